@@ -1,0 +1,27 @@
+// The debug output: what the device platform calls the kernel debug output.
+// Text goes to stderr as UTF-8 exactly as written (no line end is added) and, when a
+// log file is set, is appended to it as well. One call is one write: lines of two
+// threads never interleave.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+void DebugOutput(const char16_t* text);
+// Formats with StrPrintf into a 1024-character buffer, then writes like DebugOutput.
+void DebugPrintf(const char16_t* format, ...);
+// For the platform's own notes (warnings about files, refused peers): UTF-8 as given.
+void DebugOutputUtf8(std::string_view text);
+
+// Appends every later write to `path` too. Returns false (and says why on stderr) when
+// the file cannot be opened.
+bool SetDebugLog(const std::string& path);
+void CloseDebugLog();
+
+// Test seam: while capturing, every write is also appended to an in-memory copy.
+void DebugCaptureBegin();
+std::string DebugCaptureEnd();  // UTF-8; stops capturing
+std::string DebugCaptured();    // UTF-8 so far; keeps capturing
+
+}  // namespace plat

@@ -1,0 +1,94 @@
+// Kernel objects: named and unnamed events, threads, waits over every waitable handle,
+// critical sections, atomics, the millisecond tick count and dynamic libraries.
+//
+// Named objects live in a per-user namespace directory ($ORVALIS_RUNTIME_DIR, else
+// $XDG_RUNTIME_DIR/orvalis, else /dev/shm/orvalis-<uid>, else /tmp/orvalis-<uid>;
+// mode 0700, owner checked). A named object exists while any process holds it and
+// vanishes with its last holder, also when that holder is killed.
+#pragma once
+#include <atomic>
+#include <memory>
+#include <cstdint>
+#include <string>
+
+#include "platform/base/types.h"
+
+namespace plat {
+
+constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
+constexpr std::uint32_t kWaitObject0 = 0;
+constexpr std::uint32_t kWaitTimeout = 258;
+constexpr std::uint32_t kWaitFailed = 0xFFFFFFFF;
+constexpr std::uint32_t kMaxWaitHandles = 64;
+
+// The namespace directory, made (0700) and checked on first use. False with a reason
+// when it is missing, not a directory, not ours or open to others.
+bool NamespaceDir(std::string* dir, std::string* error);
+
+// Creates or opens an event. `name` null makes an unnamed event. After the call the last
+// error is kErrorAlreadyExists (183) when a named event of that name existed (the
+// handle is then the existing event; `manualReset` and `initialState` are ignored),
+// else 0. Returns kNoHandle on failure (FaultOp::kEventCreate) with the last error set.
+Handle CreateEvent(const char16_t* name, bool manualReset, bool initialState);
+bool SetEvent(Handle event);
+bool ResetEvent(Handle event);
+
+// Closes any handle of this family (event, thread, queue). Closing the last handle of a
+// named object in the last holder process removes it.
+bool CloseHandle(Handle handle);
+
+// A thread running `proc(arg)`; its handle is signalled when it ends. The thread's exit
+// code is proc's result. kNoHandle on failure (FaultOp::kThreadCreate).
+using ThreadProc = std::uint32_t (*)(void* arg);
+Handle CreateThread(ThreadProc proc, void* arg);
+bool GetExitCodeThread(Handle thread, std::uint32_t* code);
+
+// Waits until `handle` is signalled: kWaitObject0, kWaitTimeout or kWaitFailed. An
+// auto-reset event is reset by the wait that sees it.
+std::uint32_t WaitForSingleObject(Handle handle, std::uint32_t timeoutMs);
+// Waits for any (waitAll false) of `count` handles: kWaitObject0 + i for the lowest
+// signalled i, kWaitTimeout, or kWaitFailed (bad handle, count 0 or above 64, waitAll
+// true is not supported and fails).
+std::uint32_t WaitForMultipleObjects(std::uint32_t count, const Handle* handles, bool waitAll,
+                                     std::uint32_t timeoutMs);
+
+// Internal to the platform layer: how other families (queues, the message port) make
+// their own objects waitable. A waitable exposes a descriptor that polls readable while
+// it is signalled; `Consume` runs after a wait chose it (auto-reset events reset there).
+class Waitable {
+ public:
+  virtual ~Waitable() = default;
+  virtual int PollFd() const = 0;
+  virtual bool IsSignalled() { return true; }  // re-checked after poll says readable
+  virtual void Consume() {}
+};
+Handle AddWaitable(std::shared_ptr<Waitable> object);
+std::shared_ptr<Waitable> GetWaitable(Handle handle);
+
+// A critical section: recursive within one thread, like the platform's.
+struct CriticalSection {
+  alignas(8) unsigned char storage[64];
+};
+void InitializeCriticalSection(CriticalSection* cs);
+void EnterCriticalSection(CriticalSection* cs);
+void LeaveCriticalSection(CriticalSection* cs);
+void DeleteCriticalSection(CriticalSection* cs);
+
+// Atomic 32-bit and word-sized counters; each returns the new value.
+std::uint32_t AtomicIncrement(std::uint32_t* value);
+std::uint32_t AtomicDecrement(std::uint32_t* value);
+std::uintptr_t AtomicIncrementWord(std::uintptr_t* value);
+std::uintptr_t AtomicDecrementWord(std::uintptr_t* value);
+
+// Milliseconds since an arbitrary start, wrapping at 2^32. Tests may replace the clock.
+std::uint32_t GetTickCount();
+using TickSource = std::uint32_t (*)();
+void SetTickSource(TickSource source);  // null: the monotonic clock again
+
+// Dynamic libraries. "NAME.dll" is looked up as "libNAME.so", first in <root>/lib, then
+// on the system's library path. kNoHandle when missing (FaultOp::kLibraryLoad).
+Hmodule LoadLibrary(const char16_t* name);
+void* GetProcAddress(Hmodule module, const char* entry);
+bool FreeLibrary(Hmodule module);
+
+}  // namespace plat

@@ -1,0 +1,60 @@
+#include "support/test_env.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/base/paths.h"
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+TestDirs::TestDirs() {
+  const char* tmp = getenv("ORVALIS_TEST_TMP");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvtest.XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  base_ = pattern;
+  root_ = base_ + "/root";
+  runtime_ = base_ + "/run";
+  fs::create_directories(root_);
+  fs::create_directories(runtime_);
+  fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
+  setenv("ORVALIS_ROOT", root_.c_str(), 1);
+  setenv("ORVALIS_RUNTIME_DIR", runtime_.c_str(), 1);
+  std::string error;
+  plat::InitDeviceRoot(root_, &error);
+}
+
+TestDirs::~TestDirs() {
+  std::error_code ec;
+  fs::remove_all(base_, ec);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFile(const std::string& path, const std::string& contents) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << contents;
+}
+
+std::string FixturePath(const std::string& name) {
+  return std::string(ORVALIS_SOURCE_DIR) + "/tests/fixtures/" + name;
+}
+
+std::string RecordingsDir() {
+  const char* env = getenv("ORVALIS_RECORDINGS");
+  if (env && *env) return env;
+  return std::string(ORVALIS_SOURCE_DIR) + "/../shared/recordings";
+}
+
+}  // namespace testing_support

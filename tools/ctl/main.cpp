@@ -1,0 +1,2 @@
+// Placeholder until orvalis-ctl lands.
+int main() { return 0; }

@@ -1,0 +1,2 @@
+// Placeholder until orvalis-touch lands.
+int main() { return 0; }

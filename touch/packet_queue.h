@@ -1,0 +1,31 @@
+// The PacketQueue shared by the TouchReader thread and the GUI thread, the TouchReader
+// itself and the discard of everything queued.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "platform/kernel/kernel.h"
+#include "touch/touch_types.h"
+
+struct PacketNode {
+  PacketNode* next;
+  PacketNode* previous;
+  TouchPacket* packet;
+};
+
+struct PacketQueueRecord {
+  PacketNode sentinel;
+  std::atomic<std::uint32_t> count;
+  plat::CriticalSection lock;
+  std::uint32_t dropped;  // packets freed because the queue was full
+};
+
+constexpr std::uint32_t kPacketQueueBound = 4096;
+
+extern PacketQueueRecord PacketQueue;
+extern std::atomic<std::uint32_t> LiftSeenFlag;
+
+// Unlinks and returns the front packet (the caller holds the lock and frees it), or null.
+TouchPacket* PopFrontPacket();
+void DiscardPackets();
+std::uint32_t TouchReader(void* unused);
