@@ -62,6 +62,9 @@ std::uint64_t EnabledGestures(Hwnd window);
 // (its target set to `window`) and posts 0x0119 to `window`. A kind disabled for that
 // window is not delivered (false). Safe from any thread of this process.
 bool DeliverGesture(Hwnd window, const GestureRecord& record);
+// Serves the message port's gesture requests (orvalis-ctl gesture, play): each record
+// received is delivered to the port's main window. Called once by the entry.
+void InstallGestureInjection();
 // Live handles (tests: a delivered gesture's handle is released by default processing).
 std::uint32_t LiveGestureHandles();
 

@@ -52,7 +52,15 @@ using FrameSink = void (*)(void* context);
 void SetFrameSink(FrameSink sink, void* context);
 void PointerFrameEnd();
 
-// The backend's request to close the window system's windows (its own window closed).
+// The backend's request to close the window system's windows (its own window closed):
+// posts the close request (0x0010) to every top-level window.
 void RequestCloseAll();
+// SIGINT and SIGTERM become RequestCloseAll on the GUI thread (through a loop descriptor).
+void InstallCloseOnSignals();
+
+// Default processing of 0x0119 releases the gesture handle through this hook, which the
+// gesture family installs (it sits above the window system).
+using GestureReleaser = bool (*)(std::uint32_t gestureHandle);
+void SetGestureReleaser(GestureReleaser releaser);
 
 }  // namespace plat
