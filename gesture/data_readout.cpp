@@ -1,7 +1,88 @@
-// Placeholder until the gesture pipeline lands.
+// The DataReadout text (the last gesture line and the contact lines of the last packet)
+// and the warning output.
 #include "gesture/data_readout.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "app/app_state.h"
+#include "gesture/text_helpers.h"
+#include "platform/base/debug.h"
+#include "platform/base/memory.h"
+#include "platform/base/sound.h"
+#include "platform/base/text.h"
+#include "platform/window/window.h"
+#include "settings/settings.h"
 
 ReadoutStateRecord ReadoutState{};
 
-void UpdateDataReadout(const plat::GestureRecord*, const TouchPacket*) {}
-void ShowWarning(const char16_t*, std::uint32_t) {}
+namespace {
+
+constexpr std::size_t kReadoutChars = 1024;
+constexpr std::size_t kContactLineChars = 256;
+constexpr std::size_t kUnnamedIdChars = 16;
+constexpr std::uint32_t kGestureNameRows = sizeof(kGestureNames) / sizeof(kGestureNames[0]);
+constexpr std::uint32_t kTouchFlagRows = sizeof(kTouchFlagNames) / sizeof(kTouchFlagNames[0]);
+
+constexpr char16_t kGestureLineFormat[] =
+    u"Gesture: %-20s  X,Y: %4d,%4d  Inst: %08X  Seq: %08X Args: %016I64X";
+constexpr char16_t kContactLineFormat[] =
+    u"Raw[%d]: X,Y: %4d,%4d  Src:%08X ID:%08X Mask:%08X Time:%08X CX,CY:%3d,%3d Flags: %s";
+constexpr char16_t kLineFeed[] = u"\n";
+constexpr char16_t kFlagsUnavailable[] = u"?";
+
+// The table's name, or "ID n" for an identifier without a row.
+const char16_t* GestureName(std::uint32_t id, char16_t (&unnamed)[kUnnamedIdChars]) {
+  for (std::uint32_t i = 0; i < kGestureNameRows; ++i)
+    if (kGestureNames[i].value == id && kGestureNames[i].name) return kGestureNames[i].name;
+  plat::StrPrintf(unnamed, kUnnamedIdChars, u"ID %u", id);
+  return unnamed;
+}
+
+void AppendGestureLine(char16_t* text, const plat::GestureRecord& g) {
+  char16_t unnamed[kUnnamedIdChars];
+  plat::StrPrintf(text, kReadoutChars, kGestureLineFormat, GestureName(g.id, unnamed), int{g.x}, int{g.y},
+                  g.instanceId, g.sequenceId, static_cast<unsigned long long>(g.arguments));
+}
+
+void AppendContactLine(char16_t* text, int index, const TouchPoint& p) {
+  char16_t line[kContactLineChars];
+  char16_t* flags = FlagsToText(kTouchFlagNames, kTouchFlagRows, p.dwFlags);
+  plat::StrPrintf(line, kContactLineChars, kContactLineFormat, index, p.x, p.y, p.hSource, p.dwID, p.dwMask,
+                  p.dwTime, static_cast<int>(p.cxContact), static_cast<int>(p.cyContact),
+                  flags ? flags : kFlagsUnavailable);
+  if (flags) plat::LocalFree(flags);
+  plat::StrCat(text, kReadoutChars, line);
+  plat::StrCat(text, kReadoutChars, kLineFeed);
+}
+
+}  // namespace
+
+void UpdateDataReadout(const plat::GestureRecord* record, const TouchPacket* packet) {
+  if (!Settings.ShowData) return;
+  if (!record && !packet) {
+    std::memset(&ReadoutState, 0, sizeof ReadoutState);
+    plat::SetWindowText(DataReadout, u"");
+    return;
+  }
+  if (record) ReadoutState.lastGesture = *record;
+  if (packet) {
+    std::uint32_t stored = packet->count < kMaxTouchPoints ? packet->count : kMaxTouchPoints;
+    ReadoutState.lastPacket.count = stored;
+    for (std::uint32_t i = 0; i < stored; ++i) ReadoutState.lastPacket.records[i] = packet->records[i];
+  }
+
+  char16_t text[kReadoutChars];
+  text[0] = 0;
+  if (ReadoutState.lastGesture.size != 0) AppendGestureLine(text, ReadoutState.lastGesture);
+  plat::StrCat(text, kReadoutChars, kLineFeed);
+  for (std::uint32_t i = 0; i < ReadoutState.lastPacket.count; ++i)
+    AppendContactLine(text, static_cast<int>(i + 1), ReadoutState.lastPacket.records[i]);
+  plat::SetWindowText(DataReadout, text);
+}
+
+void ShowWarning(const char16_t* text, std::uint32_t beep) {
+  plat::DebugOutput(text);
+  if (beep != 0) plat::PlayAlertSound(plat::kSoundExclamation);
+  if (Settings.ShowData) plat::SetWindowText(DataReadout, text);
+}

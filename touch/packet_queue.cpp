@@ -1,9 +1,138 @@
-// Placeholder until the reader thread lands.
+// The PacketQueue: a locked first-in first-out list of TouchPackets with a sentinel node,
+// filled by the TouchReader thread from "TouchInput" and emptied on the GUI thread.
 #include "touch/packet_queue.h"
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "platform/base/debug.h"
+#include "platform/base/memory.h"
+#include "platform/kernel/kernel.h"
+#include "platform/queue/message_queue.h"
 
 PacketQueueRecord PacketQueue{};
 std::atomic<std::uint32_t> LiftSeenFlag{0};
 
-TouchPacket* PopFrontPacket() { return nullptr; }
-void DiscardPackets() {}
-std::uint32_t TouchReader(void*) { return 0; }
+namespace {
+
+constexpr std::uint32_t kDropsPerReport = 1000;
+
+// Creates the empty list and its lock before the entry runs, and frees what is left and
+// the lock at exit (packets too, so leak checkers see a clean end).
+struct PacketQueueLifetime {
+  PacketQueueLifetime() {
+    PacketQueue.sentinel.next = &PacketQueue.sentinel;
+    PacketQueue.sentinel.previous = &PacketQueue.sentinel;
+    PacketQueue.sentinel.packet = nullptr;
+    PacketQueue.count.store(0, std::memory_order_relaxed);
+    PacketQueue.dropped = 0;
+    plat::InitializeCriticalSection(&PacketQueue.lock);
+  }
+  ~PacketQueueLifetime() {
+    PacketNode* node = PacketQueue.sentinel.next;
+    while (node != &PacketQueue.sentinel) {
+      PacketNode* next = node->next;
+      plat::LocalFree(node->packet);
+      plat::LocalFree(node);
+      node = next;
+    }
+    PacketQueue.sentinel.next = &PacketQueue.sentinel;
+    PacketQueue.sentinel.previous = &PacketQueue.sentinel;
+    PacketQueue.count.store(0, std::memory_order_relaxed);
+    plat::DeleteCriticalSection(&PacketQueue.lock);
+  }
+};
+PacketQueueLifetime packetQueueLifetime;
+
+// Counts one lost packet (queue full or no memory); says so once per thousand.
+void CountDrop() {
+  PacketQueue.dropped += 1;  // unsigned: wraps after 2^32 drops
+  if (PacketQueue.dropped % kDropsPerReport == 0) {
+    plat::DebugPrintf(u"TouchReader: %u raw touch packets dropped so far\n",
+                      PacketQueue.dropped);
+  }
+}
+
+// Builds one packet from a queue message and appends it; the caller holds the lock.
+void AppendPacket(const unsigned char* data, std::uint32_t count) {
+  // The lift-seen flag follows every message, also one whose packet is lost below.
+  const TouchPoint* points = reinterpret_cast<const TouchPoint*>(data);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (points[i].dwFlags & kTouchFlagUp) LiftSeenFlag.store(1, std::memory_order_relaxed);
+  }
+
+  auto* packet =
+      static_cast<TouchPacket*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(TouchPacket)));
+  auto* node = packet ? static_cast<PacketNode*>(plat::LocalAlloc(plat::kMemZeroInit,
+                                                                  sizeof(PacketNode)))
+                      : nullptr;
+  if (!node) {
+    plat::LocalFree(packet);
+    CountDrop();
+    return;
+  }
+  packet->count = count;
+  std::memcpy(packet->records, data, count * sizeof(TouchPoint));
+
+  if (PacketQueue.count.load(std::memory_order_relaxed) >= kPacketQueueBound) {
+    plat::LocalFree(PopFrontPacket());
+    CountDrop();
+  }
+
+  PacketNode* last = PacketQueue.sentinel.previous;
+  node->packet = packet;
+  node->next = &PacketQueue.sentinel;
+  node->previous = last;
+  last->next = node;
+  PacketQueue.sentinel.previous = node;
+  PacketQueue.count.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+TouchPacket* PopFrontPacket() {
+  PacketNode* front = PacketQueue.sentinel.next;
+  if (front == &PacketQueue.sentinel) return nullptr;
+  TouchPacket* packet = front->packet;
+  front->next->previous = &PacketQueue.sentinel;
+  PacketQueue.sentinel.next = front->next;
+  plat::LocalFree(front);
+  PacketQueue.count.fetch_sub(1, std::memory_order_relaxed);
+  return packet;
+}
+
+void DiscardPackets() {
+  plat::EnterCriticalSection(&PacketQueue.lock);
+  while (PacketQueue.count.load(std::memory_order_relaxed) != 0) {
+    plat::LocalFree(PopFrontPacket());
+  }
+  plat::LeaveCriticalSection(&PacketQueue.lock);
+}
+
+std::uint32_t TouchReader(void*) {
+  alignas(TouchPoint) unsigned char buffer[kTouchMessageMax];
+  std::uint32_t bytesRead = 0;
+  std::uint32_t flags = 0;
+
+  // Contacts that were waiting before the thread started are never shown.
+  while (plat::ReadMsgQueue(RawTouchQueue, buffer, sizeof buffer, &bytesRead, 0, &flags)) {
+  }
+
+  for (;;) {
+    const plat::Handle handles[2] = {RawTouchQueue, StopEvent};
+    if (plat::WaitForMultipleObjects(2, handles, false, plat::kInfinite) != plat::kWaitObject0) {
+      return 0;
+    }
+    bytesRead = 0;
+    const bool read = plat::ReadMsgQueue(RawTouchQueue, buffer, sizeof buffer, &bytesRead, 0,
+                                         &flags);
+    std::uint32_t count = 0;
+    if (read && bytesRead <= sizeof buffer && bytesRead % sizeof(TouchPoint) == 0) {
+      count = bytesRead / static_cast<std::uint32_t>(sizeof(TouchPoint));
+    }
+
+    plat::EnterCriticalSection(&PacketQueue.lock);
+    AppendPacket(buffer, count);
+    plat::LeaveCriticalSection(&PacketQueue.lock);
+  }
+}

@@ -115,6 +115,9 @@ bool StretchBlt(Hdc dst, std::int32_t x, std::int32_t y, std::int32_t width, std
                 Hdc src, std::int32_t srcX, std::int32_t srcY, std::int32_t srcWidth,
                 std::int32_t srcHeight, std::uint32_t rop);
 
+// Warms up fontconfig and Pango at start (the first text costs tens of milliseconds).
+void WarmUpText();
+
 // Device-independent bitmap files (.bmp), decoded by SDL2's loader behind a header check:
 // a file that lies about its size, or whose pixels would pass the allocation limit
 // (64 Mi pixels), is refused with a reason before any decoding. kNoHandle on failure;

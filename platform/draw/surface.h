@@ -25,7 +25,4 @@ cairo_surface_t* BitmapSurface(Hgdiobj bitmap);
 // Set by the window system at start: the screen surface that GetDC(0) draws on.
 void SetScreenSurface(cairo_surface_t* screen);
 
-// Warms up fontconfig and Pango (the first text costs tens of milliseconds).
-void WarmUpText();
-
 }  // namespace plat

@@ -52,6 +52,7 @@ bool CloseGestureInfoHandle(std::uint32_t gestureHandle);
 // Enables or disables the kinds of `mask` (bit n = identifier n) for `window`. Scope 0:
 // the window only. Every window starts with every kind enabled except direct
 // manipulation (bit 12). False on a bad window or FaultOp::kGestureEnable/Disable.
+constexpr std::uint32_t kGestureScopeWindow = 0;  // the only scope: the given window
 constexpr std::uint64_t kDefaultGestureMask = ~std::uint64_t{0} & ~(std::uint64_t{1} << 12);
 bool EnableGestures(Hwnd window, std::uint64_t mask, std::uint32_t scope);
 bool DisableGestures(Hwnd window, std::uint64_t mask, std::uint32_t scope);

@@ -20,6 +20,9 @@ constexpr std::uint32_t kWaitObject0 = 0;
 constexpr std::uint32_t kWaitTimeout = 258;
 constexpr std::uint32_t kWaitFailed = 0xFFFFFFFF;
 constexpr std::uint32_t kMaxWaitHandles = 64;
+constexpr std::uint32_t kStillActive = 259;        // exit code of a running thread
+constexpr std::uint32_t kErrorModNotFound = 126;   // no such library
+constexpr std::uint32_t kErrorProcNotFound = 127;  // no such entry in a library
 
 // The namespace directory, made (0700) and checked on first use. False with a reason
 // when it is missing, not a directory, not ours or open to others.
@@ -54,7 +57,8 @@ std::uint32_t WaitForMultipleObjects(std::uint32_t count, const Handle* handles,
 
 // Internal to the platform layer: how other families (queues, the message port) make
 // their own objects waitable. A waitable exposes a descriptor that polls readable while
-// it is signalled; `Consume` runs after a wait chose it (auto-reset events reset there).
+// it is signalled; `IsSignalled` may claim the signal (an auto-reset event resets there,
+// so that only one waiter wins); `Consume` runs after a wait chose it.
 class Waitable {
  public:
   virtual ~Waitable() = default;
@@ -88,6 +92,9 @@ void SetTickSource(TickSource source);  // null: the monotonic clock again
 // Dynamic libraries. "NAME.dll" is looked up as "libNAME.so", first in <root>/lib, then
 // on the system's library path. kNoHandle when missing (FaultOp::kLibraryLoad).
 Hmodule LoadLibrary(const char16_t* name);
+// The file name LoadLibrary looks for ("PerfScenario.dll" -> "libPerfScenario.so");
+// false for a name with a directory in it, or an empty one.
+bool LibraryFileName(const char16_t* name, std::string* file);
 void* GetProcAddress(Hmodule module, const char* entry);
 bool FreeLibrary(Hmodule module);
 

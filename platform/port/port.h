@@ -4,6 +4,7 @@
 // owner holds an exclusive lock for its whole life and writes its pid there. A peer of
 // another user is refused (SO_PEERCRED). Every request gets exactly one reply.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,8 +42,41 @@ void SetPortHandler(PortRequest type, PortHandler handler);
 // Client side, for the tools. Finds the class's owner (waiting up to `waitMs` for it to
 // appear), sends one request and waits for its reply. status kErrorFileNotFound with a
 // clear text when no window of the class runs.
+//
+// Frame format (both directions): u16 type, u16 reserved (0), u32 payload length, then
+// exactly that many payload bytes; one frame is one SEQPACKET message. A reply carries
+// the request's type (0 when the server could not read one), and its payload is an i32
+// status followed by the UTF-8 text. Frames are at most kPortMaxFrame bytes.
+constexpr std::size_t kPortHeaderSize = 8;
+constexpr std::size_t kPortMaxFrame = 65536;
+
 PortReply PortCall(const std::string& className, PortRequest type,
                    const std::vector<std::uint8_t>& payload, std::uint32_t waitMs = 0);
 bool PortClassRunning(const std::string& className);
+
+// One connection kept open for many requests (a long script). Not thread-safe: one
+// request at a time.
+class PortConnection {
+ public:
+  PortConnection() = default;
+  ~PortConnection();
+  PortConnection(const PortConnection&) = delete;
+  PortConnection& operator=(const PortConnection&) = delete;
+
+  // Finds the class's owner (waiting up to `waitMs` for it) and connects. status 0 on
+  // success, else the error PortCall would give.
+  PortReply Open(const std::string& className, std::uint32_t waitMs = 0);
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& ClassName() const { return className_; }
+  // One request and its reply. A transport failure (the program went away, no reply in
+  // time, a malformed reply) closes the connection.
+  PortReply Call(PortRequest type, const std::uint8_t* payload, std::size_t size);
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::string className_;
+  std::vector<std::uint8_t> buffer_;
+};
 
 }  // namespace plat

@@ -1,12 +1,14 @@
 // Internal to the platform layer: what the display backends, the message port, the
 // gesture family and the entry need from the window system beyond window.h.
 #pragma once
-#include <cairo.h>
-
 #include <cstdint>
 #include <string>
 
 #include "platform/base/types.h"
+
+// Cairo's surface type, declared here so that the entry can include this header
+// without Cairo's.
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace plat {
 

@@ -1,0 +1,174 @@
+#include "app/entry.h"
+
+#include <cstdio>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "perf/perf_hooks.h"
+#include "platform/base/error.h"
+#include "platform/draw/draw.h"
+#include "platform/gesture/engine/gesture_engine.h"
+#include "platform/gesture/gesture.h"
+#include "platform/kernel/kernel.h"
+#include "platform/port/port.h"
+#include "platform/queue/message_queue.h"
+#include "platform/window/window.h"
+#include "platform/window/window_system.h"
+#include "render/drawing_kit.h"
+#include "settings/settings.h"
+#include "touch/packet_queue.h"
+
+namespace {
+
+constexpr const char16_t* kClassName = u"OrvalisViewClass";
+constexpr const char16_t* kWindowTitle = u"Demo Multi Touch Driver";
+constexpr const char16_t* kCompanionEventName = u"OrvalisAutoData";
+constexpr const char16_t* kRawTouchQueueName = u"TouchInput";
+
+// Main window: can't be dragged, static edge, raised window edge; visible, caption,
+// system menu, maximise box.
+constexpr std::uint32_t kMainExStyle = 0x40020100;
+constexpr std::uint32_t kMainStyle = 0x10C90000;
+// DataReadout: child, visible, border, centred text; 984 x 20; identifier 102.
+constexpr std::uint32_t kReadoutStyle = 0x50800001;
+constexpr std::int32_t kReadoutWidth = 984;
+constexpr std::int32_t kReadoutHeight = 20;
+constexpr std::uint32_t kReadoutId = 102;
+
+constexpr std::uint32_t kReaderStopWaitMs = 30000;
+
+// One line on stderr naming what failed, with the platform's error code.
+void ReportStartFailure(const char* what) {
+  std::fprintf(stderr, "orvalisview: %s (error %u)\n", what,
+               static_cast<unsigned>(plat::GetLastError()));
+}
+
+}  // namespace
+
+// Step 1: the companion tool announces itself by holding the event before we start.
+void DetectCompanion() {
+  CompanionEvent = plat::CreateEvent(kCompanionEventName, false, false);
+  if (plat::GetLastError() == plat::kErrorAlreadyExists && CompanionEvent != plat::kNoHandle) {
+    CompanionMode = 1;
+    return;
+  }
+  if (CompanionEvent != plat::kNoHandle) plat::CloseHandle(CompanionEvent);
+  CompanionEvent = plat::kNoHandle;
+  CompanionMode = 0;
+}
+
+namespace {
+
+// The platform's own services that reach the program from outside: the message port
+// (orvalis-ctl, orvalis-touch), injected gestures and the gesture engine. None of them
+// is needed for the program to run, so a failure is reported and the run goes on.
+void StartOutsideServices(const EntryOptions& options) {
+  std::string error;
+  if (!plat::StartMessagePort(kClassName, MainWindow, &error))
+    std::fprintf(stderr, "orvalisview: the message port is not available: %s\n", error.c_str());
+  plat::InstallGestureInjection();
+  if (!plat::StartGestureEngine(options.gestureMetricsFile, &error))
+    std::fprintf(stderr, "orvalisview: the gesture engine is not available: %s\n",
+                 error.c_str());
+}
+
+void StopOutsideServices() {
+  plat::StopGestureEngine();
+  plat::StopMessagePort();
+}
+
+// Teardown steps 5 to 8 without the exit code: close what exists, destroy the kit.
+void CloseHandlesAndKit() {
+  if (StopEvent != plat::kNoHandle) plat::CloseHandle(StopEvent);
+  StopEvent = plat::kNoHandle;
+  if (RawTouchQueue != plat::kNoHandle) plat::CloseHandle(RawTouchQueue);
+  RawTouchQueue = plat::kNoHandle;
+  DestroyDrawingKit();
+}
+
+}  // namespace
+
+std::uint32_t RegisterWindowClass(std::uint32_t instance) {
+  plat::WindowClass windowClass{};
+  windowClass.style = 0;
+  windowClass.windowProc = MainWindowProc;
+  windowClass.classExtra = 0;
+  windowClass.windowExtra = 0;
+  windowClass.instance = instance;
+  windowClass.icon = 0;
+  windowClass.cursor = 0;
+  windowClass.background = plat::GetStockObject(plat::kStockWhiteBrush);
+  windowClass.menuName = nullptr;
+  windowClass.className = kClassName;
+  if (!plat::RegisterClass(&windowClass)) return 0;
+  return CreateDrawingKit() ? 1 : 0;
+}
+
+std::uint32_t CreateMainWindow(std::uint32_t instance) {
+  plat::Hwnd window = plat::CreateWindow(kMainExStyle, kClassName, kWindowTitle, kMainStyle, 0,
+                                         0, ScreenWidth, ScreenHeight, plat::kNoHandle, 0,
+                                         instance, nullptr);
+  if (window == plat::kNoHandle) return 0;
+  MainWindow = window;
+  DataReadout = plat::CreateWindow(0, u"static", u"", kReadoutStyle, Settings.WindowX,
+                                   Settings.WindowY, kReadoutWidth, kReadoutHeight, MainWindow,
+                                   kReadoutId, instance, nullptr);
+  plat::ShowWindow(DataReadout, Settings.ShowData != 0 ? plat::kSwShow : plat::kSwHide);
+  plat::UpdateWindow(MainWindow);
+  return 1;
+}
+
+int ProgramEntry(std::uint32_t instance, const EntryOptions& options) {
+  DetectCompanion();
+  LoadSettings();
+  if (!RegisterWindowClass(instance)) {
+    ReportStartFailure("cannot register the window class \"OrvalisViewClass\"");
+    return 1;
+  }
+  if (!CreateMainWindow(instance)) {
+    ReportStartFailure("cannot create the main window");
+    return 1;
+  }
+  StartOutsideServices(options);
+
+  const plat::QueueOptions queueOptions{20, 0, 20, 704, 1};
+  RawTouchQueue = plat::CreateMsgQueue(kRawTouchQueueName, &queueOptions);
+  if (RawTouchQueue == plat::kNoHandle) {
+    ReportStartFailure("cannot open the raw-touch queue \"TouchInput\"");
+    StopOutsideServices();
+    CloseHandlesAndKit();
+    return 1;
+  }
+  StopEvent = plat::CreateEvent(nullptr, false, false);
+  if (StopEvent == plat::kNoHandle) {
+    ReportStartFailure("cannot create the reader's stop event");
+    StopOutsideServices();
+    CloseHandlesAndKit();
+    return 1;
+  }
+  plat::Handle reader = plat::CreateThread(TouchReader, nullptr);
+  if (reader == plat::kNoHandle) {
+    ReportStartFailure("cannot start the touch reader thread");
+    StopOutsideServices();
+    CloseHandlesAndKit();
+    return 1;
+  }
+  OpenPerfHooks();
+
+  plat::Msg msg{};
+  int fetched;
+  while ((fetched = plat::GetMessage(&msg, plat::kNoHandle, 0, 0)) != 0) {
+    if (fetched < 0) break;  // the queue itself failed: leave as after a quit
+    plat::TranslateMessage(&msg);
+    plat::DispatchMessage(&msg);
+  }
+  const int exitCode = fetched == 0 ? static_cast<int>(msg.wParam) : 1;
+
+  ClosePerfHooks();
+  plat::SetEvent(StopEvent);
+  plat::WaitForSingleObject(reader, kReaderStopWaitMs);
+  plat::CloseHandle(reader);
+  StopOutsideServices();
+  CloseHandlesAndKit();
+  return exitCode;
+}

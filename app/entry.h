@@ -1,0 +1,23 @@
+// The program's life on the GUI thread: start-up, the message loop and the teardown.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Start-up step 1: companion mode is 1 when "OrvalisAutoData" already existed; the
+// handle stays open only then.
+void DetectCompanion();
+// Registers "OrvalisViewClass" and, only when that succeeds, creates the DrawingKit.
+std::uint32_t RegisterWindowClass(std::uint32_t instance);
+// Creates the main window and the DataReadout, shows or hides the DataReadout and has the
+// main window painted at once. 0 only when the main window can't be created.
+std::uint32_t CreateMainWindow(std::uint32_t instance);
+
+// What the entry needs from the command line beyond the Parts: the gesture engine's
+// metrics file.
+struct EntryOptions {
+  std::string gestureMetricsFile;
+};
+
+// Start-up, message loop and teardown. Returns the exit code: the quit message's after a
+// normal run, 1 when start-up failed (after one line on stderr naming what failed).
+int ProgramEntry(std::uint32_t instance, const EntryOptions& options);

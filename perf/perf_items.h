@@ -1,0 +1,8 @@
+// The twelve items registered with the performance-logging session.
+#pragma once
+#include <cstdint>
+
+#include "perf/perf_abi.h"
+
+constexpr std::uint32_t kPerfItemCount = 12;
+extern PerfItemRow PerfItemTable[kPerfItemCount];

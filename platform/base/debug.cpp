@@ -1,0 +1,125 @@
+#include "platform/base/debug.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+#include <mutex>
+
+#include "platform/base/text.h"
+
+namespace plat {
+
+namespace {
+
+constexpr int kStderr = 2;
+constexpr std::size_t kPrintfChars = 1024;
+// Room for the UTF-8 form of a formatted line (3 bytes per UTF-16 unit at most).
+constexpr std::size_t kStackBytes = kPrintfChars * 3 + 1;
+
+struct DebugState {
+  std::mutex mutex;  // one call, one write: held across the writes of a call
+  int logFd = -1;
+  bool capturing = false;
+  std::string captured;
+};
+
+DebugState& State() {
+  static DebugState* state = new DebugState;  // never destroyed: usable in static teardown
+  return *state;
+}
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void Emit(const char* data, std::size_t size) {
+  DebugState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  WriteAll(kStderr, data, size);
+  if (s.logFd >= 0) WriteAll(s.logFd, data, size);
+  if (s.capturing) s.captured.append(data, size);
+}
+
+}  // namespace
+
+void DebugOutput(const char16_t* text) {
+  if (!text) return;
+  std::size_t length = 0;
+  while (text[length]) ++length;
+  if (length < kPrintfChars) {
+    // The common case stays off the heap.
+    char buf[kStackBytes];
+    std::size_t n = ToUtf8Bounded(text, buf, sizeof buf);
+    Emit(buf, n);
+    return;
+  }
+  std::string utf8 = ToUtf8(std::u16string_view(text, length));
+  Emit(utf8.data(), utf8.size());
+}
+
+void DebugPrintf(const char16_t* format, ...) {
+  char16_t buf[kPrintfChars];
+  va_list args;
+  va_start(args, format);
+  StrVPrintf(buf, kPrintfChars, format, args);
+  va_end(args);
+  DebugOutput(buf);
+}
+
+void DebugOutputUtf8(std::string_view text) { Emit(text.data(), text.size()); }
+
+bool SetDebugLog(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    std::string message = "cannot open debug log " + path + ": " + std::strerror(errno) + "\n";
+    WriteAll(kStderr, message.data(), message.size());
+    return false;
+  }
+  DebugState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.logFd >= 0) ::close(s.logFd);
+  s.logFd = fd;
+  return true;
+}
+
+void CloseDebugLog() {
+  DebugState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.logFd >= 0) ::close(s.logFd);
+  s.logFd = -1;
+}
+
+void DebugCaptureBegin() {
+  DebugState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.capturing = true;
+  s.captured.clear();
+}
+
+std::string DebugCaptureEnd() {
+  DebugState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.capturing = false;
+  std::string out;
+  out.swap(s.captured);
+  return out;
+}
+
+std::string DebugCaptured() {
+  DebugState& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.captured;
+}
+
+}  // namespace plat

@@ -1,0 +1,177 @@
+#include "platform/draw/font.h"
+
+#include <memory>
+
+#include "platform/base/text.h"
+
+namespace plat {
+namespace draw {
+namespace {
+
+// One font map for the process: Pango's default one is per thread.
+PangoFontMap* FontMap() {
+  static PangoFontMap* map = pango_cairo_font_map_new();
+  return map;
+}
+
+constexpr double kDefaultCharHeight = 14.0;  // pixels, for a height of 0
+constexpr int kQualityAntialiased = 4;
+constexpr int kQualityClearType = 5;
+constexpr int kQualityClearTypeNatural = 6;
+
+// Ascent plus descent of the family per pixel of em, to turn a cell height (a positive
+// LogFont height) into the em size Pango takes.
+double CellPerEm(PangoContext* context, PangoFontDescription* description) {
+  constexpr double kProbe = 1000.0;
+  PangoFontDescription* probe = pango_font_description_copy(description);
+  pango_font_description_set_absolute_size(probe, kProbe * PANGO_SCALE);
+  PangoFontMetrics* metrics = pango_context_get_metrics(context, probe, nullptr);
+  double cell = 0;
+  if (metrics) {
+    cell = static_cast<double>(pango_font_metrics_get_ascent(metrics) +
+                               pango_font_metrics_get_descent(metrics)) /
+           PANGO_SCALE;
+    pango_font_metrics_unref(metrics);
+  }
+  pango_font_description_free(probe);
+  return cell > 0 ? cell / kProbe : 1.0;
+}
+
+}  // namespace
+
+std::mutex& TextMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+FontData::~FontData() {
+  if (layout) g_object_unref(layout);
+  if (context) g_object_unref(context);
+  if (description) pango_font_description_free(description);
+}
+
+std::unique_ptr<FontData> MakeFontData(const LogFont& font) {
+  std::lock_guard<std::mutex> lock(TextMutex());
+  auto data = std::make_unique<FontData>();
+  data->context = pango_font_map_create_context(FontMap());
+  if (!data->context) return nullptr;
+
+  std::size_t faceLength = 0;
+  while (faceLength < 32 && font.faceName[faceLength] != 0) ++faceLength;
+  std::string family;
+  Utf16ToUtf8(font.faceName, faceLength, &family);
+  if (family.empty()) family = "DejaVu Sans";
+
+  data->description = pango_font_description_new();
+  pango_font_description_set_family(data->description, family.c_str());
+  int weight = font.weight <= 0 ? 400 : font.weight;
+  if (weight < 100) weight = 100;
+  if (weight > 1000) weight = 1000;
+  pango_font_description_set_weight(data->description, static_cast<PangoWeight>(weight));
+  pango_font_description_set_style(data->description,
+                                   font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+
+  // Negative: character height (em) in pixels; positive: cell height; 0: the default.
+  double em = kDefaultCharHeight;
+  if (font.height < 0) {
+    em = -static_cast<double>(font.height);
+  } else if (font.height > 0) {
+    pango_font_description_set_absolute_size(data->description, 16.0 * PANGO_SCALE);
+    em = font.height / CellPerEm(data->context, data->description);
+  }
+  if (em > 16384) em = 16384;  // beyond any screen; keeps Pango's units in range
+  pango_font_description_set_absolute_size(data->description, em * PANGO_SCALE);
+
+  cairo_font_options_t* options = cairo_font_options_create();
+  bool smooth = font.quality == kQualityAntialiased || font.quality == kQualityClearType ||
+                font.quality == kQualityClearTypeNatural;
+  cairo_font_options_set_antialias(options,
+                                   smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  pango_cairo_context_set_font_options(data->context, options);
+  cairo_font_options_destroy(options);
+
+  data->layout = pango_layout_new(data->context);
+  pango_layout_set_font_description(data->layout, data->description);
+  data->underline = font.underline != 0;
+  data->strikeOut = font.strikeOut != 0;
+  if (data->underline || data->strikeOut) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (data->underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (data->strikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_attributes(data->layout, attrs);
+    pango_attr_list_unref(attrs);
+  }
+  return data;
+}
+
+PangoLayout* PrepareLayout(FontData& font, std::string_view utf8, bool singleLine,
+                           PangoAlignment alignment) {
+  if (!font.laidOut || font.singleLine != singleLine) {
+    pango_layout_set_single_paragraph_mode(font.layout, singleLine);
+    font.singleLine = singleLine;
+  }
+  if (!font.laidOut || font.alignment != alignment) {
+    pango_layout_set_alignment(font.layout, alignment);
+    font.alignment = alignment;
+  }
+  if (!font.laidOut || font.text != utf8) {
+    font.text.assign(utf8.data(), utf8.size());
+    pango_layout_set_text(font.layout, font.text.data(), static_cast<int>(font.text.size()));
+  }
+  font.laidOut = true;
+  return font.layout;
+}
+
+void Utf16ToUtf8(const char16_t* text, std::size_t length, std::string* out) {
+  out->clear();
+  auto put = [out](char32_t c) {
+    if (c < 0x80) {
+      out->push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  };
+  for (std::size_t i = 0; i < length && text[i] != 0; ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    put(c);
+  }
+}
+
+}  // namespace draw
+
+void WarmUpText() {
+  std::unique_ptr<draw::FontData> font;
+  {
+    LogFont system{};
+    system.height = -16;
+    font = draw::MakeFontData(system);
+  }
+  if (!font) return;
+  std::lock_guard<std::mutex> lock(draw::TextMutex());
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 32);
+  cairo_t* cr = cairo_create(surface);
+  PangoLayout* layout = draw::PrepareLayout(*font, "Ag 0123", false, PANGO_ALIGN_LEFT);
+  pango_cairo_show_layout(cr, layout);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+
+}  // namespace plat

@@ -1,0 +1,44 @@
+#include "platform/gesture/gesture_injection.h"
+
+#include <string>
+
+#include "platform/base/error.h"
+#include "platform/gesture/gesture.h"
+#include "platform/gesture/gesture_records.h"
+#include "platform/gesture/gesture_wire.h"
+#include "platform/window/window.h"
+
+namespace plat {
+
+PortReply ServeGestureRequest(Hwnd mainWindow, const std::uint8_t* payload, std::size_t size) {
+  PortReply reply;
+  GestureRecord record{};
+  if (!DecodeGestureRecord(payload, size, &record)) {
+    reply.status = static_cast<std::int32_t>(kErrorInvalidData);
+    reply.text = "gesture request of " + std::to_string(size) + " bytes (a gesture record has " +
+                 std::to_string(kGestureRecordBytes) + ")";
+    return reply;
+  }
+  if (!IsWindow(mainWindow)) {
+    reply.status = static_cast<std::int32_t>(kErrorInvalidHandle);
+    reply.text = "no main window to deliver the gesture to";
+    return reply;
+  }
+  if (!IsGestureEnabled(mainWindow, record.id)) {
+    reply.status = static_cast<std::int32_t>(kErrorAccessDenied);
+    reply.text = "gesture " + std::to_string(record.id) + " not delivered: that kind is disabled for the window";
+    return reply;
+  }
+  if (!DeliverGesture(mainWindow, record)) {
+    reply.status = static_cast<std::int32_t>(kErrorGeneric);
+    reply.text = "gesture " + std::to_string(record.id) + " could not be posted to the window";
+  }
+  return reply;
+}
+
+void InstallGestureInjection() {
+  InstallGestureReleaser();
+  SetPortHandler(PortRequest::kGesture, &ServeGestureRequest);
+}
+
+}  // namespace plat

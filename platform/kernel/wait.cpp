@@ -1,0 +1,57 @@
+// Waits over any waitables: poll on their descriptors, then, in handle order, ask each
+// readable one whether it really is signalled; the first that says so wins. Nothing is
+// allocated, so a wait is fit for the reader thread's loop.
+#include <errno.h>
+#include <poll.h>
+
+#include <array>
+
+#include "platform/base/error.h"
+#include "platform/kernel/deadline.h"
+#include "platform/kernel/kernel.h"
+
+namespace plat {
+
+std::uint32_t WaitForSingleObject(Handle handle, std::uint32_t timeoutMs) {
+  return WaitForMultipleObjects(1, &handle, false, timeoutMs);
+}
+
+std::uint32_t WaitForMultipleObjects(std::uint32_t count, const Handle* handles, bool waitAll,
+                                     std::uint32_t timeoutMs) {
+  if (count == 0 || count > kMaxWaitHandles || !handles || waitAll) {
+    SetLastError(kErrorInvalidParameter);
+    return kWaitFailed;
+  }
+  // Holding the objects keeps them alive even when another thread closes a handle.
+  std::array<std::shared_ptr<Waitable>, kMaxWaitHandles> objects;
+  std::array<pollfd, kMaxWaitHandles> fds;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    objects[i] = GetWaitable(handles[i]);
+    if (!objects[i]) {
+      SetLastError(kErrorInvalidHandle);
+      return kWaitFailed;
+    }
+    fds[i] = pollfd{objects[i]->PollFd(), POLLIN, 0};
+  }
+  Deadline deadline = Deadline::AfterMs(timeoutMs);
+  for (;;) {
+    int ready = poll(fds.data(), count, deadline.PollTimeoutMs());
+    if (ready < 0 && errno != EINTR) {
+      SetLastError(ErrorFromErrno(errno));
+      return kWaitFailed;
+    }
+    for (std::uint32_t i = 0; ready > 0 && i < count; ++i) {
+      if (fds[i].revents & POLLNVAL) {
+        SetLastError(kErrorInvalidHandle);
+        return kWaitFailed;
+      }
+      if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && objects[i]->IsSignalled()) {
+        objects[i]->Consume();
+        return kWaitObject0 + i;
+      }
+    }
+    if (deadline.Expired() || timeoutMs == 0) return kWaitTimeout;
+  }
+}
+
+}  // namespace plat

@@ -1,0 +1,187 @@
+// The message port's client, for the tools: finds the process that serves a class,
+// connects to its listener, checks that it belongs to us, and exchanges frames.
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/base/error.h"
+#include "platform/port/port.h"
+#include "platform/port/port_frame.h"
+#include "platform/port/port_paths.h"
+#include "platform/port/port_socket.h"
+
+namespace plat {
+
+namespace {
+
+constexpr int kReplyTimeoutMs = 10000;
+constexpr long kLookupRetryNs = 5'000'000;  // while waiting for a class to appear
+
+std::int64_t NowMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return std::int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+PortReply Failure(std::uint32_t code, std::string text) {
+  PortReply reply;
+  reply.status = static_cast<std::int32_t>(code);
+  reply.text = std::move(text);
+  return reply;
+}
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+std::string NotRunning(const std::string& className, std::uint32_t waitMs) {
+  std::string text = "no window of class " + Quoted(className);
+  if (waitMs == 0) return text + " is running";
+  const unsigned whole = waitMs / 1000;
+  const unsigned tenths = (waitMs % 1000) / 100;
+  return text + " appeared within " + std::to_string(whole) +
+         (tenths != 0 ? "." + std::to_string(tenths) : std::string()) + " s";
+}
+
+// One attempt: the owner's pid from the class lock, then its listener. 1 connected,
+// 0 not there (yet), -1 a failure that waiting does not mend (in *failure).
+int TryConnect(const std::string& dir, const std::string& className, int* fdOut,
+               PortReply* failure) {
+  long pid = 0;
+  if (port::ReadClassOwner(port::ClassLockPath(dir, className), &pid) !=
+      port::ClassOwner::kOwned) {
+    return 0;
+  }
+  const std::string path = port::PortSocketPath(dir, pid);
+  const int fd = port::SeqpacketSocket();
+  if (fd < 0) {
+    *failure = Failure(kErrorGeneric, std::string("socket: ") + std::strerror(errno));
+    return -1;
+  }
+  if (!port::ConnectTo(fd, path)) {
+    const int err = errno;
+    close(fd);
+    // The owner just went away, or has not finished starting.
+    if (err == ENOENT || err == ECONNREFUSED || err == EAGAIN) return 0;
+    *failure = Failure(ErrorFromErrno(err), path + ": " + std::strerror(err));
+    return -1;
+  }
+  uid_t uid = 0;
+  pid_t peer = 0;
+  if (!port::PeerCredentials(fd, &uid, &peer) || uid != geteuid()) {
+    close(fd);
+    *failure = Failure(kErrorAccessDenied,
+                       path + ": the listener belongs to another user; not talking to it");
+    return -1;
+  }
+  *fdOut = fd;
+  return 1;
+}
+
+}  // namespace
+
+PortConnection::~PortConnection() { Close(); }
+
+void PortConnection::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+PortReply PortConnection::Open(const std::string& className, std::uint32_t waitMs) {
+  Close();
+  className_ = className;
+  if (!port::ValidClassName(className)) {
+    return Failure(kErrorInvalidParameter, "invalid class name " + Quoted(className));
+  }
+  std::string dir, error;
+  if (!port::PortDirs(&dir, &error)) return Failure(kErrorGeneric, error);
+  const std::int64_t deadline = NowMs() + waitMs;
+  for (;;) {
+    PortReply failure;
+    const int rc = TryConnect(dir, className, &fd_, &failure);
+    if (rc > 0) return PortReply{};
+    if (rc < 0) return failure;
+    if (NowMs() >= deadline) return Failure(kErrorFileNotFound, NotRunning(className, waitMs));
+    timespec nap = {0, kLookupRetryNs};
+    nanosleep(&nap, nullptr);
+  }
+}
+
+PortReply PortConnection::Call(PortRequest type, const std::uint8_t* payload, std::size_t size) {
+  if (fd_ < 0) return Failure(kErrorInvalidHandle, "not connected to a window");
+  if (size > kPortMaxFrame - kPortHeaderSize) {
+    return Failure(kErrorInvalidParameter, "request too large for the message port");
+  }
+  const auto code = static_cast<std::uint16_t>(type);
+  buffer_.resize(kPortMaxFrame + 1);
+  port::EncodeHeader(buffer_.data(), code, static_cast<std::uint32_t>(size));
+  if (size > 0) std::memcpy(buffer_.data() + kPortHeaderSize, payload, size);
+  const std::string gone = "the window of class " + Quoted(className_) + " went away";
+
+  const std::int64_t deadline = NowMs() + kReplyTimeoutMs;
+  bool sent = false;
+  while (!sent) {
+    const ssize_t n = send(fd_, buffer_.data(), kPortHeaderSize + size, MSG_NOSIGNAL);
+    if (n == static_cast<ssize_t>(kPortHeaderSize + size)) {
+      sent = true;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p = {fd_, POLLOUT, 0};
+      const std::int64_t left = deadline - NowMs();
+      if (left <= 0 || poll(&p, 1, static_cast<int>(left)) < 0) break;
+    } else {
+      // A refused peer may find the reply already waiting even though its send failed.
+      break;
+    }
+  }
+  for (;;) {
+    const std::int64_t left = sent ? deadline - NowMs() : 0;
+    pollfd p = {fd_, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left > 0 ? left : 0));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      Close();
+      return sent ? Failure(kErrorTimeout, "no reply from the window of class " +
+                                               Quoted(className_) + " within 10 s")
+                  : Failure(kErrorGeneric, gone);
+    }
+    const ssize_t n = recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT | MSG_TRUNC);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) {
+      Close();
+      return Failure(kErrorGeneric, gone);
+    }
+    PortReply reply;
+    if (static_cast<std::size_t>(n) > kPortMaxFrame ||
+        !port::DecodeReply(buffer_.data(), static_cast<std::size_t>(n), code, &reply)) {
+      Close();
+      return Failure(kErrorInvalidData,
+                     "malformed reply from the window of class " + Quoted(className_));
+    }
+    if (!sent) Close();
+    return reply;
+  }
+}
+
+PortReply PortCall(const std::string& className, PortRequest type,
+                   const std::vector<std::uint8_t>& payload, std::uint32_t waitMs) {
+  PortConnection connection;
+  PortReply reply = connection.Open(className, waitMs);
+  if (reply.status != 0) return reply;
+  return connection.Call(type, payload.data(), payload.size());
+}
+
+bool PortClassRunning(const std::string& className) {
+  if (!port::ValidClassName(className)) return false;
+  std::string dir, error;
+  if (!port::PortDirs(&dir, &error)) return false;
+  long pid = 0;
+  return port::ReadClassOwner(port::ClassLockPath(dir, className), &pid) ==
+         port::ClassOwner::kOwned;
+}
+
+}  // namespace plat

@@ -1,0 +1,452 @@
+// The message port's server: a SEQPACKET listener in the namespace directory, served on
+// the GUI thread through the message loop. Requests are read into one fixed buffer and
+// replies built in another, so a post allocates nothing.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <dirent.h>
+#include <poll.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/debug.h"
+#include "platform/base/error.h"
+#include "platform/base/text.h"
+#include "platform/port/port.h"
+#include "platform/port/port_frame.h"
+#include "platform/port/port_paths.h"
+#include "platform/port/port_socket.h"
+#include "platform/window/window.h"
+#include "platform/window/window_system.h"
+
+namespace plat {
+
+namespace {
+
+using port::Frame;
+using port::FrameStatus;
+
+constexpr int kListenBacklog = 16;
+constexpr int kFramesPerTurn = 64;     // then let the loop paint
+constexpr int kAcceptsPerTurn = 16;
+constexpr int kReplySendWaitMs = 50;   // a peer that does not read its replies is dropped
+constexpr std::size_t kNotedMessages = 64;
+constexpr std::size_t kNotedUids = 16;
+constexpr std::size_t kTextStart = 1024;
+constexpr std::size_t kTextMax = 1 << 20;
+constexpr mode_t kLockFileMode = 0600;
+constexpr std::size_t kHandlerSlots = static_cast<std::size_t>(PortRequest::kTouchFrame) + 1;
+
+std::array<std::atomic<PortHandler>, kHandlerSlots> g_handlers{};
+
+struct Connection {
+  int fd = -1;
+};
+
+class PortServer {
+ public:
+  bool Start(const char16_t* className, Hwnd mainWindow, std::string* error);
+  void Stop();
+
+ private:
+  static void OnListener(int fd, void* context);
+  static void OnConnection(int fd, void* context);
+  void AcceptPending();
+  void Refuse(int fd, uid_t uid);
+  void Serve(Connection* connection);
+  void Drop(Connection* connection);
+  // Handles one received message and sends its one reply; false when the peer must go.
+  bool HandleFrame(int fd, std::size_t size);
+  bool Reply(int fd, std::uint16_t type, std::int32_t status, std::string_view text);
+  void Dispatch(const Frame& frame, std::int32_t* status, std::string* scratch,
+                std::string_view* text);
+  void NoteRefusedMessage(std::uint32_t message);
+  void SweepStale();
+  bool TakeClass(std::string* error);
+
+  bool running_ = false;
+  Hwnd window_ = kNoHandle;
+  std::string className_;
+  std::string dir_;
+  std::string socketPath_;
+  std::string lockPath_;
+  int listenFd_ = -1;
+  int lockFd_ = -1;
+  std::vector<std::unique_ptr<Connection>> connections_;
+  std::vector<std::uint8_t> in_;
+  std::vector<std::uint8_t> out_;
+  std::string text_;         // reply text that is not a constant
+  std::u16string wideText_;  // GetWindowText's buffer
+  std::array<std::uint32_t, kNotedMessages> noted_{};
+  std::size_t notedCount_ = 0;
+  std::array<uid_t, kNotedUids> notedUids_{};
+  std::size_t notedUidCount_ = 0;
+};
+
+PortServer g_server;
+
+bool PortServer::TakeClass(std::string* error) {
+  lockPath_ = port::ClassLockPath(dir_, className_);
+  lockFd_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kLockFileMode);
+  if (lockFd_ < 0) {
+    *error = lockPath_ + ": cannot open: " + std::strerror(errno);
+    return false;
+  }
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(lockFd_, F_OFD_SETLK, &lock) != 0) {
+    long pid = 0;
+    const bool owned = port::ReadClassOwner(lockPath_, &pid) == port::ClassOwner::kOwned;
+    *error = "class \"" + className_ + "\" is already served" +
+             (owned ? " by process " + std::to_string(pid) : std::string());
+    close(lockFd_);
+    lockFd_ = -1;
+    return false;
+  }
+  // The file is never unlinked (that would let two owners lock two different files);
+  // the pid is rewritten by each owner and cleared when it stops.
+  const std::string pid = std::to_string(getpid()) + "\n";
+  if (ftruncate(lockFd_, 0) != 0 ||
+      pwrite(lockFd_, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+    *error = lockPath_ + ": cannot write: " + std::strerror(errno);
+    close(lockFd_);
+    lockFd_ = -1;
+    return false;
+  }
+  return true;
+}
+
+// Removes listeners of processes that are gone: a socket file nobody listens on answers
+// ECONNREFUSED. Only finished names (<pid>.sock) are probed; a server that is starting
+// binds under a temporary name, which is removed only when its process is gone.
+void PortServer::SweepStale() {
+  const std::string portsDir = dir_ + "/ports";
+  DIR* d = opendir(portsDir.c_str());
+  if (d == nullptr) return;
+  while (dirent* entry = readdir(d)) {
+    const std::string name = entry->d_name;
+    const std::string path = portsDir + "/" + name;
+    char* end = nullptr;
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".sock") == 0) {
+      const int fd = port::SeqpacketSocket();
+      if (fd < 0) continue;
+      if (!port::ConnectTo(fd, path) && (errno == ECONNREFUSED || errno == ENOTSOCK)) {
+        unlink(path.c_str());
+      }
+      close(fd);
+    } else if (name.size() > 5 && name[0] == '.' &&
+               name.compare(name.size() - 4, 4, ".tmp") == 0) {
+      const long pid = std::strtol(name.c_str() + 1, &end, 10);
+      if (pid > 0 && *end == '.' && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+        unlink(path.c_str());
+      }
+    }
+  }
+  closedir(d);
+}
+
+bool PortServer::Start(const char16_t* className, Hwnd mainWindow, std::string* error) {
+  std::string ignored;
+  if (error == nullptr) error = &ignored;
+  if (running_) {
+    *error = "the message port is already running";
+    return false;
+  }
+  className_ = className != nullptr ? ToUtf8(className) : std::string();
+  if (!port::ValidClassName(className_)) {
+    *error = "invalid class name \"" + className_ + "\"";
+    return false;
+  }
+  if (!port::PortDirs(&dir_, error)) return false;
+  SweepStale();
+
+  socketPath_ = port::PortSocketPath(dir_, getpid());
+  const std::string tempPath = dir_ + "/ports/." + std::to_string(getpid()) + ".tmp";
+  if (!port::FitsSocketPath(tempPath) || !port::FitsSocketPath(socketPath_)) {
+    *error = socketPath_ + ": path too long for a socket (108 bytes)";
+    return false;
+  }
+  listenFd_ = port::SeqpacketSocket();
+  if (listenFd_ < 0) {
+    *error = std::string("message port socket: ") + std::strerror(errno);
+    return false;
+  }
+  unlink(tempPath.c_str());
+  // Bound under a temporary name and renamed after listen, so that a sweep by another
+  // process never sees a finished name that refuses connections.
+  if (!port::BindTo(listenFd_, tempPath) || listen(listenFd_, kListenBacklog) != 0 ||
+      rename(tempPath.c_str(), socketPath_.c_str()) != 0) {
+    *error = socketPath_ + ": cannot listen: " + std::strerror(errno);
+    unlink(tempPath.c_str());
+    close(listenFd_);
+    listenFd_ = -1;
+    return false;
+  }
+  if (!TakeClass(error)) {
+    unlink(socketPath_.c_str());
+    close(listenFd_);
+    listenFd_ = -1;
+    return false;
+  }
+  window_ = mainWindow;
+  in_.assign(kPortMaxFrame + 1, 0);
+  out_.assign(kPortMaxFrame, 0);
+  text_.reserve(256);
+  wideText_.assign(kTextStart, u'\0');
+  notedCount_ = 0;
+  notedUidCount_ = 0;
+  running_ = true;
+  AddLoopFd(listenFd_, &PortServer::OnListener, this);
+  return true;
+}
+
+void PortServer::Stop() {
+  if (!running_) return;
+  running_ = false;
+  for (auto& connection : connections_) {
+    if (connection->fd >= 0) {
+      RemoveLoopFd(connection->fd);
+      close(connection->fd);
+    }
+  }
+  connections_.clear();
+  RemoveLoopFd(listenFd_);
+  unlink(socketPath_.c_str());
+  close(listenFd_);
+  listenFd_ = -1;
+  if (ftruncate(lockFd_, 0) != 0) {
+    // The lock is released below all the same; a reader then finds the class free.
+  }
+  close(lockFd_);
+  lockFd_ = -1;
+  window_ = kNoHandle;
+}
+
+void PortServer::OnListener(int, void* context) {
+  static_cast<PortServer*>(context)->AcceptPending();
+}
+
+void PortServer::OnConnection(int, void* context) {
+  g_server.Serve(static_cast<Connection*>(context));
+}
+
+void PortServer::AcceptPending() {
+  // Connections dropped since the last accept are freed here, outside their handlers.
+  std::erase_if(connections_, [](const auto& c) { return c->fd < 0; });
+  for (int i = 0; i < kAcceptsPerTurn; ++i) {
+    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    uid_t uid = 0;
+    pid_t pid = 0;
+    if (!port::PeerCredentials(fd, &uid, &pid)) {
+      close(fd);
+      continue;
+    }
+    if (uid != geteuid()) {
+      Refuse(fd, uid);
+      continue;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    AddLoopFd(fd, &PortServer::OnConnection, connection.get());
+    connections_.push_back(std::move(connection));
+  }
+}
+
+// A peer of another user gets one error reply (its first send has already "succeeded"
+// on its side, so it waits for an answer) and is closed without reading anything.
+void PortServer::Refuse(int fd, uid_t uid) {
+  std::size_t i = 0;
+  while (i < notedUidCount_ && notedUids_[i] != uid) ++i;
+  if (i == notedUidCount_ && notedUidCount_ < kNotedUids) {
+    notedUids_[notedUidCount_++] = uid;
+    DebugOutputUtf8("message port: refused a peer of uid " + std::to_string(uid) +
+                    " (not the owner)\n");
+  }
+  Reply(fd, 0, static_cast<std::int32_t>(kErrorAccessDenied),
+        "refused: the program belongs to another user");
+  close(fd);
+}
+
+void PortServer::Drop(Connection* connection) {
+  RemoveLoopFd(connection->fd);
+  close(connection->fd);
+  connection->fd = -1;
+}
+
+void PortServer::Serve(Connection* connection) {
+  if (!running_ || connection->fd < 0) return;
+  for (int i = 0; i < kFramesPerTurn; ++i) {
+    // MSG_TRUNC makes recv return the real length of a message larger than the buffer.
+    const ssize_t n = recv(connection->fd, in_.data(), in_.size(), MSG_DONTWAIT | MSG_TRUNC);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) Drop(connection);
+      return;
+    }
+    if (n == 0) {  // the peer closed (we never send empty messages either)
+      Drop(connection);
+      return;
+    }
+    if (!HandleFrame(connection->fd, static_cast<std::size_t>(n))) {
+      Drop(connection);
+      return;
+    }
+    if (!running_) return;  // a handler stopped the port
+  }
+}
+
+bool PortServer::Reply(int fd, std::uint16_t type, std::int32_t status, std::string_view text) {
+  const std::size_t size = port::EncodeReply(out_.data(), out_.size(), type, status, text);
+  for (;;) {
+    const ssize_t sent = send(fd, out_.data(), size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent == static_cast<ssize_t>(size)) return true;
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p = {fd, POLLOUT, 0};
+      if (poll(&p, 1, kReplySendWaitMs) > 0) continue;
+    }
+    return false;
+  }
+}
+
+void PortServer::NoteRefusedMessage(std::uint32_t message) {
+  for (std::size_t i = 0; i < notedCount_; ++i) {
+    if (noted_[i] == message) return;
+  }
+  if (notedCount_ == kNotedMessages) return;
+  noted_[notedCount_++] = message;
+  char line[128];
+  std::snprintf(line, sizeof line,
+                "message port: refused message 0x%04X from another process (accepted: 0x0010 "
+                "and 0x8000-0xBFFF)\n",
+                message);
+  DebugOutputUtf8(line);
+}
+
+bool PortServer::HandleFrame(int fd, std::size_t size) {
+  Frame frame;
+  const FrameStatus frameStatus = port::DecodeFrame(in_.data(), size, &frame);
+  if (frameStatus != FrameStatus::kOk) {
+    return Reply(fd, frame.type, static_cast<std::int32_t>(kErrorInvalidData),
+                 port::FrameStatusText(frameStatus));
+  }
+  std::int32_t status = 0;
+  std::string_view text;
+  Dispatch(frame, &status, &text_, &text);
+  return Reply(fd, frame.type, status, text);
+}
+
+void PortServer::Dispatch(const Frame& frame, std::int32_t* status, std::string* scratch,
+                          std::string_view* text) {
+  const auto fail = [&](std::uint32_t code, std::string_view why) {
+    *status = static_cast<std::int32_t>(code);
+    *text = why;
+  };
+  switch (static_cast<PortRequest>(frame.type)) {
+    case PortRequest::kPing:
+      if (frame.size != 0) fail(kErrorInvalidData, "malformed ping: payload must be empty");
+      return;
+    case PortRequest::kPost: {
+      port::PostPayload post;
+      if (!port::DecodePost(frame.payload, frame.size, &post)) {
+        return fail(kErrorInvalidData, "malformed post: payload must be 20 bytes");
+      }
+      if (!port::IsAcceptedFromOutside(post.message)) {
+        NoteRefusedMessage(post.message);
+        return fail(kErrorAccessDenied,
+                    "message not accepted from outside (only 0x0010 and 0x8000-0xBFFF)");
+      }
+      if (!PostMessage(window_, post.message, static_cast<WParam>(post.wParam),
+                       static_cast<LParam>(post.lParam))) {
+        return fail(kErrorInvalidHandle, "the main window is gone");
+      }
+      return;
+    }
+    case PortRequest::kSnapshot: {
+      port::SnapshotPayload snapshot;
+      if (!port::DecodeSnapshot(frame.payload, frame.size, &snapshot)) {
+        return fail(kErrorInvalidData, "malformed snapshot request");
+      }
+      // The server's working directory means nothing to the caller.
+      if (snapshot.path.front() != '/') return fail(kErrorInvalidParameter,
+                                                    "snapshot path must be absolute");
+      const std::string path(snapshot.path);
+      scratch->clear();
+      const bool ok = snapshot.clientOnly ? WriteClientPng(window_, path, scratch)
+                                          : WriteScreenPng(path, scratch);
+      if (!ok) {
+        if (scratch->empty()) *scratch = path + ": cannot write the snapshot";
+        return fail(kErrorGeneric, *scratch);
+      }
+      return;
+    }
+    case PortRequest::kGetText: {
+      std::int32_t id = 0;
+      if (!port::DecodeGetText(frame.payload, frame.size, &id)) {
+        return fail(kErrorInvalidData, "malformed text request: payload must be 4 bytes");
+      }
+      const Hwnd child = GetDlgItem(window_, id);
+      if (child == kNoHandle) {
+        *scratch = "no child window " + std::to_string(id) + " in the main window";
+        return fail(kErrorFileNotFound, *scratch);
+      }
+      int length = 0;
+      for (;;) {
+        length = GetWindowText(child, wideText_.data(), static_cast<int>(wideText_.size()));
+        if (length < 0) length = 0;
+        if (static_cast<std::size_t>(length) + 1 < wideText_.size() ||
+            wideText_.size() >= kTextMax) {
+          break;
+        }
+        wideText_.assign(wideText_.size() * 2, u'\0');  // filled: it may be longer
+      }
+      *scratch = ToUtf8(std::u16string_view(wideText_.data(), static_cast<std::size_t>(length)));
+      *text = *scratch;
+      return;
+    }
+    case PortRequest::kGesture:
+    case PortRequest::kTouchFrame: {
+      const PortHandler handler = g_handlers[frame.type].load(std::memory_order_acquire);
+      if (handler == nullptr) {
+        return fail(kErrorInvalidParameter,
+                    frame.type == static_cast<std::uint16_t>(PortRequest::kGesture)
+                        ? "gesture requests are not supported by this program"
+                        : "touch frames are not supported by this program");
+      }
+      const PortReply reply = handler(window_, frame.payload, frame.size);
+      *scratch = reply.text;
+      *status = reply.status;
+      *text = *scratch;
+      return;
+    }
+  }
+  fail(kErrorInvalidData, port::FrameStatusText(FrameStatus::kUnknownType));
+}
+
+}  // namespace
+
+bool StartMessagePort(const char16_t* className, Hwnd mainWindow, std::string* error) {
+  return g_server.Start(className, mainWindow, error);
+}
+
+void StopMessagePort() { g_server.Stop(); }
+
+void SetPortHandler(PortRequest type, PortHandler handler) {
+  const auto slot = static_cast<std::size_t>(type);
+  if (slot < kHandlerSlots) g_handlers[slot].store(handler, std::memory_order_release);
+}
+
+}  // namespace plat

@@ -1,0 +1,145 @@
+#include "e2e/e2e_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+namespace e2e {
+
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+std::string Binary(const std::string& name) { return std::string(ORVALIS_BIN_DIR) + "/" + name; }
+
+namespace {
+
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
+            const std::string& outPath, const std::string& errPath) {
+  std::vector<std::string> argvStrings;
+  argvStrings.push_back(Binary(program));
+  argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv;
+    for (auto& s : argvStrings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Polls for the child's end; the tests never wait on time passing, only on the child.
+int WaitChild(pid_t pid, int timeoutMs, int* status) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    pid_t r = waitpid(pid, status, WNOHANG);
+    if (r == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (WIFEXITED(*status)) return WEXITSTATUS(*status);
+  if (WIFSIGNALED(*status)) return 128 + WTERMSIG(*status);
+  return -1;
+}
+
+std::string TempPath(const std::string& suffix) {
+  char pattern[] = "/tmp/orve2e.XXXXXX";
+  int fd = mkstemp(pattern);
+  if (fd >= 0) close(fd);
+  return std::string(pattern) + suffix;
+}
+
+}  // namespace
+
+ToolResult Run(const std::string& program, const std::vector<std::string>& args,
+               int timeoutMs) {
+  std::string base = TempPath("");
+  std::string outPath = base + ".out", errPath = base + ".err";
+  ToolResult result;
+  pid_t pid = Spawn(program, args, outPath, errPath);
+  int status = 0;
+  result.exitCode = WaitChild(pid, timeoutMs, &status);
+  if (result.exitCode == -1) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  result.out = ReadFile(outPath);
+  result.err = ReadFile(errPath);
+  unlink(outPath.c_str());
+  unlink(errPath.c_str());
+  unlink(base.c_str());
+  return result;
+}
+
+Background::Background(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& outputDir)
+    : outPath_(outputDir + "/" + program + ".out"), errPath_(outputDir + "/" + program + ".err") {
+  pid_ = Spawn(program, args, outPath_, errPath_);
+}
+
+Background::~Background() {
+  if (pid_ > 0 && status_ == -1) {
+    kill(pid_, SIGKILL);
+    int status;
+    waitpid(pid_, &status, 0);
+  }
+}
+
+int Background::Wait(int timeoutMs) {
+  if (status_ != -1) return status_;
+  int status = 0;
+  int code = WaitChild(pid_, timeoutMs, &status);
+  if (code != -1) status_ = code;
+  return code;
+}
+
+void Background::Signal(int signal) { kill(pid_, signal); }
+std::string Background::Stdout() const { return ReadFile(outPath_); }
+std::string Background::Stderr() const { return ReadFile(errPath_); }
+
+Viewer::Viewer(const testing_support::TestDirs& dirs, std::vector<std::string> extra)
+    : dir_(dirs.root() + "/..") {
+  std::vector<std::string> args = {"--display", "headless", "--root", dirs.root(),
+                                    "--debug-log", dir_ + "/debug.log"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  process_ = std::make_unique<Background>("orvalisview", args, dir_);
+  started_ = Ctl({"wait", "--timeout", "20"}).exitCode == 0;
+}
+
+int Viewer::Close() {
+  Ctl({"close"});
+  return process_->Wait();
+}
+
+std::string Viewer::DebugLog() const { return ReadFile(dir_ + "/debug.log"); }
+
+void SetRegistryValues(const testing_support::TestDirs& dirs,
+                       const std::vector<std::pair<std::string, std::string>>& values) {
+  // A first run writes the complete key; then the values are replaced in place.
+  Run("orvalisview", {"--print-settings", "--root", dirs.root()});
+  std::string file = ReadFile(dirs.RegistryFile());
+  for (const auto& [name, data] : values) {
+    std::regex line("\"" + name + "\"=[^\\n]*");
+    std::string replacement = "\"" + name + "\"=" + data;
+    if (std::regex_search(file, line))
+      file = std::regex_replace(file, line, replacement);
+    else
+      file += replacement + "\n";
+  }
+  WriteFile(dirs.RegistryFile(), file);
+}
+
+}  // namespace e2e

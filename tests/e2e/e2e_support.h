@@ -1,0 +1,72 @@
+// Running the real programs for end-to-end tests: orvalisview headless in the
+// background, the tools in the foreground, each with a private device root and namespace
+// directory (TestDirs) and its output captured in files.
+#pragma once
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/test_env.h"
+
+namespace e2e {
+
+std::string Binary(const std::string& name);  // build/<name>
+
+struct ToolResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+// Runs a program to its end (at most `timeoutMs`; killed after that, exit code -1).
+ToolResult Run(const std::string& program, const std::vector<std::string>& args,
+               int timeoutMs = 20000);
+inline ToolResult Ctl(const std::vector<std::string>& args) { return Run("orvalis-ctl", args); }
+
+// One orvalisview (or other program) in the background.
+class Background {
+ public:
+  Background(const std::string& program, const std::vector<std::string>& args,
+             const std::string& outputDir);
+  ~Background();  // kills it if still running
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  // Waits for the exit (at most timeoutMs); returns the exit code, or -1 on a time-out,
+  // 128 + n when killed by signal n.
+  int Wait(int timeoutMs = 20000);
+  void Signal(int signal);
+  pid_t pid() const { return pid_; }
+  std::string Stdout() const;
+  std::string Stderr() const;
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string outPath_, errPath_;
+};
+
+// orvalisview --display headless --debug-log <dir>/debug.log plus `extra`, then waits
+// until its window exists (orvalis-ctl wait).
+class Viewer {
+ public:
+  explicit Viewer(const testing_support::TestDirs& dirs, std::vector<std::string> extra = {});
+  bool Started() const { return started_; }
+  int Close();  // orvalis-ctl close, then the exit code
+  std::string DebugLog() const;
+  Background& process() { return *process_; }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+  std::unique_ptr<Background> process_;
+  bool started_ = false;
+};
+
+// Writes a registry file with these values (name, "dword:..." or "\"text\"") on top of
+// the defaults that a first run writes.
+void SetRegistryValues(const testing_support::TestDirs& dirs,
+                       const std::vector<std::pair<std::string, std::string>>& values);
+
+}  // namespace e2e

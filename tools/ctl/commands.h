@@ -1,0 +1,82 @@
+// The commands of orvalis-ctl. Each command is a function that takes the window class
+// to talk to and its own arguments (the command name itself not included) and returns
+// the exit code: 0 success, 1 failure (one line on stderr naming what failed), 2 wrong
+// usage. `play` runs script lines through RunCtlCommand, so every command of the table
+// is available to scripts too.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/port/port.h"
+
+namespace ctl {
+
+using CtlCommandFn = int (*)(const std::string& className, const std::vector<std::string>& args);
+
+// One row of the dispatch table.
+struct CtlCommand {
+  const char* name;   // the word on the command line, e.g. "post"
+  const char* usage;  // the arguments, for --help, e.g. "MSG [W [L]]"
+  const char* help;   // one line on what it does
+  CtlCommandFn run;
+};
+
+// The table, in --help order, and its length.
+const CtlCommand* CtlCommands(std::size_t* count);
+
+// Runs one command line: args[0] is the command name, the rest its arguments.
+// An unknown or missing command is wrong usage (2).
+int RunCtlCommand(const std::string& className, const std::vector<std::string>& args);
+
+// Exit codes.
+inline constexpr int kCtlOk = 0;
+inline constexpr int kCtlFailed = 1;
+inline constexpr int kCtlUsage = 2;
+
+// Shared helpers (tools/ctl/ctl_support.cpp).
+//
+// Sends one request to the class's window. The connection is opened on first use and
+// kept for later calls of the same class, so a long `play` script does not reconnect
+// for every line. A failed call closes it; the next call opens a new one.
+plat::PortReply CtlCall(const std::string& className, plat::PortRequest type,
+                        const std::vector<std::uint8_t>& payload);
+// Prints "orvalis-ctl: COMMAND: TEXT" on stderr for a failed reply and returns kCtlFailed;
+// returns kCtlOk for a reply with status 0.
+int CtlReport(const char* command, const plat::PortReply& reply);
+// Prints "orvalis-ctl: COMMAND: TEXT" on stderr and returns kCtlUsage.
+int CtlUsageError(const char* command, const std::string& text);
+// Numbers are decimal or 0x hexadecimal, optionally negative (decimal or hex); the whole
+// text must be the number and it must lie within [min, max]. Unsigned 64-bit values
+// above INT64_MAX are accepted by the unsigned form.
+bool ParseCtlNumber(const std::string& text, std::int64_t min, std::int64_t max,
+                    std::int64_t* value);
+bool ParseCtlUnsigned(const std::string& text, std::uint64_t max, std::uint64_t* value);
+// Little-endian appenders for request payloads.
+void PutU8(std::vector<std::uint8_t>* out, std::uint8_t v);
+void PutU16(std::vector<std::uint8_t>* out, std::uint16_t v);
+void PutU32(std::vector<std::uint8_t>* out, std::uint32_t v);
+void PutU64(std::vector<std::uint8_t>* out, std::uint64_t v);
+inline void PutI32(std::vector<std::uint8_t>* out, std::int32_t v) {
+  PutU32(out, static_cast<std::uint32_t>(v));
+}
+inline void PutI64(std::vector<std::uint8_t>* out, std::int64_t v) {
+  PutU64(out, static_cast<std::uint64_t>(v));
+}
+
+// tools/ctl/cmd_window.cpp
+int CmdWait(const std::string& cls, const std::vector<std::string>& args);
+int CmdPost(const std::string& cls, const std::vector<std::string>& args);
+int CmdClose(const std::string& cls, const std::vector<std::string>& args);
+int CmdSnapshot(const std::string& cls, const std::vector<std::string>& args);
+int CmdText(const std::string& cls, const std::vector<std::string>& args);
+
+// tools/ctl/cmd_gesture.cpp
+int CmdGesture(const std::string& cls, const std::vector<std::string>& args);
+int CmdPlay(const std::string& cls, const std::vector<std::string>& args);
+
+// tools/ctl/cmd_touch.cpp
+int CmdTouch(const std::string& cls, const std::vector<std::string>& args);
+
+}  // namespace ctl
