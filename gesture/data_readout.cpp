@@ -41,15 +41,16 @@ const char16_t* GestureName(std::uint32_t id, char16_t (&unnamed)[kUnnamedIdChar
 
 void AppendGestureLine(char16_t* text, const plat::GestureRecord& g) {
   char16_t unnamed[kUnnamedIdChars];
-  plat::StrPrintf(text, kReadoutChars, kGestureLineFormat, GestureName(g.id, unnamed), int{g.x}, int{g.y},
-                  g.instanceId, g.sequenceId, static_cast<unsigned long long>(g.arguments));
+  plat::StrPrintf(text, kReadoutChars, kGestureLineFormat, GestureName(g.id, unnamed), int{g.x},
+                  int{g.y}, g.instanceId, g.sequenceId,
+                  static_cast<unsigned long long>(g.arguments));
 }
 
 void AppendContactLine(char16_t* text, int index, const TouchPoint& p) {
   char16_t line[kContactLineChars];
   char16_t* flags = FlagsToText(kTouchFlagNames, kTouchFlagRows, p.dwFlags);
-  plat::StrPrintf(line, kContactLineChars, kContactLineFormat, index, p.x, p.y, p.hSource, p.dwID, p.dwMask,
-                  p.dwTime, static_cast<int>(p.cxContact), static_cast<int>(p.cyContact),
+  plat::StrPrintf(line, kContactLineChars, kContactLineFormat, index, p.x, p.y, p.hSource, p.dwID,
+                  p.dwMask, p.dwTime, static_cast<int>(p.cxContact), static_cast<int>(p.cyContact),
                   flags ? flags : kFlagsUnavailable);
   if (flags) plat::LocalFree(flags);
   plat::StrCat(text, kReadoutChars, line);
@@ -69,7 +70,8 @@ void UpdateDataReadout(const plat::GestureRecord* record, const TouchPacket* pac
   if (packet) {
     std::uint32_t stored = packet->count < kMaxTouchPoints ? packet->count : kMaxTouchPoints;
     ReadoutState.lastPacket.count = stored;
-    for (std::uint32_t i = 0; i < stored; ++i) ReadoutState.lastPacket.records[i] = packet->records[i];
+    for (std::uint32_t i = 0; i < stored; ++i)
+      ReadoutState.lastPacket.records[i] = packet->records[i];
   }
 
   char16_t text[kReadoutChars];

@@ -24,7 +24,8 @@ SessionStatsRecord SessionStats{};
 namespace {
 
 constexpr std::uint32_t kWmAppStatistics = 0x8001;
-constexpr std::uint32_t kPerIdSlots = sizeof(GestureCounters.perId) / sizeof(GestureCounters.perId[0]);
+constexpr std::uint32_t kPerIdSlots =
+    sizeof(GestureCounters.perId) / sizeof(GestureCounters.perId[0]);
 constexpr std::uint32_t kRateWithoutDuration = 99999;
 constexpr std::uint32_t kMillisecondsPerSecond = 1000;
 constexpr std::size_t kStatisticsChars = 256;
@@ -78,12 +79,15 @@ void CloseSession() {
   LiftSeenFlag.store(0, std::memory_order_relaxed);
   SessionStats.gestureCount = GestureCounters.total - SessionStats.totalAtBegin - 1u;
   SessionStats.durationMs = plat::GetTickCount() - SessionStats.ticksAtBegin;
-  SessionStats.gesturesPerSecond = GesturesPerSecond(SessionStats.gestureCount, SessionStats.durationMs);
+  SessionStats.gesturesPerSecond =
+      GesturesPerSecond(SessionStats.gestureCount, SessionStats.durationMs);
   plat::PostMessage(MainWindow, kWmAppStatistics, 0, 0);
 }
 
 // Printed as the signed 32-bit value of the same bits.
-int Signed(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+int Signed(std::uint32_t value) {
+  return static_cast<std::int32_t>(value);
+}
 
 }  // namespace
 

@@ -67,11 +67,16 @@ const LabelBox* FindLabel(std::uint32_t gestureId) {
 const char16_t* ScrollText(const plat::GestureRecord& record) {
   const std::uint32_t upper = static_cast<std::uint32_t>(record.arguments >> 32);
   switch ((upper >> 16) & 0xF) {
-    case 1: return u"SCROLL ^";
-    case 2: return u"SCROLL >";
-    case 3: return u"SCROLL v";
-    case 4: return u"SCROLL <";
-    default: return u"SCROLL -";
+    case 1:
+      return u"SCROLL ^";
+    case 2:
+      return u"SCROLL >";
+    case 3:
+      return u"SCROLL v";
+    case 4:
+      return u"SCROLL <";
+    default:
+      return u"SCROLL -";
   }
 }
 

@@ -21,7 +21,9 @@ constexpr int kDisplayFontCount = 24;
 constexpr int kGestureBrushCount = 14;
 
 // Display font n (1..24) is 12 + 7 * (n - 1) points high.
-constexpr std::int32_t DisplayFontPoints(int n) { return 12 + 7 * (n - 1); }
+constexpr std::int32_t DisplayFontPoints(int n) {
+  return 12 + 7 * (n - 1);
+}
 
 }  // namespace
 
@@ -42,7 +44,8 @@ bool CreateDrawingKit() {
       {kBlackBrushEntry, kBlack},
       {kRedBrushEntry, kRed},
   };
-  for (const BrushEntry& b : brushes) DrawingKit.GestureBrushes[b.entry] = plat::CreateSolidBrush(b.color);
+  for (const BrushEntry& b : brushes)
+    DrawingKit.GestureBrushes[b.entry] = plat::CreateSolidBrush(b.color);
 
   // Every property but height, weight and quality is the system font's.
   plat::LogFont font{};

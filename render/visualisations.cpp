@@ -22,7 +22,7 @@ constexpr std::int32_t kMarkRadius = 5;
 constexpr std::int32_t kBarHalfHeight = 5;
 constexpr std::int32_t kSampleTextMode = 4;
 constexpr std::int32_t kSpanBarMode = 5;
-constexpr std::uint32_t kCentred = plat::kDtCenter | plat::kDtVCenter;  // format 5
+constexpr std::uint32_t kCentred = plat::kDtCenter | plat::kDtVCenter;                  // format 5
 constexpr std::uint32_t kBarEdgeFlags = plat::kBfRect | plat::kBfFlat | plat::kBfMono;  // 0xC00F
 constexpr std::uint32_t kMaxGestureBrush = 12;
 constexpr std::uint32_t kDisplayFontCount = 24;
@@ -39,7 +39,9 @@ void EllipseAround(std::int32_t x, std::int32_t y, std::int32_t r) {
   plat::Ellipse(Canvas, WrapSub(x, r), WrapSub(y, r), WrapAdd(x, r), WrapAdd(y, r));
 }
 
-bool LiftSeen() { return LiftSeenFlag.load(std::memory_order_relaxed) != 0; }
+bool LiftSeen() {
+  return LiftSeenFlag.load(std::memory_order_relaxed) != 0;
+}
 
 }  // namespace
 

@@ -77,7 +77,9 @@ void DebugPrintf(const char16_t* format, ...) {
   DebugOutput(buf);
 }
 
-void DebugOutputUtf8(std::string_view text) { Emit(text.data(), text.size()); }
+void DebugOutputUtf8(std::string_view text) {
+  Emit(text.data(), text.size());
+}
 
 bool SetDebugLog(const std::string& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

@@ -8,8 +8,12 @@ namespace {
 thread_local std::uint32_t lastError = kErrorSuccess;
 }
 
-std::uint32_t GetLastError() { return lastError; }
-void SetLastError(std::uint32_t code) { lastError = code; }
+std::uint32_t GetLastError() {
+  return lastError;
+}
+void SetLastError(std::uint32_t code) {
+  lastError = code;
+}
 
 std::uint32_t ErrorFromErrno(int err) {
   switch (err) {

@@ -9,9 +9,9 @@ namespace plat {
 namespace {
 
 constexpr const char* kFaultNames[] = {
-    "alloc",          "registry-open",   "registry-set", "event-create", "thread-create",
-    "queue-create",   "class-register",  "window-create", "gesture-enable", "gesture-disable",
-    "gesture-fetch",  "draw-create",     "library-load",
+    "alloc",         "registry-open",  "registry-set",  "event-create",   "thread-create",
+    "queue-create",  "class-register", "window-create", "gesture-enable", "gesture-disable",
+    "gesture-fetch", "draw-create",    "library-load",
 };
 static_assert(sizeof kFaultNames / sizeof kFaultNames[0] == static_cast<int>(FaultOp::kCount));
 
@@ -181,7 +181,9 @@ std::vector<std::string> TraceEnd() {
   return out;
 }
 
-bool TraceEnabled() { return Trace().enabled.load(std::memory_order_relaxed); }
+bool TraceEnabled() {
+  return Trace().enabled.load(std::memory_order_relaxed);
+}
 
 void TraceCall(std::string_view op, std::string_view detail) {
   TraceState& t = Trace();

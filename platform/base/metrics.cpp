@@ -45,8 +45,12 @@ void SetScreenSize(std::int32_t width, std::int32_t height) {
   screenHeight.store(height, std::memory_order_relaxed);
 }
 
-void SetLogicalDpi(std::int32_t dpi) { logicalDpi.store(dpi, std::memory_order_relaxed); }
-std::int32_t LogicalDpi() { return logicalDpi.load(std::memory_order_relaxed); }
+void SetLogicalDpi(std::int32_t dpi) {
+  logicalDpi.store(dpi, std::memory_order_relaxed);
+}
+std::int32_t LogicalDpi() {
+  return logicalDpi.load(std::memory_order_relaxed);
+}
 
 bool ParseScreenSize(const char* text, std::int32_t* width, std::int32_t* height) {
   if (!text || !width || !height) return false;

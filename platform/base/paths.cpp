@@ -56,7 +56,8 @@ bool InitDeviceRoot(const std::string& explicitRoot, std::string* error) {
   std::error_code ec;
   fs::create_directories(root, ec);
   if (ec || !fs::is_directory(root, ec)) {
-    if (error) *error = "cannot create device root " + root + ": " + (ec ? ec.message() : "not a directory");
+    if (error)
+      *error = "cannot create device root " + root + ": " + (ec ? ec.message() : "not a directory");
     return false;
   }
   RootState& s = Root();

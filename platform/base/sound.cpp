@@ -15,8 +15,12 @@ void PlayAlertSound(std::uint32_t type) {
   if (p) p(type);
 }
 
-void SetAlertPlayer(AlertPlayer p) { player.store(p, std::memory_order_release); }
+void SetAlertPlayer(AlertPlayer p) {
+  player.store(p, std::memory_order_release);
+}
 
-std::uint32_t AlertCount() { return alerts.load(std::memory_order_relaxed); }
+std::uint32_t AlertCount() {
+  return alerts.load(std::memory_order_relaxed);
+}
 
 }  // namespace plat

@@ -209,7 +209,8 @@ TextResult StrVPrintf(char16_t* dst, std::size_t capacity, const char16_t* forma
             v = va_arg(args, int);
         }
         // Magnitude in unsigned arithmetic so the most negative value is safe.
-        std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+        std::uint64_t magnitude =
+            v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
         PutInteger(out, spec, v < 0, magnitude, 10, false);
         ++p;
         break;

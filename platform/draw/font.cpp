@@ -157,6 +157,19 @@ void Utf16ToUtf8(const char16_t* text, std::size_t length, std::string* out) {
 
 }  // namespace draw
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_DRAW_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ORV_DRAW_ASAN)
+// Pango 1.50 loses fontconfig patterns of its font-matching thread; the leak checker
+// would report them in every program that draws text.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libpangoft2-1.0.so\n";
+}
+#endif
+
 void WarmUpText() {
   std::unique_ptr<draw::FontData> font;
   {

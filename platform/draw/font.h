@@ -3,6 +3,7 @@
 #pragma once
 #include <pango/pangocairo.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>

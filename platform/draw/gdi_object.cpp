@@ -1,10 +1,10 @@
 #include "platform/draw/gdi_object.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/base/error.h"
 #include "platform/base/fault.h"
-#include "platform/base/text.h"
 #include "platform/draw/device_context.h"
 #include "platform/draw/font.h"
 

@@ -10,10 +10,9 @@
 
 #include "platform/base/handle_table.h"
 #include "platform/draw/draw.h"
+#include "platform/draw/font.h"
 
 namespace plat::draw {
-
-struct FontData;
 
 enum class ObjectKind { kBrush, kFont, kBitmap };
 

@@ -10,6 +10,7 @@ PixelTarget::PixelTarget(cairo_surface_t* surface, std::int64_t originX, std::in
     return;
   cairo_format_t format = cairo_image_surface_get_format(surface);
   if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32) return;
+  alpha_ = format == CAIRO_FORMAT_ARGB32;
   cairo_surface_flush(surface);
   data_ = cairo_image_surface_get_data(surface);
   stride_ = cairo_image_surface_get_stride(surface);

@@ -51,16 +51,20 @@ class PixelTarget {
   void Fill(const Box& box, std::uint32_t pixel);
   // Fills x0..x1 (inclusive) of row y, clipped.
   void Span(std::int64_t y, std::int64_t x0, std::int64_t x1, std::uint32_t pixel);
+  // Records that `box` (inside the clip) was written by the caller through Row().
+  void Touch(const Box& box);
+  bool HasAlpha() const { return alpha_; }
+  std::int64_t stride() const { return stride_; }
+  cairo_surface_t* surface() const { return surface_; }
 
  private:
-  void Touch(const Box& box);
-
   cairo_surface_t* surface_;
   unsigned char* data_ = nullptr;
   std::int64_t stride_ = 0;
   std::int64_t originX_, originY_;
   Box clip_;
   Box dirty_;
+  bool alpha_ = false;
 };
 
 }  // namespace plat::draw

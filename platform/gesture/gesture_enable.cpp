@@ -7,6 +7,7 @@
 #include "platform/base/error.h"
 #include "platform/base/fault.h"
 #include "platform/gesture/gesture.h"
+#include "platform/gesture/gesture_kinds.h"
 #include "platform/window/window.h"
 
 namespace plat {
@@ -71,6 +72,12 @@ std::uint64_t EnabledGestures(Hwnd window) {
   std::lock_guard<std::mutex> lock(kinds.mutex);
   auto it = kinds.masks.find(window);
   return it == kinds.masks.end() ? kDefaultGestureMask : it->second;
+}
+
+void ForgetGestureKinds(Hwnd window) {
+  EnabledKinds& kinds = Kinds();
+  std::lock_guard<std::mutex> lock(kinds.mutex);
+  kinds.masks.erase(window);
 }
 
 bool IsGestureEnabled(Hwnd window, std::uint32_t gestureId) {

@@ -26,7 +26,8 @@ PortReply ServeGestureRequest(Hwnd mainWindow, const std::uint8_t* payload, std:
   }
   if (!IsGestureEnabled(mainWindow, record.id)) {
     reply.status = static_cast<std::int32_t>(kErrorAccessDenied);
-    reply.text = "gesture " + std::to_string(record.id) + " not delivered: that kind is disabled for the window";
+    reply.text = "gesture " + std::to_string(record.id) +
+                 " not delivered: that kind is disabled for the window";
     return reply;
   }
   if (!DeliverGesture(mainWindow, record)) {

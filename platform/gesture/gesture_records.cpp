@@ -57,6 +57,8 @@ bool CloseGestureInfoHandle(std::uint32_t gestureHandle) {
   return true;
 }
 
-std::uint32_t LiveGestureHandles() { return liveHandles.load(std::memory_order_relaxed); }
+std::uint32_t LiveGestureHandles() {
+  return liveHandles.load(std::memory_order_relaxed);
+}
 
 }  // namespace plat

@@ -21,7 +21,8 @@ std::uint64_t Get64(const std::uint8_t* in) {
 // A 16-bit field, converted without relying on implementation-defined narrowing.
 std::int16_t GetI16(const std::uint8_t* in) {
   std::uint16_t u = static_cast<std::uint16_t>(in[0] | (in[1] << 8));
-  return static_cast<std::int16_t>(u < 0x8000 ? static_cast<int>(u) : static_cast<int>(u) - 0x10000);
+  return static_cast<std::int16_t>(u < 0x8000 ? static_cast<int>(u)
+                                              : static_cast<int>(u) - 0x10000);
 }
 
 }  // namespace

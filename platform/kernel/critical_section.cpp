@@ -15,9 +15,17 @@ std::recursive_mutex* MutexOf(CriticalSection* cs) {
 }
 }  // namespace
 
-void InitializeCriticalSection(CriticalSection* cs) { new (cs->storage) std::recursive_mutex(); }
-void EnterCriticalSection(CriticalSection* cs) { MutexOf(cs)->lock(); }
-void LeaveCriticalSection(CriticalSection* cs) { MutexOf(cs)->unlock(); }
-void DeleteCriticalSection(CriticalSection* cs) { MutexOf(cs)->~recursive_mutex(); }
+void InitializeCriticalSection(CriticalSection* cs) {
+  new (cs->storage) std::recursive_mutex();
+}
+void EnterCriticalSection(CriticalSection* cs) {
+  MutexOf(cs)->lock();
+}
+void LeaveCriticalSection(CriticalSection* cs) {
+  MutexOf(cs)->unlock();
+}
+void DeleteCriticalSection(CriticalSection* cs) {
+  MutexOf(cs)->~recursive_mutex();
+}
 
 }  // namespace plat

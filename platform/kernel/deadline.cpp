@@ -24,7 +24,9 @@ timespec ToTimespec(std::int64_t ns) {
 }
 }  // namespace
 
-std::int64_t Deadline::NowNs() { return ClockNs(CLOCK_MONOTONIC); }
+std::int64_t Deadline::NowNs() {
+  return ClockNs(CLOCK_MONOTONIC);
+}
 
 Deadline Deadline::AfterMs(std::uint32_t timeoutMs) {
   if (timeoutMs == kInfinite) return Never();
@@ -39,7 +41,9 @@ int Deadline::PollTimeoutMs() const {
   return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
 }
 
-timespec Deadline::Monotonic() const { return ToTimespec(atNs_); }
+timespec Deadline::Monotonic() const {
+  return ToTimespec(atNs_);
+}
 
 timespec Deadline::Realtime() const {
   return ToTimespec(ClockNs(CLOCK_REALTIME) + (atNs_ - NowNs()));

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include "platform/base/error.h"
 #include "platform/base/fault.h"
 #include "platform/kernel/object_name.h"
@@ -115,7 +114,9 @@ void EventObject::Set() {
   [[maybe_unused]] ssize_t n = write(writeFd_, &one, 1);
 }
 
-void EventObject::Reset() { Drain(); }
+void EventObject::Reset() {
+  Drain();
+}
 
 Handle CreateEvent(const char16_t* name, bool manualReset, bool initialState) {
   if (FaultHit(FaultOp::kEventCreate)) {

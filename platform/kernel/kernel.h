@@ -7,8 +7,8 @@
 // vanishes with its last holder, also when that holder is killed.
 #pragma once
 #include <atomic>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/base/types.h"

@@ -24,7 +24,9 @@ Handle AddWaitable(std::shared_ptr<Waitable> object) {
   return h;
 }
 
-std::shared_ptr<Waitable> GetWaitable(Handle handle) { return Table().Get(handle); }
+std::shared_ptr<Waitable> GetWaitable(Handle handle) {
+  return Table().Get(handle);
+}
 
 bool CloseHandle(Handle handle) {
   // The object itself goes when its last user lets go: a wait in progress keeps it.

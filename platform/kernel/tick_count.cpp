@@ -17,6 +17,8 @@ std::uint32_t GetTickCount() {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms.count()));
 }
 
-void SetTickSource(TickSource source) { g_source.store(source, std::memory_order_release); }
+void SetTickSource(TickSource source) {
+  g_source.store(source, std::memory_order_release);
+}
 
 }  // namespace plat

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -40,10 +41,16 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 std::string NotRunning(const std::string& className, std::uint32_t waitMs) {
   std::string text = "no window of class " + Quoted(className);
   if (waitMs == 0) return text + " is running";
-  const unsigned whole = waitMs / 1000;
-  const unsigned tenths = (waitMs % 1000) / 100;
-  return text + " appeared within " + std::to_string(whole) +
-         (tenths != 0 ? "." + std::to_string(tenths) : std::string()) + " s";
+  // Seconds with the millisecond digits that matter: 10 s, 2.5 s, 0.05 s.
+  std::string seconds = std::to_string(waitMs / 1000);
+  if (waitMs % 1000 != 0) {
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03u", waitMs % 1000);
+    std::string digits = fraction;
+    while (digits.back() == '0') digits.pop_back();
+    seconds += digits;
+  }
+  return text + " appeared within " + seconds + " s";
 }
 
 // One attempt: the owner's pid from the class lock, then its listener. 1 connected,
@@ -119,7 +126,7 @@ PortReply PortConnection::Call(PortRequest type, const std::uint8_t* payload, st
   buffer_.resize(kPortMaxFrame + 1);
   port::EncodeHeader(buffer_.data(), code, static_cast<std::uint32_t>(size));
   if (size > 0) std::memcpy(buffer_.data() + kPortHeaderSize, payload, size);
-  const std::string gone = "the window of class " + Quoted(className_) + " went away";
+  const auto gone = [this] { return "the window of class " + Quoted(className_) + " went away"; };
 
   const std::int64_t deadline = NowMs() + kReplyTimeoutMs;
   bool sent = false;
@@ -147,13 +154,13 @@ PortReply PortConnection::Call(PortRequest type, const std::uint8_t* payload, st
       Close();
       return sent ? Failure(kErrorTimeout, "no reply from the window of class " +
                                                Quoted(className_) + " within 10 s")
-                  : Failure(kErrorGeneric, gone);
+                  : Failure(kErrorGeneric, gone());
     }
     const ssize_t n = recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT | MSG_TRUNC);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
       Close();
-      return Failure(kErrorGeneric, gone);
+      return Failure(kErrorGeneric, gone());
     }
     PortReply reply;
     if (static_cast<std::size_t>(n) > kPortMaxFrame ||

@@ -52,6 +52,7 @@ std::array<std::atomic<PortHandler>, kHandlerSlots> g_handlers{};
 
 struct Connection {
   int fd = -1;
+  bool refused = false;  // a peer of another user: every request it sent is refused
 };
 
 class PortServer {
@@ -63,7 +64,8 @@ class PortServer {
   static void OnListener(int fd, void* context);
   static void OnConnection(int fd, void* context);
   void AcceptPending();
-  void Refuse(int fd, uid_t uid);
+  void NoteRefusedPeer(uid_t uid);
+  void RefuseAll(Connection* connection);
   void Serve(Connection* connection);
   void Drop(Connection* connection);
   // Handles one received message and sends its one reply; false when the peer must go.
@@ -254,20 +256,18 @@ void PortServer::AcceptPending() {
       close(fd);
       continue;
     }
-    if (uid != geteuid()) {
-      Refuse(fd, uid);
-      continue;
-    }
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
+    if (uid != geteuid()) {
+      connection->refused = true;
+      NoteRefusedPeer(uid);
+    }
     AddLoopFd(fd, &PortServer::OnConnection, connection.get());
     connections_.push_back(std::move(connection));
   }
 }
 
-// A peer of another user gets one error reply (its first send has already "succeeded"
-// on its side, so it waits for an answer) and is closed without reading anything.
-void PortServer::Refuse(int fd, uid_t uid) {
+void PortServer::NoteRefusedPeer(uid_t uid) {
   std::size_t i = 0;
   while (i < notedUidCount_ && notedUids_[i] != uid) ++i;
   if (i == notedUidCount_ && notedUidCount_ < kNotedUids) {
@@ -275,9 +275,23 @@ void PortServer::Refuse(int fd, uid_t uid) {
     DebugOutputUtf8("message port: refused a peer of uid " + std::to_string(uid) +
                     " (not the owner)\n");
   }
-  Reply(fd, 0, static_cast<std::int32_t>(kErrorAccessDenied),
-        "refused: the program belongs to another user");
-  close(fd);
+}
+
+// A peer of another user has its requests read (closing on unread data would reset the
+// connection and lose the answer), each answered with a refusal, and is then closed.
+void PortServer::RefuseAll(Connection* connection) {
+  for (int i = 0; i < kFramesPerTurn; ++i) {
+    const ssize_t n = recv(connection->fd, in_.data(), in_.size(), MSG_DONTWAIT | MSG_TRUNC);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    Frame frame;
+    port::DecodeFrame(in_.data(), static_cast<std::size_t>(n), &frame);
+    if (!Reply(connection->fd, frame.type, static_cast<std::int32_t>(kErrorAccessDenied),
+               "refused: the program belongs to another user")) {
+      break;
+    }
+  }
+  Drop(connection);
 }
 
 void PortServer::Drop(Connection* connection) {
@@ -288,6 +302,7 @@ void PortServer::Drop(Connection* connection) {
 
 void PortServer::Serve(Connection* connection) {
   if (!running_ || connection->fd < 0) return;
+  if (connection->refused) return RefuseAll(connection);
   for (int i = 0; i < kFramesPerTurn; ++i) {
     // MSG_TRUNC makes recv return the real length of a message larger than the buffer.
     const ssize_t n = recv(connection->fd, in_.data(), in_.size(), MSG_DONTWAIT | MSG_TRUNC);

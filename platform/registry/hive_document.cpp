@@ -11,7 +11,9 @@ constexpr std::uint32_t kTypeBinary = 3;
 constexpr std::uint32_t kTypeDword = 4;
 constexpr std::size_t kHexWrapColumn = 76;  // long hex lists continue on the next line
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view TrimLeft(std::string_view s) {
   while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
@@ -31,7 +33,9 @@ int HexDigit(char c) {
   return -1;
 }
 
-char ToLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ToLowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -292,7 +296,9 @@ Document Parse(std::string_view content, std::vector<std::uint32_t>* badLines) {
   return doc;
 }
 
-std::string FormatKey(std::string_view path) { return "[" + std::string(path) + "]"; }
+std::string FormatKey(std::string_view path) {
+  return "[" + std::string(path) + "]";
+}
 
 std::string FormatValue(std::string_view name, std::uint32_t type, const std::uint8_t* data,
                         std::size_t size) {
@@ -305,9 +311,9 @@ std::string FormatValue(std::string_view name, std::uint32_t type, const std::ui
   out += '=';
   static const char kHex[] = "0123456789abcdef";
   if (type == kTypeDword && size == 4) {
-    std::uint32_t v = static_cast<std::uint32_t>(data[0]) | (static_cast<std::uint32_t>(data[1]) << 8) |
-                      (static_cast<std::uint32_t>(data[2]) << 16) |
-                      (static_cast<std::uint32_t>(data[3]) << 24);
+    std::uint32_t v =
+        static_cast<std::uint32_t>(data[0]) | (static_cast<std::uint32_t>(data[1]) << 8) |
+        (static_cast<std::uint32_t>(data[2]) << 16) | (static_cast<std::uint32_t>(data[3]) << 24);
     out += "dword:";
     for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(v >> shift) & 0xF];
     return out;

@@ -6,12 +6,12 @@
 //   "DisplayMode"=dword:00000002
 //   "FileName"="C:\\a \"quoted\" text"
 //   "Note"=hex(2):25,00,41,00,25,00,00,00
-//   "Blob"=hex:01,02,\
-//     03
+//   "Blob"=hex:01,02,03
 //
 // UTF-8. `dword:` is type 4 (four bytes), a quoted text type 1 (UTF-16 with its
 // terminator; escapes \\ and \"), `hex:` type 3 and `hex(N):` any type N (hexadecimal N)
-// as raw bytes. A value line before any key header belongs to no key and is kept as a
+// as raw bytes; a long hex list may go on over the next lines after a trailing
+// backslash. A value line before any key header belongs to no key and is kept as a
 // line. Unchanged lines are written back exactly as read.
 #pragma once
 #include <cstdint>
@@ -24,11 +24,11 @@ namespace plat::hive {
 struct Entry {
   enum class Kind { kLine, kKey, kValue };
   Kind kind = Kind::kLine;
-  std::string raw;    // as read, without the last line end (several lines when continued)
+  std::string raw;         // as read, without the last line end (several lines when continued)
   bool formatted = false;  // true: written from the fields below, not from `raw`
   std::uint32_t line = 0;  // first line in the file, from 1; 0 for an entry made here
-  std::string key;    // kKey: the path between the brackets, UTF-8
-  std::string name;   // kValue: the name, UTF-8 ("" for the default value "@")
+  std::string key;         // kKey: the path between the brackets, UTF-8
+  std::string name;        // kValue: the name, UTF-8 ("" for the default value "@")
   std::uint32_t type = 0;
   std::vector<std::uint8_t> data;
 };

@@ -104,15 +104,13 @@ int HiveFile::Replace(const std::string& content, FileIdentity* id, WriteHook ho
     return err;
   }
   if (hook) hook("temp-synced");
-  struct stat st;
-  if (::fstat(f.fd, &st) != 0) return errno;
   if (::rename(temp.c_str(), path_.c_str()) != 0) {
     int err = errno;
     ::unlink(temp.c_str());
     return err;
   }
   if (hook) hook("renamed");
-  // The rename changes ctime but not the inode: take the identity from the file itself.
+  struct stat st;
   if (::stat(path_.c_str(), &st) != 0) return errno;
   ToIdentity(st, id);
   return 0;

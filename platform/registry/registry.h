@@ -24,7 +24,7 @@ constexpr std::uint32_t kRegNone = 0;
 constexpr std::uint32_t kRegString = 1;        // UTF-16 text with its terminator
 constexpr std::uint32_t kRegExpandString = 2;  // the same, with %PLACEHOLDERS%
 constexpr std::uint32_t kRegBinary = 3;
-constexpr std::uint32_t kRegDword = 4;         // 32-bit number, little-endian
+constexpr std::uint32_t kRegDword = 4;  // 32-bit number, little-endian
 constexpr std::uint32_t kRegMultiString = 7;
 
 // Options and dispositions of RegCreateKey.
@@ -36,8 +36,8 @@ constexpr std::uint32_t kRegOpenedExistingKey = 2;
 
 // Creates or opens `subKey` ("Software\Kestrin\Quillmere") under `parent` (the root or
 // an open key). `disposition` may be null. The fault plan's "registry-open" fails it.
-std::int32_t RegCreateKey(Hkey parent, const char16_t* subKey, std::uint32_t options,
-                          Hkey* result, std::uint32_t* disposition);
+std::int32_t RegCreateKey(Hkey parent, const char16_t* subKey, std::uint32_t options, Hkey* result,
+                          std::uint32_t* disposition);
 std::int32_t RegCloseKey(Hkey key);
 
 // Reads a value: `type` (may be null) receives its type; `size` is in and out: the

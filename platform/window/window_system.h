@@ -37,6 +37,7 @@ void RemoveLoopFd(int fd);
 // run next (kInfinite: no wish), and runs its work when that time has come.
 using LoopHook = std::uint32_t (*)(std::uint32_t nowTicks, void* context);
 void AddLoopHook(LoopHook hook, void* context);
+void RemoveLoopHook(LoopHook hook, void* context);
 // Wakes the GUI thread's GetMessage from any thread (after PostMessage from a thread).
 void WakeMessageLoop();
 

@@ -31,6 +31,12 @@ bool ReadScript(const std::string& path, std::string* contents, std::string* err
   return !failed;
 }
 
+bool CheckLine(const std::vector<std::string>& args, std::string* error) {
+  std::size_t count = 0;
+  const CtlCommand* commands = CtlCommands(&count);
+  return CheckPlayLine(commands, count, args, error);
+}
+
 }  // namespace
 
 int CmdGesture(const std::string& cls, const std::vector<std::string>& args) {
@@ -55,7 +61,7 @@ int CmdPlay(const std::string& cls, const std::vector<std::string>& args) {
   std::vector<PlayStep> steps;
   std::uint32_t errorLine = 0;
   std::string error;
-  if (!ParsePlayScript(contents, &CheckPlayLine, &steps, &errorLine, &error)) {
+  if (!ParsePlayScript(contents, &CheckLine, &steps, &errorLine, &error)) {
     std::cerr << "orvalis-ctl: play: " << file << " line " << errorLine << ": " << error << "\n";
     return kCtlFailed;
   }

@@ -14,10 +14,14 @@ struct KindName {
   std::uint32_t id;
 };
 constexpr KindName kKindNames[] = {
-    {"BEGIN", plat::kGidBegin},   {"END", plat::kGidEnd},
-    {"PAN", plat::kGidPan},       {"ROTATE", plat::kGidRotate},
-    {"SCROLL", plat::kGidScroll}, {"HOLD", plat::kGidHold},
-    {"SELECT", plat::kGidSelect}, {"DSELECT", plat::kGidDoubleSelect},
+    {"BEGIN", plat::kGidBegin},
+    {"END", plat::kGidEnd},
+    {"PAN", plat::kGidPan},
+    {"ROTATE", plat::kGidRotate},
+    {"SCROLL", plat::kGidScroll},
+    {"HOLD", plat::kGidHold},
+    {"SELECT", plat::kGidSelect},
+    {"DSELECT", plat::kGidDoubleSelect},
     {"DM", plat::kGidDirectManipulation},
 };
 constexpr std::size_t kFixedArgs = 3;  // KIND X Y
@@ -46,7 +50,8 @@ bool ParseKind(const std::string& text, std::uint32_t* id, std::string* error) {
   return false;
 }
 
-bool ParseCoordinate(const std::string& text, const char* what, std::int16_t* out, std::string* error) {
+bool ParseCoordinate(const std::string& text, const char* what, std::int16_t* out,
+                     std::string* error) {
   std::int64_t value = 0;
   if (!ParseCtlNumber(text, INT16_MIN, INT16_MAX, &value)) {
     *error = std::string("bad ") + what + " \"" + text + "\" (a number from -32768 to 32767)";
@@ -88,7 +93,7 @@ bool ParseGestureArgs(const std::vector<std::string>& args, plat::GestureRecord*
     Option* option = nullptr;
     if (eq != std::string::npos)
       for (Option& o : options)
-        if (word.compare(0, eq, o.key) == 0 && o.key[eq] == 0) option = &o;
+        if (word.compare(0, eq, o.key) == 0) option = &o;
     if (!option) {
       *error = "unknown argument \"" + word + "\" (flags=F, args=A, inst=I or seq=S)";
       return false;

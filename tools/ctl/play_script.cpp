@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::uint64_t kMaxDelayMs = 0xFFFFFFFFu;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // Splits a line into words; a word that begins with '#' ends it.
 bool SplitWords(std::string_view line, std::vector<std::string>* words, std::string* error) {
@@ -97,14 +99,13 @@ bool ParsePlayScript(std::string_view text, PlayLineCheck check, std::vector<Pla
   return true;
 }
 
-bool CheckPlayLine(const std::vector<std::string>& args, std::string* error) {
+bool CheckPlayLine(const CtlCommand* commands, std::size_t count,
+                   const std::vector<std::string>& args, std::string* error) {
   const std::string& name = args[0];
   if (name == "play") {
     *error = "play cannot run inside a script";
     return false;
   }
-  std::size_t count = 0;
-  const CtlCommand* commands = CtlCommands(&count);
   bool known = false;
   for (std::size_t i = 0; i < count && !known; ++i) known = name == commands[i].name;
   if (!known) {

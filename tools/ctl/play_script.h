@@ -3,6 +3,7 @@
 // with `+MS` to wait that long before its command. A script is parsed whole before
 // anything runs.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,9 +26,11 @@ using PlayLineCheck = bool (*)(const std::vector<std::string>& args, std::string
 bool ParsePlayScript(std::string_view text, PlayLineCheck check, std::vector<PlayStep>* steps,
                      std::uint32_t* errorLine, std::string* error);
 
-// The check `play` uses: a command of the orvalis-ctl table other than play itself (a
+// The check `play` makes of each line: a command of `commands` other than play itself (a
 // script that plays scripts could play itself for ever), and for `gesture` its
 // arguments.
-bool CheckPlayLine(const std::vector<std::string>& args, std::string* error);
+struct CtlCommand;
+bool CheckPlayLine(const CtlCommand* commands, std::size_t count,
+                   const std::vector<std::string>& args, std::string* error);
 
 }  // namespace ctl

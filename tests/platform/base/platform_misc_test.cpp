@@ -45,8 +45,7 @@ TEST(DevicePaths, MapUnderTheRootOnly) {
   for (const Case& c : cases) {
     std::string host = "unchanged";
     EXPECT_EQ(plat::MapDevicePath(c.device, &host), c.ok);
-    if (c.ok) EXPECT_EQ(host, root + c.host);
-    else EXPECT_EQ(host, "unchanged");
+    EXPECT_EQ(host, c.ok ? root + c.host : std::string("unchanged"));
   }
   EXPECT_FALSE(plat::MapDevicePath(nullptr, nullptr));
 }
@@ -69,8 +68,8 @@ TEST(Metrics, ScreenSizeParsingAndMetrics) {
   EXPECT_TRUE(plat::ParseScreenSize("1920x1080", &w, &h));
   EXPECT_EQ(w, 1920);
   EXPECT_EQ(h, 1080);
-  for (const char* bad : {"", "800", "800x", "x480", "0x480", "800x480x", "16385x10", "-1x5",
-                          "800X480", " 800x480"})
+  for (const char* bad :
+       {"", "800", "800x", "x480", "0x480", "800x480x", "16385x10", "-1x5", "800X480", " 800x480"})
     EXPECT_FALSE(plat::ParseScreenSize(bad, &w, &h)) << bad;
   plat::SetScreenSize(640, 360);
   EXPECT_EQ(plat::GetSystemMetric(plat::kMetricScreenWidth), 640);

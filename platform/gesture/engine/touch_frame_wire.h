@@ -1,0 +1,35 @@
+// A frame of contacts as it travels to the gesture engine through the message port
+// (orvalis-ctl touch, orvalis-touch --gestures): u32 count, then per contact i32 id,
+// i32 x, i32 y (screen pixels), u32 flags (0x2 down, 0x1 move, 0x4 up, 0x1000 cancel),
+// u32 time; little-endian.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/gesture/engine/gesture_recognizer.h"
+
+namespace plat {
+
+constexpr std::uint32_t kFrameFlagMove = 0x1;
+constexpr std::uint32_t kFrameFlagDown = 0x2;
+constexpr std::uint32_t kFrameFlagUp = 0x4;
+constexpr std::uint32_t kFrameFlagCancel = 0x1000;
+constexpr std::uint32_t kMaxFrameContacts = 32;
+
+struct FrameContact {
+  std::int32_t id;
+  std::int32_t x;
+  std::int32_t y;
+  std::uint32_t flags;
+  std::uint32_t time;
+};
+
+std::vector<std::uint8_t> EncodeTouchFrame(const FrameContact* contacts, std::uint32_t count);
+// False for a payload whose size does not match its count, or more than 32 contacts.
+bool DecodeTouchFrame(const std::uint8_t* data, std::size_t size, FrameContact* contacts,
+                      std::uint32_t* count);
+// The phase a contact's flags give (up or cancel before down before move).
+ContactPhase PhaseFromFlags(std::uint32_t flags);
+
+}  // namespace plat

@@ -1,0 +1,341 @@
+#include "platform/queue/queue_object.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+
+#include "platform/base/debug.h"
+#include "platform/base/error.h"
+#include "platform/base/text.h"
+#include "platform/kernel/object_name.h"
+#include "platform/queue/futex.h"
+#include "platform/queue/queue_test_hooks.h"
+
+namespace plat {
+
+namespace {
+// Whatever the caller's time-out, a lock held by a live peer is given this long: the
+// holder only copies one message. A peer stopped with the lock held fails the call.
+constexpr std::uint32_t kLockGraceMs = 2000;
+// Each timed lock covers at most this much, so that an infinite wait still notices a
+// holder's death promptly through EOWNERDEAD.
+constexpr std::uint32_t kLockSliceMs = 1000;
+constexpr std::size_t kBellDrain = 64;
+
+std::atomic<QueueWriteHook> g_writeHook{nullptr};
+
+void WriteStep(QueueWriteStep step) {
+  if (QueueWriteHook hook = g_writeHook.load(std::memory_order_relaxed)) hook(step);
+}
+
+bool OpenBell(const std::string& path, int* fd) {
+  *fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (*fd < 0) return false;
+  struct stat st {};
+  if (fstat(*fd, &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_uid != geteuid()) {
+    errno = EACCES;
+    return false;
+  }
+  return true;
+}
+
+void DrainBell(int fd) {
+  char sink[kBellDrain];
+  while (read(fd, sink, sizeof sink) > 0) {
+  }
+}
+
+void RingBell(int fd) {
+  char one = 1;
+  [[maybe_unused]] ssize_t n = write(fd, &one, 1);
+}
+
+int BellBytes(int fd) {
+  int bytes = 0;
+  return ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : 0;
+}
+}  // namespace
+
+void SetQueueWriteHook(QueueWriteHook hook) {
+  g_writeHook.store(hook);
+}
+
+QueueObject::~QueueObject() {
+  if (map_) munmap(map_, mapSize_);
+  if (bellFd_ >= 0) close(bellFd_);
+  // lock_ goes last: while it is held, no one recreates the files.
+}
+
+std::shared_ptr<QueueObject> QueueObject::Make(const char16_t* name, const QueueOptions& options,
+                                               bool* existed) {
+  *existed = false;
+  std::shared_ptr<QueueObject> q(new (std::nothrow) QueueObject());
+  if (!q) {
+    SetLastError(kErrorNotEnoughMemory);
+    return nullptr;
+  }
+  q->reader_ = options.readAccess != 0;
+  if (!RingGeometryFor(options.maxMessages, options.maxMessage, &q->geometry_)) {
+    SetLastError(kErrorInvalidParameter);
+    return nullptr;
+  }
+  std::string base;
+  if (!ObjectPath(name, "mq-", &base)) return nullptr;
+  bool created = false;
+  if (!q->lock_.Open(base + ".lock", &created)) return nullptr;
+  if (created) {
+    if (!q->CreateFiles(base)) return nullptr;
+  } else {
+    if (!q->OpenFiles(base, options)) return nullptr;
+    *existed = true;
+  }
+  q->lock_.EndCreation();
+  return q;
+}
+
+bool QueueObject::CreateFiles(const std::string& base) {
+  // Fresh files: nothing of an earlier life of the queue survives.
+  std::string ring = base + ".ring", bell = base + ".bell";
+  unlink(ring.c_str());
+  int fd = open(ring.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return false;
+  }
+  // Reserved now, so that a full memory file system fails here and not with SIGBUS later.
+  int rc = posix_fallocate(fd, 0, static_cast<off_t>(geometry_.totalSize));
+  if (rc == 0) {
+    map_ = mmap(nullptr, geometry_.totalSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map_ == MAP_FAILED) {
+      map_ = nullptr;
+      rc = errno;
+    } else {
+      mapSize_ = geometry_.totalSize;
+    }
+  }
+  close(fd);
+  if (rc != 0) {
+    SetLastError(ErrorFromErrno(rc));
+    return false;
+  }
+  header_ = static_cast<RingHeader*>(map_);
+  header_->version = kRingVersion;
+  header_->capacity = geometry_.capacity;
+  header_->maxMessage = geometry_.maxMessage;
+  header_->slotSize = geometry_.slotSize;
+  header_->totalSize = geometry_.totalSize;
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+  pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+  rc = pthread_mutex_init(&header_->mutex, &attr);
+  pthread_mutexattr_destroy(&attr);
+  if (rc != 0) {
+    SetLastError(ErrorFromErrno(rc));
+    return false;
+  }
+  header_->head.store(0);
+  header_->tail.store(0);
+  header_->freed.store(0);
+  header_->waiters.store(0);
+  __atomic_store_n(&header_->magic, kRingMagic, __ATOMIC_RELEASE);
+
+  unlink(bell.c_str());
+  if (mkfifo(bell.c_str(), 0600) != 0 || !OpenBell(bell, &bellFd_)) {
+    SetLastError(errno == EACCES ? kErrorAccessDenied : ErrorFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
+bool QueueObject::OpenFiles(const std::string& base, const QueueOptions& options) {
+  int fd = open((base + ".ring").c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return false;
+  }
+  struct stat st {};
+  bool sane = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+              static_cast<std::uint64_t>(st.st_size) >= kRingHeaderSize &&
+              static_cast<std::uint64_t>(st.st_size) <= kMaxRingBytes;
+  std::size_t size = sane ? static_cast<std::size_t>(st.st_size) : 0;
+  if (sane) {
+    map_ = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map_ == MAP_FAILED) map_ = nullptr;
+    if (map_) mapSize_ = size;
+  }
+  close(fd);
+  if (!map_) {
+    SetLastError(sane ? kErrorNotEnoughMemory : kErrorInvalidData);
+    return false;
+  }
+  RingGeometry found;
+  if (!CheckRingHeader(map_, size, &found)) {
+    DebugOutputUtf8("queue file " + base + ".ring is damaged; not opened\n");
+    SetLastError(kErrorInvalidData);
+    return false;
+  }
+  geometry_ = found;
+  header_ = static_cast<RingHeader*>(map_);
+  if (options.maxMessages != geometry_.capacity || options.maxMessage != geometry_.maxMessage) {
+    SetLastError(kErrorInvalidParameter);
+    return false;
+  }
+  if (!OpenBell(base + ".bell", &bellFd_)) {
+    SetLastError(errno == EACCES ? kErrorAccessDenied : ErrorFromErrno(errno));
+    return false;
+  }
+  // Only a reader relies on the bell: make it agree with the ring before the first wait.
+  if (reader_) Resync();
+  return true;
+}
+
+bool QueueObject::Lock(std::uint32_t timeoutMs) {
+  Deadline deadline = timeoutMs == kInfinite
+                          ? Deadline::Never()
+                          : Deadline::AfterMs(timeoutMs > kLockGraceMs ? timeoutMs : kLockGraceMs);
+  for (;;) {
+    // A try first: it also takes over the lock of a holder that died (EOWNERDEAD)
+    // without waiting, and sanitizers follow it through that path.
+    int rc = pthread_mutex_trylock(&header_->mutex);
+    if (rc == EBUSY) {
+      timespec at = deadline.CappedMs(kLockSliceMs).Realtime();
+      rc = pthread_mutex_timedlock(&header_->mutex, &at);
+    }
+    if (rc == 0) {
+      if (header_->tail.load(std::memory_order_relaxed) -
+              header_->head.load(std::memory_order_relaxed) >
+          geometry_.capacity)
+        Recover();  // counters damaged by another process
+      return true;
+    }
+    if (rc == EOWNERDEAD) {
+      // The holder died inside a read or write. Without consistent() the mutex is lost.
+      Recover();
+      pthread_mutex_consistent(&header_->mutex);
+      return true;
+    }
+    if (rc != ETIMEDOUT && rc != EINTR) {
+      SetLastError(kErrorGeneric);
+      return false;
+    }
+    if (deadline.Expired()) {
+      SetLastError(kErrorTimeout);
+      return false;
+    }
+  }
+}
+
+void QueueObject::Unlock() {
+  pthread_mutex_unlock(&header_->mutex);
+}
+
+void QueueObject::Recover() {
+  RepairRing(map_, geometry_);
+  MatchBell();
+  header_->freed.fetch_add(1, std::memory_order_relaxed);
+  FutexWakeAll(&header_->freed);
+}
+
+void QueueObject::MatchBell() {
+  bool waiting = header_->tail.load(std::memory_order_relaxed) !=
+                 header_->head.load(std::memory_order_relaxed);
+  int bytes = BellBytes(bellFd_);
+  if (waiting && bytes == 1) return;
+  if (bytes > 0) DrainBell(bellFd_);
+  if (waiting) RingBell(bellFd_);
+}
+
+void QueueObject::Resync() {
+  if (!Lock(0)) return;
+  MatchBell();
+  Unlock();
+}
+
+std::uint32_t QueueObject::Count() const {
+  std::uint32_t tail = header_->tail.load(std::memory_order_acquire);
+  std::uint32_t count = tail - header_->head.load(std::memory_order_acquire);
+  return count > geometry_.capacity ? geometry_.capacity : count;
+}
+
+bool QueueObject::IsSignalled() {
+  if (Count() > 0) return true;
+  // The bell rang but nothing is published: a writer is between the two steps, or died
+  // there. Taking the lock waits for the one and repairs after the other, so a waiter
+  // never spins on a stale bell.
+  Resync();
+  return Count() > 0;
+}
+
+bool QueueObject::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
+                       std::uint32_t timeoutMs) {
+  Deadline deadline = Deadline::AfterMs(timeoutMs);
+  for (;;) {
+    if (Count() > 0) {
+      if (!Lock(timeoutMs)) return false;
+      std::uint32_t head = header_->head.load(std::memory_order_relaxed);
+      std::uint32_t tail = header_->tail.load(std::memory_order_relaxed);
+      if (head != tail) {
+        std::uint32_t length = 0;
+        SlotStatus status = ReadSlot(map_, geometry_, head, buffer, size, &length);
+        header_->head.store(head + 1, std::memory_order_release);
+        if (head + 1 == tail) DrainBell(bellFd_);
+        header_->freed.fetch_add(1, std::memory_order_relaxed);
+        if (header_->waiters.load(std::memory_order_relaxed) > 0) FutexWakeAll(&header_->freed);
+        Unlock();
+        *bytesRead = length;
+        if (status == SlotStatus::kOk) return true;
+        SetLastError(status == SlotStatus::kTooSmall ? kErrorInsufficientBuffer
+                                                     : kErrorInvalidData);
+        return false;
+      }
+      Unlock();
+    }
+    if (timeoutMs == 0 || deadline.Expired()) {
+      SetLastError(kErrorTimeout);
+      return false;
+    }
+    pollfd fd{bellFd_, POLLIN, 0};
+    if (poll(&fd, 1, deadline.PollTimeoutMs()) > 0 && Count() == 0) Resync();
+  }
+}
+
+bool QueueObject::Write(const void* data, std::uint32_t size, std::uint32_t timeoutMs) {
+  Deadline deadline = Deadline::AfterMs(timeoutMs);
+  if (!Lock(timeoutMs)) return false;
+  std::uint32_t head, tail;
+  for (;;) {
+    head = header_->head.load(std::memory_order_relaxed);
+    tail = header_->tail.load(std::memory_order_relaxed);
+    if (tail - head < geometry_.capacity) break;
+    if (timeoutMs == 0 || deadline.Expired()) {
+      Unlock();
+      SetLastError(kErrorTimeout);
+      return false;
+    }
+    std::uint32_t seen = header_->freed.load(std::memory_order_relaxed);
+    header_->waiters.fetch_add(1, std::memory_order_relaxed);
+    Unlock();
+    FutexWaitUntil(&header_->freed, seen, deadline);
+    header_->waiters.fetch_sub(1, std::memory_order_relaxed);
+    if (!Lock(timeoutMs)) return false;
+  }
+  WriteSlot(map_, geometry_, tail, data, size);
+  WriteStep(QueueWriteStep::kCopied);
+  // The bell before the tail: a writer that dies between the two leaves a bell that
+  // recovery silences, never a published message that no bell announces.
+  if (tail == head) RingBell(bellFd_);
+  WriteStep(QueueWriteStep::kBellRung);
+  header_->tail.store(tail + 1, std::memory_order_release);
+  WriteStep(QueueWriteStep::kPublished);
+  Unlock();
+  return true;
+}
+
+}  // namespace plat

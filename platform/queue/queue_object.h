@@ -1,0 +1,52 @@
+// One open handle of a named queue: the lock file that keeps the queue alive, the
+// mapped ring and the doorbell FIFO, which holds one byte exactly while messages wait,
+// so a reader's handle polls readable just then.
+#pragma once
+#include <memory>
+
+#include "platform/kernel/deadline.h"
+#include "platform/kernel/kernel.h"
+#include "platform/kernel/named_lock.h"
+#include "platform/queue/message_queue.h"
+#include "platform/queue/ring_check.h"
+#include "platform/queue/ring_layout.h"
+
+namespace plat {
+
+class QueueObject : public Waitable {
+ public:
+  ~QueueObject() override;
+  // Null on failure with the last error set; *existed when the queue was held already.
+  static std::shared_ptr<QueueObject> Make(const char16_t* name, const QueueOptions& options,
+                                           bool* existed);
+
+  // A writer's handle is never signalled.
+  int PollFd() const override { return reader_ ? bellFd_ : -1; }
+  bool IsSignalled() override;
+
+  bool reader() const { return reader_; }
+  std::uint32_t MaxMessage() const { return geometry_.maxMessage; }
+  bool Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead, std::uint32_t timeoutMs);
+  bool Write(const void* data, std::uint32_t size, std::uint32_t timeoutMs);
+  std::uint32_t Count() const;
+
+ private:
+  QueueObject() = default;
+  bool CreateFiles(const std::string& base);
+  bool OpenFiles(const std::string& base, const QueueOptions& options);
+  bool Lock(std::uint32_t timeoutMs);
+  void Unlock();
+  void Recover();
+  void MatchBell();
+  void Resync();
+
+  NamedLock lock_;
+  void* map_ = nullptr;
+  std::size_t mapSize_ = 0;
+  RingHeader* header_ = nullptr;
+  RingGeometry geometry_;
+  int bellFd_ = -1;
+  bool reader_ = false;
+};
+
+}  // namespace plat

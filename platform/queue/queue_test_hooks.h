@@ -1,0 +1,15 @@
+// Test seam of the queue family: a routine called at each step of a write while the
+// queue's lock is held, so that a test can end a writer process at exactly that point.
+#pragma once
+
+namespace plat {
+
+enum class QueueWriteStep {
+  kCopied,     // the data and stamp are in the slot, nothing published
+  kBellRung,   // the doorbell holds its byte (when the queue was empty), tail unchanged
+  kPublished,  // tail moved, lock still held
+};
+using QueueWriteHook = void (*)(QueueWriteStep step);
+void SetQueueWriteHook(QueueWriteHook hook);  // null: none
+
+}  // namespace plat

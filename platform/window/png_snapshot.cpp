@@ -1,0 +1,56 @@
+// PNG pictures of the composed screen and of one window's client area.
+#include <string>
+
+#include "platform/window/screen_composer.h"
+#include "platform/window/surface_copy.h"
+#include "platform/window/window_system.h"
+#include "platform/window/window_tree.h"
+
+namespace plat {
+namespace {
+
+bool WritePng(cairo_surface_t* surface, const std::string& path, std::string* error) {
+  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+  if (status == CAIRO_STATUS_SUCCESS) return true;
+  if (error) *error = "cannot write " + path + ": " + cairo_status_to_string(status);
+  return false;
+}
+
+}  // namespace
+
+bool WriteScreenPng(const std::string& path, std::string* error) {
+  cairo_surface_t* screen = ComposeScreen();
+  if (!screen) {
+    if (error) *error = "cannot write " + path + ": the display is not open";
+    return false;
+  }
+  return WritePng(screen, path, error);
+}
+
+// The client area as it shows, with the window's shown children above it, whether or not
+// the window itself is on the screen now.
+bool WriteClientPng(Hwnd window, const std::string& path, std::string* error) {
+  std::shared_ptr<Window> w = LookupWindow(window);
+  if (!w) {
+    if (error) *error = "cannot write " + path + ": no such window";
+    return false;
+  }
+  const FrameMetrics& f = w->frame;
+  if (f.clientWidth <= 0 || f.clientHeight <= 0) {
+    if (error) *error = "cannot write " + path + ": the window's client area is empty";
+    return false;
+  }
+  SurfacePtr picture(cairo_image_surface_create(CAIRO_FORMAT_RGB24, f.clientWidth, f.clientHeight));
+  if (cairo_surface_status(picture.get()) != CAIRO_STATUS_SUCCESS) {
+    if (error) *error = "cannot write " + path + ": out of memory";
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> lock(TreeMutex());
+    ComposeWindowTree(picture.get(), *w, -f.clientLeft, -f.clientTop,
+                      Area{0, 0, f.clientWidth, f.clientHeight});
+  }
+  return WritePng(picture.get(), path, error);
+}
+
+}  // namespace plat

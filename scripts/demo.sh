@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The demo session for a machine without a display: for each DisplayMode 1 to 5 one
+# headless run that plays demo/gestures.play (modes 1 and 3 with the companion tool
+# replaying a real recording with gestures), written to out/mode-N.png, with the debug
+# output of all runs in out/debug.log.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=build/release
+out=out
+recordings=${ORVALIS_RECORDINGS:-../shared/recordings}
+recording=$recordings/Wacom_ISDv4_E6_Finger.double-center-circle.events
+desc=$recordings/Wacom_ISDv4_E6_Finger.desc
+rm -rf "$out"
+mkdir -p "$out"
+export ORVALIS_RUNTIME_DIR
+ORVALIS_RUNTIME_DIR=$(mktemp -d /tmp/orvalis-demo.XXXXXX)
+trap 'rm -rf "$ORVALIS_RUNTIME_DIR"' EXIT
+
+for mode in 1 2 3 4 5; do
+  root=$out/root-$mode
+  echo "== DisplayMode $mode" | tee -a "$out/debug.log"
+  "$bin/orvalisview" --root "$root" --print-settings >/dev/null
+  sed -i "s/^\"DisplayMode\"=dword:.*/\"DisplayMode\"=dword:0000000$mode/" "$root/registry/HKLM.reg"
+  touch_pid=""
+  if [ "$mode" = 1 ] || [ "$mode" = 3 ]; then
+    # The companion must hold its event before OrvalisView starts.
+    "$bin/orvalis-touch" --companion --wait-window 20 --gestures \
+      --evemu "$recording" --desc "$desc" >"$out/touch-$mode.log" 2>&1 &
+    touch_pid=$!
+    sleep 0.3
+  fi
+  "$bin/orvalisview" --display headless --root "$root" --debug-log "$out/debug.log" \
+    --snapshot "$out/mode-$mode.png" &
+  viewer_pid=$!
+  "$bin/orvalis-ctl" wait --timeout 20
+  if [ -n "$touch_pid" ]; then
+    wait "$touch_pid" || echo "orvalis-touch failed, see $out/touch-$mode.log"
+  fi
+  "$bin/orvalis-ctl" play demo/gestures.play
+  "$bin/orvalis-ctl" close
+  wait "$viewer_pid"
+  echo "   wrote $out/mode-$mode.png"
+done
+echo "demo done: pictures and debug.log in $out/"

@@ -1,0 +1,111 @@
+#include "settings/settings.h"
+
+#include <cstring>
+
+#include "app/app_state.h"
+#include "gesture/text_helpers.h"
+#include "platform/base/error.h"
+#include "platform/base/memory.h"
+#include "platform/base/metrics.h"
+#include "platform/registry/registry.h"
+#include "render/wallpaper.h"
+#include "settings/settings_table.h"
+
+SettingsRecord Settings{};
+std::int32_t ScreenWidth = 0;
+std::int32_t ScreenHeight = 0;
+plat::Rect ScreenRect{};
+
+namespace {
+
+constexpr const char16_t* kSettingsKey = u"Software\\Kestrin\\Quillmere";
+constexpr std::uint32_t kStringBufferChars = 260;
+constexpr std::int32_t kModeRaw = 1;
+constexpr std::int32_t kModeRawAndMarks = 3;
+constexpr std::int32_t kModeMarks = 2;
+constexpr std::int32_t kBkModeWallpaper = 1;
+constexpr std::int32_t kBkModePlain = 0;
+
+void LoadNumber(plat::Hkey key, const NumberSetting& setting) {
+  void* field = NumberField(Settings, setting);
+  if (key) {
+    std::uint32_t type = plat::kRegNone;
+    std::uint32_t size = sizeof(std::int32_t);
+    if (plat::RegQueryValue(key, setting.name, &type, field, &size) == 0 && type == plat::kRegDword)
+      return;  // used exactly as stored
+  }
+  std::int32_t value = DefaultOf(setting, ScreenHeight);
+  std::memcpy(field, &value, sizeof value);
+  if (key) plat::RegSetValue(key, setting.name, plat::kRegDword, field, sizeof value);
+}
+
+void LoadString(plat::Hkey key, const StringSetting& setting) {
+  char16_t buffer[kStringBufferChars];
+  std::uint32_t length = kStringBufferChars;
+  if (key && ReadStringValue(key, setting.name, buffer, &length) == 0) {
+    Settings.*setting.field = DuplicateString(buffer);
+    return;
+  }
+  char16_t* empty = DuplicateString(u"");
+  Settings.*setting.field = empty;
+  // Without a copy there is nothing to write back; the field stays without text.
+  if (key && empty) plat::RegSetValue(key, setting.name, plat::kRegString, empty, sizeof(char16_t));
+}
+
+}  // namespace
+
+void LoadSettings() {
+  ScreenWidth = plat::GetSystemMetric(plat::kMetricScreenWidth);
+  ScreenHeight = plat::GetSystemMetric(plat::kMetricScreenHeight);
+  plat::SetRect(&ScreenRect, 0, 0, ScreenWidth, ScreenHeight);
+
+  // The program loads once; a repeated load (tests) frees the copies of the last one.
+  plat::LocalFree(Settings.FileName);
+  plat::LocalFree(Settings.BkImage);
+  std::memset(&Settings, 0, sizeof Settings);
+
+  plat::Hkey key = plat::kNoHandle;
+  if (plat::RegCreateKey(plat::HKEY_LOCAL_MACHINE, kSettingsKey, plat::kRegOptionNonVolatile, &key,
+                         nullptr) != 0)
+    key = plat::kNoHandle;  // carry on: every value takes its default, nothing is written
+
+  for (const NumberSetting& setting : kNumberSettings) LoadNumber(key, setting);
+  for (const StringSetting& setting : kStringSettings) LoadString(key, setting);
+
+  if (CompanionMode == 0) {
+    if (Settings.DisplayMode == kModeRaw || Settings.DisplayMode == kModeRawAndMarks)
+      Settings.DisplayMode = kModeMarks;
+    Settings.ShowContact = 0;
+  }
+
+  if (Settings.BkMode == kBkModeWallpaper && !LoadWallpaper()) {
+    Settings.BkMode = kBkModePlain;
+    plat::LocalFree(Settings.BkImage);
+    Settings.BkImage = DuplicateString(u"");
+  }
+
+  if (key) plat::RegCloseKey(key);
+}
+
+std::int32_t ReadStringValue(plat::Hkey key, const char16_t* name, char16_t* buffer,
+                             std::uint32_t* length) {
+  if (!buffer || !length) return static_cast<std::int32_t>(plat::kErrorInvalidParameter);
+  const std::uint32_t capacity = *length;
+  *length = 0;
+  // Twice the capacity in bytes, held to what a 32-bit size can say.
+  const std::uint64_t bytes = static_cast<std::uint64_t>(capacity) * sizeof(char16_t);
+  std::uint32_t size = bytes > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(bytes);
+  std::uint32_t type = plat::kRegNone;
+  std::int32_t result = plat::RegQueryValue(key, name, &type, buffer, &size);
+  if (result != 0) return result;
+  if (type != plat::kRegString && type != plat::kRegExpandString)
+    return static_cast<std::int32_t>(plat::kErrorInvalidData);
+  if (size == 0) {
+    if (capacity > 0) buffer[0] = 0;
+    return 0;
+  }
+  if (size % 2 != 0 || buffer[size / 2 - 1] != 0)
+    return static_cast<std::int32_t>(plat::kErrorInvalidData);
+  *length = size / 2;
+  return 0;
+}

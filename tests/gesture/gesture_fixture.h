@@ -1,0 +1,191 @@
+// The shared set-up of the gesture pipeline tests: the headless display (once per
+// program) with a main window whose procedure routes messages the way the program's
+// main window procedure does, the DataReadout child, Settings loaded from an empty
+// registry, the DrawingKit and Canvas, and a tick count the test sets.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "gesture/data_readout.h"
+#include "gesture/gesture_handler.h"
+#include "platform/base/debug.h"
+#include "platform/base/fault.h"
+#include "platform/base/memory.h"
+#include "platform/base/sound.h"
+#include "platform/base/text.h"
+#include "platform/draw/draw.h"
+#include "platform/draw/surface.h"
+#include "platform/gesture/gesture.h"
+#include "platform/kernel/kernel.h"
+#include "platform/window/display.h"
+#include "platform/window/window.h"
+#include "render/drawing_kit.h"
+#include "settings/settings.h"
+#include "support/test_env.h"
+#include "touch/packet_queue.h"
+#include "touch/raw_touch.h"
+
+namespace gesture_pipeline_test {
+
+constexpr std::int32_t kScreenWidth = 800;
+constexpr std::int32_t kScreenHeight = 480;
+constexpr const char16_t* kClass = u"GesturePipelineTestClass";
+constexpr std::uint32_t kWmAppStatistics = 0x8001;
+constexpr std::uint32_t kSentinel = plat::kWmApp + 0x3FF;
+constexpr int kDataReadoutId = 102;
+
+inline std::uint32_t FakeTicks = 0;
+inline std::uint32_t ReadFakeTicks() {
+  return FakeTicks;
+}
+inline bool SentinelSeen = false;
+inline int Dispatched = 0;
+
+// Routes like the main window procedure: gestures to OnGesture, the statistics message
+// to OnStatistics when ShowStatistics is on, paint from the Canvas.
+inline plat::LResult Proc(plat::Hwnd window, std::uint32_t message, plat::WParam w,
+                          plat::LParam l) {
+  if (message == kSentinel) {
+    SentinelSeen = true;
+    return 0;
+  }
+  ++Dispatched;
+  switch (message) {
+    case plat::kWmPaint:
+      return PaintFromCanvas(window);
+    case plat::kWmGesture:
+      OnGesture(static_cast<std::uint32_t>(l));
+      break;
+    case kWmAppStatistics:
+      if (Settings.ShowStatistics) OnStatistics();
+      break;
+    default:
+      break;
+  }
+  return plat::DefWindowProc(window, message, w, l);
+}
+
+class DisplayEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    dirs_ = new testing_support::TestDirs();
+    std::string error;
+    ASSERT_TRUE(plat::OpenDisplay({"headless", kScreenWidth, kScreenHeight}, &error)) << error;
+    plat::WarmUpText();
+    plat::WindowClass windowClass{};
+    windowClass.windowProc = Proc;
+    windowClass.background = plat::GetStockObject(plat::kStockWhiteBrush);
+    windowClass.className = kClass;
+    ASSERT_TRUE(plat::RegisterClass(&windowClass));
+  }
+  void TearDown() override {
+    plat::CloseDisplay();
+    delete dirs_;
+  }
+
+ private:
+  testing_support::TestDirs* dirs_ = nullptr;
+};
+
+inline ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+
+inline plat::GestureRecord Gesture(std::uint32_t id, std::int16_t x = 0, std::int16_t y = 0) {
+  plat::GestureRecord r{};
+  r.size = sizeof(r);
+  r.id = id;
+  r.x = x;
+  r.y = y;
+  return r;
+}
+
+// One gesture message and the tick count while it is handled.
+struct Step {
+  std::uint32_t id;
+  std::uint32_t ticks;
+};
+
+class PipelineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadSettings();
+    Settings.DisplayMode = 2;
+    Settings.ShowData = 1;
+    Settings.ShowStatistics = 1;
+    Settings.ShowIDWarning = 1;
+    GestureCounters = {};
+    SessionStats = {};
+    ReadoutState = {};
+    DuplicateIdFlag = 0;
+    LiftSeenFlag.store(0);
+    FakeTicks = 0;
+    plat::SetTickSource(ReadFakeTicks);
+    ASSERT_TRUE(CreateDrawingKit());
+    CreateCanvas();
+    MainWindow = plat::CreateWindow(0, kClass, u"gesture pipeline test", plat::kWsCaption, 0, 0,
+                                    kScreenWidth, kScreenHeight, plat::kNoHandle, 0, 0, nullptr);
+    ASSERT_NE(MainWindow, plat::kNoHandle);
+    // Direct manipulation is off by default; these tests send every kind.
+    ASSERT_TRUE(plat::EnableGestures(MainWindow, std::uint64_t{1} << plat::kGidDirectManipulation,
+                                     plat::kGestureScopeWindow));
+    DataReadout = plat::CreateWindow(0, u"static", u"", plat::kWsChild | plat::kWsVisible, 0, 0,
+                                     kScreenWidth, 100, MainWindow, kDataReadoutId, 0, nullptr);
+    ASSERT_NE(DataReadout, plat::kNoHandle);
+    plat::DebugCaptureBegin();
+  }
+
+  void TearDown() override {
+    plat::DebugCaptureEnd();
+    plat::FaultReset();
+    Pump();
+    plat::DestroyWindow(MainWindow);
+    MainWindow = DataReadout = plat::kNoHandle;
+    plat::SetTickSource(nullptr);
+    DestroyDrawingKit();
+    const plat::Hgdiobj tiny = plat::CreateCompatibleBitmap(Canvas, 1, 1);
+    const plat::Hgdiobj bitmap = plat::SelectObject(Canvas, tiny);
+    plat::DeleteDC(Canvas);
+    plat::DeleteObject(bitmap);
+    plat::DeleteObject(tiny);
+    Canvas = plat::kNoHandle;
+    plat::LocalFree(Settings.FileName);
+    plat::LocalFree(Settings.BkImage);
+    Settings.FileName = Settings.BkImage = nullptr;
+  }
+
+  // Handles every posted message, and what those post in turn, until the queue is quiet.
+  static void Pump() {
+    for (;;) {
+      SentinelSeen = false;
+      Dispatched = 0;
+      if (!plat::PostMessage(MainWindow, kSentinel, 0, 0)) return;
+      plat::Msg msg{};
+      while (!SentinelSeen && plat::GetMessage(&msg, plat::kNoHandle, 0, 0) > 0)
+        plat::DispatchMessage(&msg);
+      if (Dispatched == 0) return;
+    }
+  }
+
+  // Delivers one gesture and handles it at the given tick count.
+  static void Send(const plat::GestureRecord& record, std::uint32_t ticks = FakeTicks) {
+    FakeTicks = ticks;
+    ASSERT_TRUE(plat::DeliverGesture(MainWindow, record));
+    Pump();
+  }
+  static void Play(const std::vector<Step>& steps) {
+    for (const Step& s : steps) Send(Gesture(s.id), s.ticks);
+  }
+
+  static std::string ReadoutText() {
+    char16_t text[4096];
+    plat::GetWindowText(DataReadout, text, 4096);
+    return plat::ToUtf8(text);
+  }
+  static void SetReadoutText(const char16_t* text) { plat::SetWindowText(DataReadout, text); }
+};
+
+}  // namespace gesture_pipeline_test

@@ -1,0 +1,261 @@
+// Counting, session statistics and the statistics line.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "tests/gesture/gesture_fixture.h"
+
+namespace gesture_pipeline_test {
+namespace {
+
+using plat::kGidBegin;
+using plat::kGidDirectManipulation;
+using plat::kGidDoubleSelect;
+using plat::kGidEnd;
+using plat::kGidHold;
+using plat::kGidPan;
+using plat::kGidRotate;
+using plat::kGidScroll;
+using plat::kGidSelect;
+
+std::string StatisticsLine(int rate, int count, int ms, int pan, int scroll, int dm, int hold,
+                           int select, int dselect) {
+  char line[300];
+  std::snprintf(
+      line, sizeof line,
+      "Statistics: %d G/sec Count: %d in %dms  Pan: %d   Scroll: %d   Direct Manipulation: %d"
+      "   Hold: %d   Select: %d   Double Select: %d",
+      rate, count, ms, pan, scroll, dm, hold, select, dselect);
+  return line;
+}
+
+using StatisticsTest = PipelineTest;
+
+TEST_F(StatisticsTest, BeginFivePansTwoHoldsEnd) {
+  Play({{kGidBegin, 1000},
+        {kGidPan, 1100},
+        {kGidPan, 1200},
+        {kGidPan, 1300},
+        {kGidPan, 1400},
+        {kGidPan, 1500},
+        {kGidHold, 1600},
+        {kGidHold, 1650},
+        {kGidEnd, 1700}});
+  const std::string line =
+      "Statistics: 10 G/sec Count: 7 in 700ms  Pan: 5   Scroll: 0   Direct Manipulation: 0   Hold: "
+      "2   "
+      "Select: 0   Double Select: 0";
+  EXPECT_EQ(plat::DebugCaptured(), line) << "exactly one line, no line end added";
+  EXPECT_EQ(ReadoutText(), line);
+  EXPECT_EQ(GestureCounters.total, 9u);
+}
+
+// Each case: the gesture messages with the tick count at which each is handled, and the
+// statistics of the last END.
+struct SessionCase {
+  const char* what;
+  std::vector<Step> steps;
+  std::uint32_t total;
+  std::string line;
+};
+
+class SessionTest : public PipelineTest, public ::testing::WithParamInterface<SessionCase> {};
+
+TEST_P(SessionTest, GivesTheStatisticsOfTheLastSession) {
+  const SessionCase& c = GetParam();
+  Play(c.steps);
+  EXPECT_EQ(GestureCounters.total, c.total);
+  std::string captured = plat::DebugCaptured();
+  std::size_t last = captured.rfind("Statistics: ");
+  ASSERT_NE(last, std::string::npos) << captured;
+  EXPECT_EQ(captured.substr(last), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, SessionTest,
+    ::testing::Values(
+        SessionCase{"the counting example over 1.5 s",
+                    {{kGidBegin, 0}, {kGidPan, 10}, {kGidPan, 20}, {kGidHold, 30}, {kGidEnd, 1500}},
+                    5,
+                    StatisticsLine(2, 3, 1500, 2, 0, 0, 1, 0, 0)},
+        SessionCase{"the counting example over 1.6 s truncates",
+                    {{kGidBegin, 0}, {kGidPan, 10}, {kGidPan, 20}, {kGidHold, 30}, {kGidEnd, 1600}},
+                    5,
+                    StatisticsLine(1, 3, 1600, 2, 0, 0, 1, 0, 0)},
+        SessionCase{"begin then end",
+                    {{kGidBegin, 50}, {kGidEnd, 60}},
+                    2,
+                    StatisticsLine(0, 0, 10, 0, 0, 0, 0, 0, 0)},
+        SessionCase{"begin and end in the same millisecond",
+                    {{kGidBegin, 50}, {kGidEnd, 50}},
+                    2,
+                    StatisticsLine(99999, 0, 0, 0, 0, 0, 0, 0, 0)},
+        SessionCase{"every reported kind in its column",
+                    {{kGidBegin, 0},
+                     {kGidPan, 1},
+                     {kGidScroll, 2},
+                     {kGidScroll, 2},
+                     {kGidDirectManipulation, 3},
+                     {kGidDirectManipulation, 3},
+                     {kGidDirectManipulation, 3},
+                     {kGidHold, 4},
+                     {kGidSelect, 5},
+                     {kGidSelect, 5},
+                     {kGidDoubleSelect, 6},
+                     {kGidRotate, 7},
+                     {kGidEnd, 1000}},
+                    13,
+                    StatisticsLine(11, 11, 1000, 1, 2, 3, 1, 2, 1)},
+        SessionCase{"a second begin restarts the session",
+                    {{kGidBegin, 100},
+                     {kGidPan, 110},
+                     {kGidPan, 120},
+                     {kGidBegin, 500},
+                     {kGidPan, 510},
+                     {kGidEnd, 1500}},
+                    6,
+                    StatisticsLine(1, 1, 1000, 1, 0, 0, 0, 0, 0)},
+        SessionCase{"an end before any begin counts from the start",
+                    {{kGidPan, 1}, {kGidPan, 2}, {kGidScroll, 3}, {kGidEnd, 4242}},
+                    4,
+                    StatisticsLine(0, 3, 4242, 2, 1, 0, 0, 0, 0)},
+        SessionCase{
+            "an end after an end is measured from the last begin",
+            {{kGidBegin, 0}, {kGidPan, 1}, {kGidEnd, 1000}, {kGidPan, 1500}, {kGidEnd, 2000}},
+            5,
+            StatisticsLine(1, 3, 2000, 2, 0, 0, 0, 0, 0)},
+        SessionCase{"the duration wraps at 2^32",
+                    {{kGidBegin, 0xFFFFFF00u}, {kGidPan, 0xFFFFFFF0u}, {kGidEnd, 0x00000064u}},
+                    3,
+                    StatisticsLine(2, 1, 356, 1, 0, 0, 0, 0, 0)}),
+    [](const ::testing::TestParamInfo<SessionCase>& info) {
+      return "case" + std::to_string(info.index);
+    });
+
+TEST_F(StatisticsTest, TheRateStaysRightPastFourMillionMessages) {
+  Play({{kGidBegin, 0}});
+  // As if 5,000,000 messages had arrived since the BEGIN: a 32-bit product would wrap.
+  GestureCounters.total = SessionStats.totalAtBegin + 5000000u;
+  Play({{kGidEnd, 1000}});
+  EXPECT_EQ(SessionStats.gestureCount, 5000000u);
+  EXPECT_EQ(SessionStats.gesturesPerSecond, 5000000u);
+  EXPECT_NE(plat::DebugCaptured().find("Statistics: 5000000 G/sec Count: 5000000 in 1000ms"),
+            std::string::npos);
+}
+
+TEST_F(StatisticsTest, IdentifiersAboveTwelveCountInTheTotalOnly) {
+  GestureCounters.perId[12] = 0;
+  Play({{kGidBegin, 0}, {13, 1}, {0xFFFFFFFFu, 2}, {kGidEnd, 1000}});
+  EXPECT_EQ(GestureCounters.total, 4u);
+  EXPECT_EQ(SessionStats.gestureCount, 2u);
+  EXPECT_EQ(GestureCounters.perId[12], 0u);
+  EXPECT_NE(ReadoutText().find("Count: 2 in 1000ms"), std::string::npos);
+}
+
+TEST_F(StatisticsTest, MessagesAfterEndGoOnCounting) {
+  Play({{kGidBegin, 0}, {kGidPan, 1}, {kGidEnd, 2}, {kGidPan, 3}, {kGidHold, 4}});
+  EXPECT_EQ(GestureCounters.total, 5u);
+  EXPECT_EQ(GestureCounters.perId[kGidPan], 2u);
+  EXPECT_EQ(GestureCounters.perId[kGidHold], 1u);
+  EXPECT_EQ(GestureCounters.perId[kGidEnd], 1u);
+  // The statistics message reads the per-kind counts when it is handled.
+  OnStatistics();
+  EXPECT_EQ(plat::DebugCaptured().substr(plat::DebugCaptured().rfind("Statistics: ")),
+            StatisticsLine(500, 1, 2, 2, 0, 0, 1, 0, 0));
+}
+
+TEST_F(StatisticsTest, ShowStatisticsOffWritesNothing) {
+  Settings.ShowStatistics = 0;
+  Play({{kGidBegin, 0}, {kGidPan, 1}, {kGidEnd, 2}});
+  SetReadoutText(u"kept");
+  OnStatistics();
+  EXPECT_EQ(plat::DebugCaptured().find("Statistics"), std::string::npos);
+  EXPECT_EQ(ReadoutText(), "kept");
+  EXPECT_EQ(SessionStats.gestureCount, 1u) << "the session itself is still measured";
+}
+
+TEST_F(StatisticsTest, ShowDataOffKeepsTheReadoutText) {
+  Settings.ShowData = 0;
+  SetReadoutText(u"kept");
+  DuplicateIdFlag = 1;
+  Play({{kGidBegin, 0}, {kGidPan, 1}, {kGidEnd, 2}});
+  EXPECT_NE(plat::DebugCaptured().find("Statistics: 500 G/sec Count: 1 in 2ms"), std::string::npos);
+  EXPECT_NE(plat::DebugCaptured().find("\nWarning, Duplicate dwID found!"), std::string::npos);
+  EXPECT_EQ(ReadoutText(), "kept");
+  EXPECT_EQ(ReadoutState.lastGesture.size, 0u);
+}
+
+using OnGestureTest = PipelineTest;
+
+TEST_F(OnGestureTest, AFailedFetchChangesNothing) {
+  Play({{kGidBegin, 0}, {kGidPan, 5}});
+  const GestureCountersRecord counters = GestureCounters;
+  const SessionStatsRecord stats = SessionStats;
+  const std::string text = ReadoutText();
+  const std::uint32_t live = plat::LiveGestureHandles();
+
+  plat::FaultArm(plat::FaultOp::kGestureFetch);
+  Send(Gesture(kGidPan, 1, 1), 10);
+  Send(Gesture(kGidEnd), 20);
+  plat::FaultReset();
+  // A forged gesture message whose handle was never made.
+  plat::PostMessage(MainWindow, plat::kWmGesture, 0, static_cast<plat::LParam>(0x70FFFFF0u));
+  Pump();
+
+  EXPECT_EQ(GestureCounters.total, counters.total);
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(GestureCounters.perId[i], counters.perId[i]) << i;
+  EXPECT_EQ(SessionStats.gestureCount, stats.gestureCount);
+  EXPECT_EQ(SessionStats.ticksAtBegin, stats.ticksAtBegin);
+  EXPECT_EQ(ReadoutText(), text);
+  EXPECT_EQ(plat::DebugCaptured().find("Statistics"), std::string::npos);
+  EXPECT_EQ(plat::LiveGestureHandles(), live) << "default processing still released the handles";
+}
+
+TEST_F(OnGestureTest, ADisplayModeWithoutDrawingStillCountsAndDescribes) {
+  for (std::int32_t mode : {0, 6}) {
+    SCOPED_TRACE(mode);
+    Settings.DisplayMode = mode;
+    GestureCounters = {};
+    Play({{kGidBegin, 0}, {kGidSelect, 1}});
+    EXPECT_EQ(ReadoutText().rfind("Gesture: SELECT ", 0), 0u) << ReadoutText();
+    Play({{kGidEnd, 4}});
+    EXPECT_NE(plat::DebugCaptured().find(StatisticsLine(250, 1, 4, 0, 0, 0, 0, 1, 0)),
+              std::string::npos);
+  }
+}
+
+TEST_F(OnGestureTest, BeginClearsTheReadoutAndTheLiftSeenFlag) {
+  Play({{kGidPan, 0}});
+  ASSERT_NE(ReadoutText(), "");
+  LiftSeenFlag.store(1);
+  Play({{kGidBegin, 1}});
+  EXPECT_EQ(ReadoutText(), "");
+  EXPECT_EQ(LiftSeenFlag.load(), 0u);
+  LiftSeenFlag.store(1);
+  Play({{kGidEnd, 2}});
+  EXPECT_EQ(LiftSeenFlag.load(), 0u);
+}
+
+TEST_F(OnGestureTest, TheDuplicateIdentifierWarningIsShownOncePerMessage) {
+  const std::uint32_t alerts = plat::AlertCount();
+  DuplicateIdFlag = 1;
+  Play({{kGidBegin, 0}});
+  EXPECT_EQ(plat::DebugCaptured(), "\nWarning, Duplicate dwID found!");
+  EXPECT_EQ(ReadoutText(), "\nWarning, Duplicate dwID found!")
+      << "shown after the BEGIN cleared the readout";
+  EXPECT_EQ(DuplicateIdFlag, 0u);
+  EXPECT_EQ(plat::AlertCount(), alerts + 1);
+
+  Play({{kGidPan, 1}});
+  EXPECT_EQ(plat::AlertCount(), alerts + 1) << "cleared: not shown again";
+
+  Settings.ShowIDWarning = 0;
+  DuplicateIdFlag = 1;
+  Play({{kGidPan, 2}});
+  EXPECT_EQ(DuplicateIdFlag, 1u);
+  EXPECT_EQ(plat::AlertCount(), alerts + 1);
+}
+
+}  // namespace
+}  // namespace gesture_pipeline_test

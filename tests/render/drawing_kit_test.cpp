@@ -1,0 +1,115 @@
+// The DrawingKit's brushes and fonts, the Canvas, and the paint from the Canvas.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/window/window_system.h"
+#include "tests/render/canvas_pixels.h"
+#include "tests/render/picture_check.h"
+#include "tests/render/render_fixture.h"
+
+namespace render_test {
+namespace {
+
+using DrawingKitTest = RenderTest;
+
+TEST_F(DrawingKitTest, DisplayFontsAreBoldWithTheirHeightsAt96Dpi) {
+  const std::int32_t heights[25] = {0,   16,  25,  35,  44,  53,  63,  72,  81,  91,  100, 109, 119,
+                                    128, 137, 147, 156, 165, 175, 184, 193, 203, 212, 221, 231};
+  plat::LogFont system{};
+  ASSERT_EQ(plat::GetObject(plat::GetStockObject(plat::kStockSystemFont), sizeof(system), &system),
+            static_cast<int>(sizeof(system)));
+  for (int n = 1; n <= 24; ++n) {
+    SCOPED_TRACE(n);
+    plat::LogFont font{};
+    ASSERT_EQ(plat::GetObject(DrawingKit.DisplayFonts[n], sizeof(font), &font),
+              static_cast<int>(sizeof(font)));
+    EXPECT_EQ(font.height, -heights[n]);
+    EXPECT_EQ(font.weight, 700);
+    EXPECT_EQ(font.quality, 5);
+    // Everything else comes from the system font.
+    EXPECT_EQ(std::u16string(font.faceName), std::u16string(system.faceName));
+    EXPECT_EQ(font.italic, system.italic);
+    EXPECT_EQ(font.charSet, system.charSet);
+    EXPECT_EQ(font.pitchAndFamily, system.pitchAndFamily);
+  }
+}
+
+TEST_F(DrawingKitTest, BrushesTakeTheGestureColoursAndLeaveTheOtherEntriesEmpty) {
+  // Distinct colours, so that a brush in the wrong entry shows; PAN not red.
+  DestroyDrawingKit();
+  Settings.PANColor = 0x102030;
+  Settings.SCROLLColor = 0x112233;
+  Settings.HOLDColor = 0x123456;
+  Settings.SELECTColor = 0x13579B;
+  Settings.DSELECTColor = 0x14285A;
+  Settings.DMColor = 0x155AA5;
+  ASSERT_TRUE(CreateDrawingKit());
+
+  const struct {
+    int entry;
+    plat::ColorRef color;
+  } filled[] = {{4, 0x102030},  {8, 0x112233},  {9, 0x123456},  {10, 0x13579B},
+                {11, 0x14285A}, {12, 0x155AA5}, {13, 0x000000}, {14, 0x0000FF}};
+  for (const auto& f : filled) {
+    SCOPED_TRACE(f.entry);
+    ASSERT_NE(DrawingKit.GestureBrushes[f.entry], plat::kNoHandle);
+    const plat::Rect spot = {f.entry * 10, 10, f.entry * 10 + 5, 15};
+    plat::FillRect(Canvas, &spot, DrawingKit.GestureBrushes[f.entry]);
+    EXPECT_EQ(CanvasPixel(f.entry * 10 + 2, 12), f.color);
+  }
+  for (int entry : {1, 2, 3, 5, 6, 7}) EXPECT_EQ(DrawingKit.GestureBrushes[entry], plat::kNoHandle);
+}
+
+TEST_F(DrawingKitTest, DestroyDeletesEveryObject) {
+  const plat::Hgdiobj font = DrawingKit.DisplayFonts[24];
+  const plat::Hgdiobj brush = DrawingKit.GestureBrushes[14];
+  DestroyDrawingKit();
+  plat::LogFont description{};
+  EXPECT_EQ(plat::GetObject(font, sizeof(description), &description), 0);
+  const plat::Rect spot = {0, 0, 4, 4};
+  EXPECT_EQ(plat::FillRect(Canvas, &spot, brush), 0);
+  EXPECT_EQ(DrawingKit.DisplayFonts[24], plat::kNoHandle);
+  EXPECT_EQ(DrawingKit.GestureBrushes[14], plat::kNoHandle);
+}
+
+TEST_F(DrawingKitTest, CanvasIsScreenSized) {
+  cairo_surface_t* surface = plat::DCSurface(Canvas);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(cairo_image_surface_get_width(surface), kScreenWidth);
+  EXPECT_EQ(cairo_image_surface_get_height(surface), kScreenHeight);
+}
+
+// A paint for a small part of the window still copies the whole Canvas: the client
+// area matches the Canvas everywhere.
+TEST_F(DrawingKitTest, PaintCopiesTheWholeCanvasForAPartialRequest) {
+  UseMainWindow();
+  DrawBackground();
+  TakePaints();
+  // Something beyond the small invalid rectangle, that an area-limited paint would miss.
+  const plat::Rect marker = {600, 300, 700, 380};
+  plat::FillRect(Canvas, &marker, DrawingKit.GestureBrushes[8]);
+  const plat::Rect small = {2, 2, 6, 6};
+  plat::InvalidateRect(MainWindow, &small, false);
+  ASSERT_EQ(TakePaints(), 1);
+
+  const std::string path = OutputPath("partial_paint_client.png");
+  std::string error;
+  ASSERT_TRUE(plat::WriteClientPng(MainWindow, path, &error)) << error;
+  cairo_surface_t* client = cairo_image_surface_create_from_png(path.c_str());
+  ASSERT_EQ(cairo_surface_status(client), CAIRO_STATUS_SUCCESS);
+  const int width = cairo_image_surface_get_width(client);
+  const int height = cairo_image_surface_get_height(client);
+  ASSERT_GT(width, 700);
+  ASSERT_GT(height, 380);
+  long differing = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) differing += SurfacePixel(client, x, y) != CanvasPixel(x, y);
+  }
+  cairo_surface_destroy(client);
+  EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
+}  // namespace render_test

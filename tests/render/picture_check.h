@@ -1,0 +1,126 @@
+// Compares the Canvas with a reference PNG in tests/fixtures/render. Pixels must match
+// exactly, except inside the given text areas, where antialiased glyph edges may differ a
+// little between font library versions. On a mismatch the picture and a difference image
+// (red: a difference outside the tolerance, yellow: one tolerated inside a text area) are
+// written under the build tree and their paths reported.
+// ORVALIS_UPDATE_REFERENCES=1 writes the Canvas as the new reference instead.
+#pragma once
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/types.h"
+#include "platform/draw/surface.h"
+#include "render/drawing_kit.h"
+#include "tests/render/canvas_pixels.h"
+
+namespace render_test {
+
+// Per channel, inside text areas.
+constexpr int kTextChannelTolerance = 96;
+// Share of a text area's pixels that may differ by more than that.
+constexpr double kTextOutlierShare = 0.0;
+
+inline std::string ReferencePath(const std::string& name) {
+  return std::string(ORVALIS_SOURCE_DIR) + "/tests/fixtures/render/" + name + ".png";
+}
+
+inline std::string OutputPath(const std::string& file) {
+  const std::string dir = std::string(ORVALIS_BIN_DIR) + "/test-output/render";
+  std::filesystem::create_directories(dir);
+  return dir + "/" + file;
+}
+
+inline bool InAny(const std::vector<plat::Rect>& areas, int x, int y) {
+  for (const plat::Rect& r : areas) {
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  }
+  return false;
+}
+
+inline int ChannelDistance(plat::ColorRef a, plat::ColorRef b) {
+  int worst = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int d =
+        std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+    if (d > worst) worst = d;
+  }
+  return worst;
+}
+
+inline ::testing::AssertionResult MatchesReference(const std::string& name,
+                                                   const std::vector<plat::Rect>& textAreas) {
+  cairo_surface_t* actual = plat::DCSurface(Canvas);
+  if (!actual) return ::testing::AssertionFailure() << "no Canvas surface";
+  cairo_surface_flush(actual);
+  const std::string reference = ReferencePath(name);
+  const char* update = std::getenv("ORVALIS_UPDATE_REFERENCES");
+  if (update && std::string(update) == "1") {
+    if (cairo_surface_write_to_png(actual, reference.c_str()) != CAIRO_STATUS_SUCCESS) {
+      return ::testing::AssertionFailure() << "cannot write " << reference;
+    }
+    return ::testing::AssertionSuccess() << "reference written: " << reference;
+  }
+
+  cairo_surface_t* expected = cairo_image_surface_create_from_png(reference.c_str());
+  if (cairo_surface_status(expected) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(expected);
+    return ::testing::AssertionFailure()
+           << "no reference " << reference << " (ORVALIS_UPDATE_REFERENCES=1 writes it)";
+  }
+  const int width = cairo_image_surface_get_width(actual);
+  const int height = cairo_image_surface_get_height(actual);
+  if (cairo_image_surface_get_width(expected) != width ||
+      cairo_image_surface_get_height(expected) != height) {
+    cairo_surface_destroy(expected);
+    return ::testing::AssertionFailure() << reference << " has another size than the Canvas";
+  }
+
+  cairo_surface_t* diff = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  unsigned char* diffData = cairo_image_surface_get_data(diff);
+  const int diffStride = cairo_image_surface_get_stride(diff);
+  long strict = 0, textOutliers = 0, textPixels = 0;
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(diffData + y * diffStride);
+    for (int x = 0; x < width; ++x) {
+      const plat::ColorRef a = SurfacePixel(actual, x, y);
+      const plat::ColorRef e = SurfacePixel(expected, x, y);
+      const int d = ChannelDistance(a, e);
+      const bool text = InAny(textAreas, x, y);
+      textPixels += text;
+      // Unchanged pixels are shown dimmed, so that the differences stand out.
+      std::uint32_t shown = (a >> 2) & 0x3F3F3F;
+      if (d > 0 && !text) {
+        ++strict;
+        shown = 0xFF0000;
+      } else if (d > 0) {
+        if (d > kTextChannelTolerance) ++textOutliers;
+        shown = d > kTextChannelTolerance ? 0xFF0000 : 0xFFFF00;
+      }
+      row[x] = shown;
+    }
+  }
+  cairo_surface_mark_dirty(diff);
+  cairo_surface_destroy(expected);
+  const bool ok = strict == 0 && textOutliers <= static_cast<long>(textPixels * kTextOutlierShare);
+  if (!ok) {
+    const std::string actualPath = OutputPath(name + ".actual.png");
+    const std::string diffPath = OutputPath(name + ".diff.png");
+    cairo_surface_write_to_png(actual, actualPath.c_str());
+    cairo_surface_write_to_png(diff, diffPath.c_str());
+    cairo_surface_destroy(diff);
+    return ::testing::AssertionFailure()
+           << name << ": " << strict << " pixels differ outside text, " << textOutliers
+           << " text pixels beyond tolerance (" << kTextOutlierShare * 100 << "% of " << textPixels
+           << " allowed) << "); picture " << actualPath
+           << ", difference " << diffPath;
+  }
+  cairo_surface_destroy(diff);
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace render_test

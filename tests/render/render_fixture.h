@@ -1,0 +1,151 @@
+// The shared set-up of the rendering tests: the headless display at 800x480 (once per
+// program), and per test a fresh device root, the Settings loaded from an empty
+// registry (so every default, and BkMode 0 since no wallpaper file exists), the
+// DrawingKit and the Canvas. A test that needs the main window (to see repaint
+// requests) calls UseMainWindow().
+#pragma once
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "app/app_state.h"
+#include "platform/base/memory.h"
+#include "platform/draw/draw.h"
+#include "platform/draw/surface.h"
+#include "platform/gesture/gesture.h"
+#include "platform/window/display.h"
+#include "platform/window/window.h"
+#include "render/background.h"
+#include "render/drawing_kit.h"
+#include "render/pinch.h"
+#include "render/wallpaper.h"
+#include "settings/settings.h"
+#include "support/test_env.h"
+#include "touch/packet_queue.h"
+
+namespace render_test {
+
+constexpr std::int32_t kScreenWidth = 800;
+constexpr std::int32_t kScreenHeight = 480;
+constexpr const char16_t* kTestClass = u"RenderTestClass";
+
+// Paint messages the test window has had.
+inline int PaintCount = 0;
+
+inline plat::LResult TestWindowProc(plat::Hwnd window, std::uint32_t message, plat::WParam w,
+                                    plat::LParam l) {
+  if (message == plat::kWmPaint) {
+    ++PaintCount;
+    return PaintFromCanvas(window);
+  }
+  return plat::DefWindowProc(window, message, w, l);
+}
+
+class DisplayEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    dirs_ = new testing_support::TestDirs();
+    std::string error;
+    ASSERT_TRUE(plat::OpenDisplay({"headless", kScreenWidth, kScreenHeight}, &error)) << error;
+    plat::WarmUpText();
+    plat::WindowClass windowClass{};
+    windowClass.windowProc = TestWindowProc;
+    windowClass.background = plat::GetStockObject(plat::kStockWhiteBrush);
+    windowClass.className = kTestClass;
+    ASSERT_TRUE(plat::RegisterClass(&windowClass));
+  }
+  void TearDown() override {
+    plat::CloseDisplay();
+    delete dirs_;
+  }
+
+ private:
+  testing_support::TestDirs* dirs_ = nullptr;
+};
+
+inline ::testing::Environment* const kDisplayEnvironment =
+    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+
+inline std::uint64_t Arguments(std::uint32_t upper, std::uint32_t lower) {
+  return (static_cast<std::uint64_t>(upper) << 32) | lower;
+}
+
+inline plat::GestureRecord Gesture(std::uint32_t id, std::int32_t x, std::int32_t y,
+                                   std::uint32_t flags = 0, std::uint64_t arguments = 0) {
+  plat::GestureRecord record{};
+  record.size = sizeof(record);
+  record.id = id;
+  record.x = static_cast<std::int16_t>(x);
+  record.y = static_cast<std::int16_t>(y);
+  record.flags = flags;
+  record.arguments = arguments;
+  return record;
+}
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadSettings();
+    ASSERT_EQ(ScreenWidth, kScreenWidth);
+    ASSERT_EQ(ScreenHeight, kScreenHeight);
+    LiftSeenFlag.store(0);
+    SampleFontIndex = 10;
+    PinchTracking = false;
+    PinchLastSpan = 0;
+    ASSERT_TRUE(CreateDrawingKit());
+    CreateCanvas();
+    ASSERT_NE(Canvas, plat::kNoHandle);
+  }
+
+  void TearDown() override {
+    if (MainWindow != plat::kNoHandle) plat::DestroyWindow(MainWindow);
+    MainWindow = plat::kNoHandle;
+    DestroyDrawingKit();
+    ReleaseCanvas();
+    if (Wallpaper.bitmap != plat::kNoHandle) plat::DeleteObject(Wallpaper.bitmap);
+    Wallpaper = WallpaperRecord{};
+    plat::LocalFree(Settings.FileName);
+    plat::LocalFree(Settings.BkImage);
+    Settings.FileName = Settings.BkImage = nullptr;
+    LiftSeenFlag.store(0);
+  }
+
+  // The Canvas and its bitmap are kept for the whole run by the program; tests release
+  // them so that every test starts afresh.
+  static void ReleaseCanvas() {
+    const plat::Hgdiobj tiny = plat::CreateCompatibleBitmap(Canvas, 1, 1);
+    const plat::Hgdiobj bitmap = plat::SelectObject(Canvas, tiny);
+    plat::DeleteDC(Canvas);
+    plat::DeleteObject(bitmap);
+    plat::DeleteObject(tiny);
+    Canvas = plat::kNoHandle;
+  }
+
+  // A main window covering the screen that paints from the Canvas, already painted once.
+  void UseMainWindow() {
+    MainWindow =
+        plat::CreateWindow(0, kTestClass, u"render test", plat::kWsVisible | plat::kWsCaption, 0, 0,
+                           kScreenWidth, kScreenHeight, plat::kNoHandle, 0, 0, nullptr);
+    ASSERT_NE(MainWindow, plat::kNoHandle);
+    TakePaints();
+  }
+
+  // Paints the main window now if anything requested it; the paints since the last call.
+  int TakePaints() {
+    plat::UpdateWindow(MainWindow);
+    const int paints = PaintCount;
+    PaintCount = 0;
+    return paints;
+  }
+
+  // Writes `contents` as the wallpaper file under the device root.
+  void WriteWallpaper(const std::string& contents) {
+    testing_support::WriteFile(dirs_.root() + "/FlashDisk/Fennwick/WallpaperKestrin.bmp", contents);
+  }
+
+  testing_support::TestDirs dirs_;
+};
+
+}  // namespace render_test

@@ -1,0 +1,103 @@
+// Loading the wallpaper file and showing it under the panel (BkMode 1).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/render/bmp_file.h"
+#include "tests/render/canvas_pixels.h"
+#include "tests/render/picture_check.h"
+#include "tests/render/render_fixture.h"
+
+namespace render_test {
+namespace {
+
+using WallpaperTest = RenderTest;
+
+void ExpectNothingHeld() {
+  EXPECT_EQ(Wallpaper.bitmap, plat::kNoHandle);
+  EXPECT_EQ(Wallpaper.width, 0);
+  EXPECT_EQ(Wallpaper.height, 0);
+  EXPECT_EQ(Wallpaper.info.width, 0);
+}
+
+TEST_F(WallpaperTest, MissingFileIsRefused) {
+  EXPECT_FALSE(LoadWallpaper());
+  ExpectNothingHeld();
+}
+
+TEST_F(WallpaperTest, BadFilesAreRefusedAndReleaseTheHeldBitmap) {
+  const std::string good = QuadrantWallpaper(24);
+  std::string lying = good;
+  lying[22] = lying[23] = '\0';  // height 0x10000: far more rows than the file holds
+  lying[24] = '\x01';
+  std::string hugeHeader = MakeBmp(1, 1, 24, Quadrant);
+  hugeHeader[18] = hugeHeader[19] = '\0';
+  hugeHeader[20] = '\x01';  // width 0x10000, height 0x10000: past the allocation limit
+  hugeHeader[22] = hugeHeader[23] = '\0';
+  hugeHeader[24] = '\x01';
+  const struct {
+    const char* name;
+    std::string contents;
+  } cases[] = {
+      {"truncated", good.substr(0, good.size() / 2)},
+      {"header only", good.substr(0, 30)},
+      {"lying height", lying},
+      {"huge", hugeHeader},
+      {"not a bitmap", "GIF89a this is not a device-independent bitmap"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteWallpaper(good);
+    ASSERT_TRUE(LoadWallpaper());
+    WriteWallpaper(c.contents);
+    EXPECT_FALSE(LoadWallpaper());
+    ExpectNothingHeld();
+  }
+}
+
+// Both depths show unscaled, not flipped, at the top left, with BkColor around them.
+TEST_F(WallpaperTest, ShowsUnscaledTopLeftOnBkColor) {
+  for (int bits : {24, 8}) {
+    SCOPED_TRACE(bits);
+    WriteWallpaper(QuadrantWallpaper(bits));
+    ASSERT_TRUE(LoadWallpaper());
+    EXPECT_EQ(Wallpaper.width, 100);
+    EXPECT_EQ(Wallpaper.height, 50);
+    Settings.BkMode = 1;
+    Settings.BkColor = 0x80A0C0;
+    DrawBackground();
+    EXPECT_EQ(CanvasPixel(0, 0), kQuadTopLeft);
+    EXPECT_EQ(CanvasPixel(99, 0), kQuadTopRight);
+    EXPECT_EQ(CanvasPixel(0, 49), kQuadBottomLeft);
+    EXPECT_EQ(CanvasPixel(99, 49), kQuadBottomRight);
+    EXPECT_EQ(CanvasPixel(49, 24), kQuadTopLeft);
+    EXPECT_EQ(CanvasPixel(50, 25), kQuadBottomRight);
+    EXPECT_EQ(CanvasPixel(100, 0), 0x80A0C0u);
+    EXPECT_EQ(CanvasPixel(10, 50), 0x80A0C0u);
+    EXPECT_EQ(CanvasPixel(799, 479), 0x80A0C0u);
+  }
+}
+
+TEST_F(WallpaperTest, BkImageDoesNotSelectTheFile) {
+  WriteWallpaper(QuadrantWallpaper(24));
+  testing_support::WriteFile(dirs_.root() + "/FlashDisk/other.bmp", MakeBmp(7, 3, 24, Quadrant));
+  plat::LocalFree(Settings.BkImage);
+  Settings.BkImage = nullptr;
+  static char16_t other[] = u"\\FlashDisk\\other.bmp";
+  Settings.BkImage = other;
+  EXPECT_TRUE(LoadWallpaper());
+  Settings.BkImage = nullptr;
+  EXPECT_EQ(Wallpaper.width, 100);
+  EXPECT_EQ(Wallpaper.height, 50);
+}
+
+TEST_F(WallpaperTest, PictureWithSmallWallpaper) {
+  WriteWallpaper(QuadrantWallpaper(24));
+  ASSERT_TRUE(LoadWallpaper());
+  Settings.BkMode = 1;
+  DrawBackground();
+  EXPECT_TRUE(MatchesReference("bkmode1_wallpaper_100x50", {{16, 50, 224, 364}}));
+}
+
+}  // namespace
+}  // namespace render_test

@@ -1,0 +1,389 @@
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "platform/base/fault.h"
+#include "platform/base/metrics.h"
+#include "platform/registry/hive_document.h"
+#include "platform/registry/registry.h"
+#include "settings/print_settings.h"
+#include "support/test_env.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::WriteFile;
+
+constexpr const char* kKeyPath = "HKEY_LOCAL_MACHINE\\Software\\Kestrin\\Quillmere";
+const std::string kComment =
+    "; written by OrvalisView: edit freely, the program reads it at start\n";
+const std::string kHeader = std::string("[") + kKeyPath + "]\n";
+
+// The 49 lines a first run on an 800x480 screen writes, in table order.
+const char* const kFirstRunValues[] = {
+    "\"DisplayMode\"=dword:00000002",
+    "\"ShowTrailing\"=dword:00000001",
+    "\"ShowData\"=dword:00000001",
+    "\"ShowContact\"=dword:00000000",
+    "\"RawOffsetX\"=dword:00000000",
+    "\"RawOffsetY\"=dword:fffffff1",
+    "\"GestureOffsetX\"=dword:00000000",
+    "\"GestureOffsetY\"=dword:fffffff6",
+    "\"ButtonX\"=dword:00000028",
+    "\"ButtonY\"=dword:00000190",
+    "\"GestInfoPan_X\"=dword:00000014",
+    "\"GestInfoPan_Y\"=dword:00000078",
+    "\"GestInfoScroll_X\"=dword:00000014",
+    "\"GestInfoScroll_Y\"=dword:000000b4",
+    "\"GestInfoSelect_X\"=dword:00000014",
+    "\"GestInfoSelect_Y\"=dword:000000f0",
+    "\"GestInfoDblSelect_X\"=dword:00000014",
+    "\"GestInfoDblSelect_Y\"=dword:0000012c",
+    "\"GestInfoHold_X\"=dword:00000014",
+    "\"GestInfoHold_Y\"=dword:00000168",
+    "\"GestInfoBkColor\"=dword:00999999",
+    "\"GestInfoBkColor_2\"=dword:00e6e6e6",
+    "\"GestInfoDisTxtColor\"=dword:00e6e6e6",
+    "\"WindowX\"=dword:00000014",
+    "\"WindowY\"=dword:00000186",
+    "\"BkMode\"=dword:00000001",
+    "\"BkColor\"=dword:00ffffff",
+    "\"DMColor\"=dword:00999999",
+    "\"PANColor\"=dword:000000ff",
+    "\"SCROLLColor\"=dword:0000ff00",
+    "\"SELECTColor\"=dword:00ff00ff",
+    "\"DSELECTColor\"=dword:0000ffff",
+    "\"HOLDColor\"=dword:00ffff00",
+    "\"ShowDM\"=dword:00000000",
+    "\"ShowPAN\"=dword:00000001",
+    "\"ShowSCROLL\"=dword:00000001",
+    "\"ShowSELECT\"=dword:00000001",
+    "\"ShowDSELECT\"=dword:00000001",
+    "\"ShowHOLD\"=dword:00000001",
+    "\"ShowGestureIcons\"=dword:00000001",
+    "\"ShowStatistics\"=dword:00000001",
+    "\"ShowInitialWarning\"=dword:00000001",
+    "\"ShowIDWarning\"=dword:00000000",
+    "\"ShowContactsWarning\"=dword:00000000",
+    "\"ContactsMin\"=dword:0000000c",
+    "\"ContactsMax\"=dword:00000050",
+    "\"MacroMode\"=dword:00005187",
+    "\"FileName\"=\"\"",
+    "\"BkImage\"=\"\"",
+};
+constexpr std::size_t kValueCount = sizeof kFirstRunValues / sizeof kFirstRunValues[0];
+
+std::string FirstRunFile(std::size_t values = kValueCount) {
+  std::string text = kComment + kHeader;
+  for (std::size_t i = 0; i < values; ++i) text += std::string(kFirstRunValues[i]) + "\n";
+  return text;
+}
+
+class SettingsStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plat::SetScreenSize(800, 480);
+    CompanionMode = 0;
+  }
+  void TearDown() override {
+    plat::FaultReset();
+    CompanionMode = 0;
+  }
+  std::string File() const { return ReadFile(dirs_.RegistryFile()); }
+  testing_support::TestDirs dirs_;
+};
+
+TEST_F(SettingsStore, FirstRunWritesEveryDefaultAndASecondRunNothing) {
+  LoadSettings();
+  EXPECT_EQ(File(), FirstRunFile());
+  EXPECT_EQ(ScreenWidth, 800);
+  EXPECT_EQ(ScreenHeight, 480);
+  EXPECT_EQ(ScreenRect.right, 800);
+  EXPECT_EQ(ScreenRect.bottom, 480);
+  EXPECT_EQ(Settings.ButtonY, 400);
+  EXPECT_EQ(Settings.GestInfoPan_Y, 120);
+  EXPECT_EQ(Settings.GestInfoHold_Y, 360);
+  EXPECT_EQ(Settings.WindowY, 390);
+  EXPECT_EQ(Settings.RawOffsetY, -15);
+  EXPECT_EQ(Settings.MacroMode, 20871);
+  EXPECT_EQ(Settings.BkMode, 0) << "no wallpaper file: the rule turns it off in memory";
+  ASSERT_NE(Settings.FileName, nullptr);
+  EXPECT_EQ(std::u16string(Settings.FileName), u"");
+
+  struct stat before, after;
+  ASSERT_EQ(stat(dirs_.RegistryFile().c_str(), &before), 0);
+  LoadSettings();
+  ASSERT_EQ(stat(dirs_.RegistryFile().c_str(), &after), 0);
+  EXPECT_EQ(File(), FirstRunFile());
+  EXPECT_EQ(before.st_ino, after.st_ino) << "a complete key is not rewritten";
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+}
+
+TEST_F(SettingsStore, StoredValuesAndTheStartRules) {
+  const std::string name259(259, 'n');
+  const std::string name260(260, 'n');
+  struct Case {
+    const char* what;
+    std::uint32_t companion;
+    std::vector<std::string> stored;  // lines under the key before the run
+    std::int32_t displayMode, showContact, bkMode;
+    std::u16string fileName, bkImage;
+    std::vector<std::string> fileHas;  // lines the file holds afterwards
+  };
+  const Case cases[] = {
+      {"number stored as text",
+       0,
+       {"\"DisplayMode\"=\"3\""},
+       2,
+       0,
+       0,
+       u"",
+       u"",
+       {"\"DisplayMode\"=dword:00000002"}},
+      {"an unknown mode is used as stored",
+       0,
+       {"\"DisplayMode\"=dword:00000007"},
+       7,
+       0,
+       0,
+       u"",
+       u"",
+       {"\"DisplayMode\"=dword:00000007"}},
+      {"number with eight bytes",
+       0,
+       {"\"DisplayMode\"=hex(4):05,00,00,00,00,00,00,00"},
+       2,
+       0,
+       0,
+       u"",
+       u"",
+       {"\"DisplayMode\"=dword:00000002"}},
+      {"raw modes need the companion",
+       0,
+       {"\"DisplayMode\"=dword:00000003", "\"ShowContact\"=dword:00000001"},
+       2,
+       0,
+       0,
+       u"",
+       u"",
+       {"\"DisplayMode\"=dword:00000003", "\"ShowContact\"=dword:00000001"}},
+      {"companion keeps them",
+       1,
+       {"\"DisplayMode\"=dword:00000003", "\"ShowContact\"=dword:00000001"},
+       3,
+       1,
+       0,
+       u"",
+       u"",
+       {"\"DisplayMode\"=dword:00000003"}},
+      {"companion keeps mode 1", 1, {"\"DisplayMode\"=dword:00000001"}, 1, 0, 0, u"", u"", {}},
+      {"259 characters fit",
+       0,
+       {"\"FileName\"=\"" + name259 + "\""},
+       2,
+       0,
+       0,
+       std::u16string(259, u'n'),
+       u"",
+       {"\"FileName\"=\"" + name259 + "\""}},
+      {"260 characters do not",
+       0,
+       {"\"FileName\"=\"" + name260 + "\""},
+       2,
+       0,
+       0,
+       u"",
+       u"",
+       {"\"FileName\"=\"\""}},
+      {"expandable text is not expanded",
+       0,
+       {"\"BkMode\"=dword:00000002", "\"BkImage\"=hex(2):25,00,41,00,25,00,00,00"},
+       2,
+       0,
+       2,
+       u"",
+       u"%A%",
+       {"\"BkImage\"=hex(2):25,00,41,00,25,00,00,00"}},
+      {"zero bytes read as empty and stay",
+       0,
+       {"\"FileName\"=hex(1):"},
+       2,
+       0,
+       0,
+       u"",
+       u"",
+       {"\"FileName\"=hex(1):"}},
+      {"odd byte count",
+       0,
+       {"\"FileName\"=hex(1):41,00,00"},
+       2,
+       0,
+       0,
+       u"",
+       u"",
+       {"\"FileName\"=\"\""}},
+      {"no terminator", 0, {"\"FileName\"=hex(1):41,00"}, 2, 0, 0, u"", u"", {"\"FileName\"=\"\""}},
+      {"text stored as a number",
+       0,
+       {"\"FileName\"=dword:00000001"},
+       2,
+       0,
+       0,
+       u"",
+       u"",
+       {"\"FileName\"=\"\""}},
+      {"wallpaper missing: plain background in memory only",
+       0,
+       {"\"BkMode\"=dword:00000001", "\"BkImage\"=\"x.bmp\""},
+       2,
+       0,
+       0,
+       u"",
+       u"",
+       {"\"BkMode\"=dword:00000001", "\"BkImage\"=\"x.bmp\""}},
+      {"no background",
+       0,
+       {"\"BkMode\"=dword:00000002", "\"BkImage\"=\"x.bmp\""},
+       2,
+       0,
+       2,
+       u"",
+       u"x.bmp",
+       {"\"BkMode\"=dword:00000002"}},
+  };
+  for (const Case& c : cases) {
+    testing_support::TestDirs dirs;
+    std::string text = kHeader;
+    for (const std::string& line : c.stored) text += line + "\n";
+    WriteFile(dirs.RegistryFile(), text);
+    CompanionMode = c.companion;
+    LoadSettings();
+    EXPECT_EQ(Settings.DisplayMode, c.displayMode) << c.what;
+    EXPECT_EQ(Settings.ShowContact, c.showContact) << c.what;
+    EXPECT_EQ(Settings.BkMode, c.bkMode) << c.what;
+    EXPECT_EQ(std::u16string(Settings.FileName), c.fileName) << c.what;
+    EXPECT_EQ(std::u16string(Settings.BkImage), c.bkImage) << c.what;
+    std::string file = ReadFile(dirs.RegistryFile());
+    for (const std::string& line : c.fileHas)
+      EXPECT_NE(file.find("\n" + line + "\n"), std::string::npos) << c.what << ": " << line << "\n"
+                                                                  << file;
+    std::vector<std::uint32_t> bad;
+    plat::hive::Document doc = plat::hive::Parse(file, &bad);
+    EXPECT_TRUE(bad.empty()) << c.what;
+    std::size_t values = 0;
+    for (const auto& e : doc.entries) values += e.kind == plat::hive::Entry::Kind::kValue;
+    EXPECT_EQ(values, kValueCount) << c.what << ": the key ends complete";
+  }
+}
+
+TEST_F(SettingsStore, DamagedFileLoadsAndKeepsEveryGoodValue) {
+  const std::string damaged = "\"Orphan\"=dword:00000009\n" + kHeader +
+                              "garbage line\n"
+                              "\"DisplayMode\"=dword:00000005\n"
+                              "\"DisplayMode\"=dword:00000004\n"
+                              "\"ShowData\"=\"\xff\xfe\"\n"
+                              "\"ButtonX\"=dword:00000007\n"
+                              "\"Custom\"=hex:01,02\n"
+                              "\"WindowX\"=dwo";
+  WriteFile(dirs_.RegistryFile(), damaged);
+  LoadSettings();
+  EXPECT_EQ(Settings.DisplayMode, 5) << "the first of two duplicates is read";
+  EXPECT_EQ(Settings.ButtonX, 7);
+  EXPECT_EQ(Settings.ShowData, 1);
+  EXPECT_EQ(Settings.WindowX, 20);
+  std::string file = File();
+  for (const char* kept :
+       {"\"Orphan\"=dword:00000009\n", "garbage line\n", "\"DisplayMode\"=dword:00000005\n",
+        "\"DisplayMode\"=dword:00000004\n", "\"ShowData\"=\"\xff\xfe\"\n",
+        "\"ButtonX\"=dword:00000007\n", "\"Custom\"=hex:01,02\n", "\"WindowX\"=dwo\n",
+        "\"ShowData\"=dword:00000001\n", "\"WindowX\"=dword:00000014\n"})
+    EXPECT_NE(file.find(kept), std::string::npos) << kept;
+}
+
+TEST_F(SettingsStore, WithoutTheKeyEveryDefaultAndNoFile) {
+  plat::FaultArm(plat::FaultOp::kRegistryOpen);
+  LoadSettings();
+  EXPECT_EQ(Settings.DisplayMode, 2);
+  EXPECT_EQ(Settings.GestInfoDblSelect_Y, 300);
+  EXPECT_EQ(Settings.ContactsMax, 80u);
+  ASSERT_NE(Settings.BkImage, nullptr);
+  EXPECT_EQ(Settings.BkImage[0], 0);
+  struct stat st;
+  EXPECT_NE(stat(dirs_.RegistryFile().c_str(), &st), 0);
+}
+
+TEST_F(SettingsStore, FailedWriteBacksAreIgnored) {
+  plat::FaultArm(plat::FaultOp::kRegistrySet);
+  LoadSettings();
+  EXPECT_EQ(Settings.ButtonY, 400);
+  EXPECT_EQ(File(), kComment + kHeader) << "the key exists, no value reached it";
+}
+
+TEST_F(SettingsStore, PrintsOneLinePerValueInTableOrder) {
+  WriteFile(dirs_.RegistryFile(),
+            kHeader + "\"FileName\"=\"a \\\"b\\\"\"\n\"RawOffsetX\"=dword:80000000\n");
+  LoadSettings();
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(PrintSettings(out), 0);
+  std::rewind(out);
+  std::string text;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, out)) text += buf;
+  std::fclose(out);
+  EXPECT_EQ(text.rfind("DisplayMode = 2\nShowTrailing = 1\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\nRawOffsetX = -2147483648\nRawOffsetY = -15\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nMacroMode = 20871\nFileName = \"a \"b\"\"\nBkImage = \"\"\n"),
+            std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 49);
+}
+
+// A child process runs a first load and is killed at the n-th step of the file writes.
+int KillAt = 0;
+int StepsSeen = 0;
+void KillAtStep(const char*) {
+  if (++StepsSeen == KillAt) raise(SIGKILL);
+}
+
+TEST_F(SettingsStore, AKilledFirstRunLeavesAWholeFile) {
+  // The key header and each of the 49 values are one file write of three steps.
+  std::vector<int> steps;
+  for (int n = 1; n <= 8; ++n) steps.push_back(n);
+  for (int n = 13; n < 3 * 50; n += 11) steps.push_back(n);
+  steps.push_back(3 * 50 - 1);
+  for (int step : steps) {
+    testing_support::TestDirs dirs;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      KillAt = step;
+      plat::SetRegistryWriteHook(KillAtStep);
+      LoadSettings();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "step " << step;
+    struct stat st;
+    std::string file =
+        stat(dirs.RegistryFile().c_str(), &st) == 0 ? ReadFile(dirs.RegistryFile()) : "";
+    bool whole = false;
+    if (file.empty()) whole = true;  // killed before the first rename: still no file
+    for (std::size_t k = 0; k <= kValueCount && !whole; ++k) whole = file == FirstRunFile(k);
+    EXPECT_TRUE(whole) << "step " << step << " left:\n" << file;
+    LoadSettings();  // the next start completes the key
+    EXPECT_EQ(ReadFile(dirs.RegistryFile()), FirstRunFile()) << "step " << step;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The POINT syntax, the touch script format and the command line of orvalis-touch.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/touch/tool_options.h"
+#include "tools/touch/touch_point_parse.h"
+#include "tools/touch/touch_script.h"
+
+namespace touchtool {
+namespace {
+
+TEST(TouchPointParse, ReadsEveryFieldInTouchPointUnits) {
+  TouchPoint p;
+  std::string error;
+  ASSERT_TRUE(ParseTouchPoint("x=-8,y=0x640,id=5,flags=MV+PR,mask=4,cx=40,cy=0x28,time=99,src=7",
+                              &p, &error))
+      << error;
+  EXPECT_EQ(p.x, -8);
+  EXPECT_EQ(p.y, 1600);
+  EXPECT_EQ(p.dwID, 5u);
+  EXPECT_EQ(p.dwFlags, 0x11u);
+  EXPECT_EQ(p.dwMask, 4u);
+  EXPECT_EQ(p.cxContact, 40u);
+  EXPECT_EQ(p.cyContact, 40u);
+  EXPECT_EQ(p.dwTime, 99u);
+  EXPECT_EQ(p.hSource, 7u);
+  EXPECT_EQ(p.dwPropertyOffset, 0u);
+  EXPECT_EQ(p.cbProperty, 0u);
+}
+
+TEST(TouchPointParse, FieldsLeftOutAreZeroAndValuesWrapTo32Bits) {
+  TouchPoint p;
+  std::string error;
+  ASSERT_TRUE(ParseTouchPoint("cx=0xFFFFFFFF,id=-1", &p, &error)) << error;
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.dwFlags, 0u);
+  EXPECT_EQ(p.cxContact, 0xFFFFFFFFu);
+  EXPECT_EQ(p.dwID, 0xFFFFFFFFu);
+}
+
+TEST(TouchPointParse, FlagNamesAndNumbers) {
+  struct Case {
+    const char* text;
+    std::uint32_t flags;
+  } cases[] = {{"DN", 0x2}, {"UP", 0x4}, {"MV+PR", 0x11}, {"CL+SM+PM+PN+NC+IR", 0x30E8},
+               {"0x2004", 0x2004}, {"6", 6}};
+  for (const Case& c : cases) {
+    std::uint32_t flags = 0;
+    std::string error;
+    EXPECT_TRUE(ParseTouchFlags(c.text, &flags, &error)) << c.text << ": " << error;
+    EXPECT_EQ(flags, c.flags) << c.text;
+  }
+}
+
+TEST(TouchPointParse, ErrorsNameTheFieldOrValue) {
+  struct Case {
+    const char* text;
+    const char* mentions;
+  } cases[] = {
+      {"", "empty point"},
+      {"x=1,z=2", "\"z\""},
+      {"x=1,x=2", "given twice"},
+      {"x=12a", "\"12a\""},
+      {"x=0x100000000", "\"0x100000000\""},
+      {"flags=DN+XX", "\"XX\""},
+      {"x=1,,y=2", "not name=value"},
+      {"x", "not name=value"},
+  };
+  for (const Case& c : cases) {
+    TouchPoint p;
+    std::string error;
+    EXPECT_FALSE(ParseTouchPoint(c.text, &p, &error)) << c.text;
+    EXPECT_NE(error.find(c.mentions), std::string::npos) << c.text << " gave: " << error;
+  }
+}
+
+TEST(TouchScript, ParsesFramesBytesDelaysAndComments) {
+  const char* script =
+      "# a tap\n"
+      "\n"
+      "frame x=400,y=800,id=1,flags=DN\n"
+      "+25 frame x=404,y=800,id=1,flags=MV x=10,y=10,id=2,flags=DN\r\n"
+      "  +5\tbytes 45\n"
+      "bytes 0";
+  std::vector<ScriptStep> steps;
+  int line = 0;
+  std::string error;
+  ASSERT_TRUE(ParseTouchScript(script, &steps, &line, &error)) << error;
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[0].line, 3);
+  EXPECT_EQ(steps[0].delayMs, 0u);
+  ASSERT_EQ(steps[0].points.size(), 1u);
+  EXPECT_EQ(steps[0].points[0].x, 400);
+  EXPECT_EQ(steps[1].delayMs, 25u);
+  ASSERT_EQ(steps[1].points.size(), 2u);
+  EXPECT_EQ(steps[1].points[1].dwID, 2u);
+  EXPECT_TRUE(steps[2].rawBytes);
+  EXPECT_EQ(steps[2].bytes, 45u);
+  EXPECT_EQ(steps[2].delayMs, 5u);
+  EXPECT_EQ(steps[2].line, 5);
+  EXPECT_TRUE(steps[3].rawBytes);
+  EXPECT_EQ(steps[3].bytes, 0u);
+}
+
+TEST(TouchScript, ErrorsNameTheLine) {
+  struct Case {
+    const char* script;
+    int line;
+    const char* mentions;
+  } cases[] = {
+      {"frame x=1\nframe y=2,q=3\n", 2, "\"q\""},
+      {"# c\n\nbytes 705\n", 3, "0 to 704"},
+      {"bytes\n", 1, "0 to 704"},
+      {"frame\n", 1, "1 to 16"},
+      {"frame x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1\n", 1,
+       "not 17"},
+      {"tap x=1\n", 1, "\"tap\""},
+      {"+x frame x=1\n", 1, "\"+x\""},
+      {"+5\n", 1, "followed by"},
+      {"frame x=1\r\n+-3 bytes 1\n", 2, "delay"},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptStep> steps;
+    int line = 0;
+    std::string error;
+    EXPECT_FALSE(ParseTouchScript(c.script, &steps, &line, &error)) << c.script;
+    EXPECT_EQ(line, c.line) << c.script;
+    EXPECT_NE(error.find(c.mentions), std::string::npos) << c.script << " gave: " << error;
+  }
+}
+
+TEST(TouchToolOptions, ReadsSourcesAndOptions) {
+  ToolOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseToolOptions({"--companion", "--wait-window", "3", "--gestures", "--screen",
+                                "1920x1080", "--class", "Other", "--evemu", "a.events", "--desc",
+                                "a.desc", "--fast"},
+                               &o, &error))
+      << error;
+  EXPECT_TRUE(o.companion);
+  EXPECT_EQ(o.waitWindowS, 3u);
+  EXPECT_TRUE(o.gestures);
+  EXPECT_EQ(o.screen.width, 1920);
+  EXPECT_EQ(o.screen.height, 1080);
+  EXPECT_EQ(o.className, "Other");
+  EXPECT_EQ(o.source, SourceKind::kEvemu);
+  EXPECT_EQ(o.path, "a.events");
+  EXPECT_EQ(o.descPath, "a.desc");
+  EXPECT_TRUE(o.fast);
+
+  ASSERT_TRUE(ParseToolOptions({"send", "x=1", "id=2"}, &o, &error)) << error;
+  EXPECT_EQ(o.source, SourceKind::kSendPoints);
+  EXPECT_EQ(o.points, (std::vector<std::string>{"x=1", "id=2"}));
+  EXPECT_EQ(o.screen.width, 800);
+  EXPECT_EQ(o.className, "OrvalisViewClass");
+
+  ASSERT_TRUE(ParseToolOptions({"send", "--bytes", "45"}, &o, &error)) << error;
+  EXPECT_EQ(o.source, SourceKind::kSendBytes);
+  EXPECT_EQ(o.bytes, 45u);
+}
+
+TEST(TouchToolOptions, WrongUsageSaysWhat) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* mentions;
+  } cases[] = {
+      {{}, "no source"},
+      {{"--evemu"}, "needs"},
+      {{"--evemu", "a", "--script", "b"}, "one source"},
+      {{"--screen", "800", "send", "x=1"}, "\"800\""},
+      {{"--screen", "0x480", "send", "x=1"}, "\"0x480\""},
+      {{"--wait-window", "-1", "send", "x=1"}, "\"-1\""},
+      {{"--desc", "d", "send", "x=1"}, "--desc goes with --evemu"},
+      {{"--fast", "send", "x=1"}, "--fast goes with"},
+      {{"send"}, "1 to 16"},
+      {{"send", "--bytes", "705"}, "0 to 704"},
+      {{"send", "--bytes"}, "0 to 704"},
+      {{"--bogus"}, "\"--bogus\""},
+  };
+  for (const Case& c : cases) {
+    ToolOptions o;
+    std::string error;
+    EXPECT_FALSE(ParseToolOptions(c.args, &o, &error));
+    EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace touchtool

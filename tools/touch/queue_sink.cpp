@@ -1,0 +1,86 @@
+#include "tools/touch/queue_sink.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/base/error.h"
+#include "platform/kernel/kernel.h"
+#include "platform/queue/message_queue.h"
+#include "tools/touch/gesture_forward.h"
+
+namespace touchtool {
+
+namespace {
+
+constexpr char16_t kQueueName[] = u"TouchInput";
+constexpr plat::QueueOptions kWriterOptions = {sizeof(plat::QueueOptions), 0, 20,
+                                               kTouchMessageMax, 0};
+constexpr int kUnreadWaitMs = 1000;  // at exit, time given to a reader to catch up
+
+}  // namespace
+
+QueueSink::QueueSink(std::string gestureClass, std::ostream* err)
+    : gestureClass_(std::move(gestureClass)), err_(err) {}
+
+QueueSink::~QueueSink() { Close(); }
+
+bool QueueSink::Open(std::string* error) {
+  queue_ = plat::CreateMsgQueue(kQueueName, &kWriterOptions);
+  if (queue_ == plat::kNoHandle) {
+    *error = "cannot open the message queue \"TouchInput\" (error " +
+             std::to_string(plat::GetLastError()) + ")";
+    return false;
+  }
+  return true;
+}
+
+void QueueSink::Close() {
+  if (queue_ == plat::kNoHandle) return;
+  // A queue lives only while someone holds it: what no reader took goes with us.
+  for (int waited = 0; plat::MsgQueueCount(queue_) != 0 && waited < kUnreadWaitMs; waited += 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const std::uint32_t unread = plat::MsgQueueCount(queue_);
+  if (unread != 0) {
+    Warn(std::to_string(unread) +
+         " messages were not read from \"TouchInput\" (is OrvalisView running?)");
+  }
+  plat::CloseHandle(queue_);
+  queue_ = plat::kNoHandle;
+}
+
+bool QueueSink::Write(const void* data, std::uint32_t size, std::string* error) {
+  if (!plat::WriteMsgQueue(queue_, data, size, kQueueWriteTimeoutMs, 0)) {
+    const std::uint32_t code = plat::GetLastError();
+    if (code == plat::kErrorTimeout) {
+      *error = "\"TouchInput\" stayed full for " + std::to_string(kQueueWriteTimeoutMs / 1000) +
+               " s: nothing reads it";
+    } else {
+      *error = "cannot write a message of " + std::to_string(size) +
+               " bytes to \"TouchInput\" (error " + std::to_string(code) + ")";
+    }
+    return false;
+  }
+  ++messages_;
+  return true;
+}
+
+bool QueueSink::SendFrame(const TouchPoint* points, std::uint32_t count, std::string* error) {
+  if (!Write(points, count * static_cast<std::uint32_t>(sizeof(TouchPoint)), error)) return false;
+  if (gestureClass_.empty()) return true;
+  return ForwardTouchFrame(gestureClass_, points, count, &scratch_, error);
+}
+
+bool QueueSink::SendBytes(std::uint32_t size, std::string* error) {
+  static const unsigned char kZeros[kTouchMessageMax] = {};
+  if (size > sizeof kZeros) {
+    *error = "a message of " + std::to_string(size) + " bytes is longer than the queue's " +
+             std::to_string(kTouchMessageMax);
+    return false;
+  }
+  return Write(kZeros, size, error);
+}
+
+void QueueSink::Warn(const std::string& text) { *err_ << "orvalis-touch: warning: " << text << "\n"; }
+
+}  // namespace touchtool

@@ -1,0 +1,135 @@
+#include "tools/touch/touch_tool.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/kernel/kernel.h"
+#include "tools/touch/companion.h"
+#include "tools/touch/device_source.h"
+#include "tools/touch/evemu_replay.h"
+#include "tools/touch/pacer.h"
+#include "tools/touch/queue_sink.h"
+#include "tools/touch/tool_options.h"
+#include "tools/touch/touch_point_parse.h"
+#include "tools/touch/touch_script.h"
+
+namespace touchtool {
+
+namespace {
+
+int Fail(std::ostream& err, const std::string& text) {
+  err << "orvalis-touch: " << text << "\n";
+  return kExitFailed;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *error = path + ": cannot open it";
+    return false;
+  }
+  std::ostringstream s;
+  s << in.rdbuf();
+  *text = s.str();
+  return true;
+}
+
+bool RunScript(const std::vector<ScriptStep>& steps, const std::string& path, Pacer* pacer,
+               TouchSink* sink, std::string* error) {
+  std::uint64_t atMs = 0;
+  for (const ScriptStep& step : steps) {
+    atMs += step.delayMs;
+    if (pacer && !pacer->WaitUntil(atMs)) return true;  // stopped
+    const bool sent = step.rawBytes
+                          ? sink->SendBytes(step.bytes, error)
+                          : sink->SendFrame(step.points.data(),
+                                            static_cast<std::uint32_t>(step.points.size()), error);
+    if (!sent) {
+      *error = path + ":" + std::to_string(step.line) + ": " + *error;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 const std::atomic<bool>& stop) {
+  ToolOptions options;
+  std::string error;
+  if (!ParseToolOptions(args, &options, &error)) {
+    err << "orvalis-touch: " << error << "\n" << "try orvalis-touch --help\n";
+    return kExitUsage;
+  }
+  if (options.help) {
+    out << ToolUsage();
+    return kExitOk;
+  }
+
+  // The companion holds the event before anything else can take time.
+  Companion companion;
+  if (options.companion && !companion.Hold(&err, &error)) return Fail(err, error);
+
+  std::vector<TouchPoint> points;
+  for (std::size_t i = 0; i < options.points.size(); ++i) {
+    TouchPoint point;
+    if (!ParseTouchPoint(options.points[i], &point, &error)) {
+      err << "orvalis-touch: send: point " << (i + 1) << ": " << error << "\n";
+      return kExitUsage;
+    }
+    points.push_back(point);
+  }
+  std::vector<ScriptStep> steps;
+  if (options.source == SourceKind::kScript) {
+    std::string text;
+    int line = 0;
+    if (!ReadWholeFile(options.path, &text, &error)) return Fail(err, error);
+    if (!ParseTouchScript(text, &steps, &line, &error)) {
+      return Fail(err, options.path + ":" + std::to_string(line) + ": " + error);
+    }
+  }
+
+  QueueSink sink(options.gestures ? options.className : std::string(), &err);
+  if (!sink.Open(&error)) return Fail(err, error);
+  if (options.companion && !companion.Announce(options.className, options.waitWindowS, &out,
+                                               &error)) {
+    return Fail(err, error);
+  }
+
+  ClockPacer clock(&stop);
+  Pacer* pacer = options.fast ? nullptr : &clock;
+  const std::uint32_t timeBase = plat::GetTickCount();
+  bool ok = true;
+  switch (options.source) {
+    case SourceKind::kDevice:
+      ok = RunDevice(options.path, options.screen, timeBase, stop, &sink, &error);
+      break;
+    case SourceKind::kEvemu: {
+      ReplayOptions replay;
+      replay.screen = options.screen;
+      replay.pacer = pacer;
+      replay.timeBase = timeBase;
+      ok = ReplayEvemuFile(options.path, options.descPath, replay, &sink, &error);
+      break;
+    }
+    case SourceKind::kScript:
+      ok = RunScript(steps, options.path, pacer, &sink, &error);
+      break;
+    case SourceKind::kSendPoints:
+      ok = sink.SendFrame(points.data(), static_cast<std::uint32_t>(points.size()), &error);
+      break;
+    case SourceKind::kSendBytes:
+      ok = sink.SendBytes(options.bytes, &error);
+      break;
+    case SourceKind::kNone:
+      break;
+  }
+  sink.Close();
+  if (!ok) return Fail(err, error);
+  out << "orvalis-touch: " << sink.messagesSent() << " messages sent to \"TouchInput\""
+      << std::endl;
+  return kExitOk;
+}
+
+}  // namespace touchtool
