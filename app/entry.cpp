@@ -1,6 +1,7 @@
 #include "app/entry.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/app_state.h"
 #include "app/main_window.h"
@@ -129,31 +130,34 @@ int ProgramEntry(std::uint32_t instance, const EntryOptions& options) {
     ReportStartFailure("cannot create the main window");
     return 1;
   }
-  StartOutsideServices(options);
-
   const plat::QueueOptions queueOptions{20, 0, 20, 704, 1};
   RawTouchQueue = plat::CreateMsgQueue(kRawTouchQueueName, &queueOptions);
   if (RawTouchQueue == plat::kNoHandle) {
-    ReportStartFailure("cannot open the raw-touch queue \"TouchInput\"");
-    StopOutsideServices();
+    std::string dir, why;
+    if (!plat::NamespaceDir(&dir, &why))
+      std::fprintf(stderr, "orvalisview: cannot open the raw-touch queue \"TouchInput\": %s\n",
+                   why.c_str());
+    else
+      ReportStartFailure("cannot open the raw-touch queue \"TouchInput\"");
     CloseHandlesAndKit();
     return 1;
   }
   StopEvent = plat::CreateEvent(nullptr, false, false);
   if (StopEvent == plat::kNoHandle) {
     ReportStartFailure("cannot create the reader's stop event");
-    StopOutsideServices();
     CloseHandlesAndKit();
     return 1;
   }
   plat::Handle reader = plat::CreateThread(TouchReader, nullptr);
   if (reader == plat::kNoHandle) {
     ReportStartFailure("cannot start the touch reader thread");
-    StopOutsideServices();
     CloseHandlesAndKit();
     return 1;
   }
   OpenPerfHooks();
+  // Reachable from outside only now, once the reader has started and dropped what
+  // waited in the queue before it.
+  StartOutsideServices(options);
 
   plat::Msg msg{};
   int fetched;

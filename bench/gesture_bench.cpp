@@ -14,7 +14,7 @@
 #include "app/app_state.h"
 #include "gesture/gesture_handler.h"
 #include "platform/base/paths.h"
-#include "platform/draw/surface.h"
+#include "platform/draw/draw.h"
 #include "platform/gesture/gesture.h"
 #include "platform/gesture/gesture_records.h"
 #include "platform/window/display.h"

@@ -29,8 +29,7 @@ constexpr const char* kBenchClassUtf8 = "PortBenchClass";
 
 int g_handledPipe = -1;
 
-plat::LResult BenchProc(plat::Hwnd window, std::uint32_t message, plat::WParam w,
-                        plat::LParam l) {
+plat::LResult BenchProc(plat::Hwnd window, std::uint32_t message, plat::WParam w, plat::LParam l) {
   if (message == kBenchMessage) {
     const char byte = 1;
     if (write(g_handledPipe, &byte, 1) != 1) std::abort();
@@ -76,7 +75,9 @@ double MedianMicros(std::vector<double>* samples) {
   return *middle;
 }
 
-double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double Micros(Clock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
 
 // Baseline: an 8-byte message to another process and back on a SEQPACKET pair.
 void BM_EmptySeqpacketRoundTrip(benchmark::State& state) {

@@ -15,13 +15,13 @@ namespace plat {
 
 // Request types. Payloads are little-endian.
 enum class PortRequest : std::uint16_t {
-  kPing = 1,       // → reply ok
-  kPost = 2,       // u32 message, u64 wParam, i64 lParam → posted to the class's main window
-  kSnapshot = 3,   // u8 clientOnly, path (UTF-8) → PNG written by the server
-  kGetText = 4,    // i32 child id → UTF-8 text of that child of the main window
-  kGesture = 5,    // a GestureRecord (48 bytes) → delivered to the main window
-  kTouchFrame = 6, // u32 count, then per contact i32 id, i32 x, i32 y, u32 flags, u32 time
-                   // (screen pixels) → one frame for the gesture engine
+  kPing = 1,        // → reply ok
+  kPost = 2,        // u32 message, u64 wParam, i64 lParam → posted to the class's main window
+  kSnapshot = 3,    // u8 clientOnly, path (UTF-8) → PNG written by the server
+  kGetText = 4,     // i32 child id → UTF-8 text of that child of the main window
+  kGesture = 5,     // a GestureRecord (48 bytes) → delivered to the main window
+  kTouchFrame = 6,  // u32 count, then per contact i32 id, i32 x, i32 y, u32 flags, u32 time
+                    // (screen pixels) → one frame for the gesture engine
 };
 
 struct PortReply {

@@ -36,7 +36,9 @@ PortReply Failure(std::uint32_t code, std::string text) {
   return reply;
 }
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string Quoted(const std::string& name) {
+  return "\"" + name + "\"";
+}
 
 std::string NotRunning(const std::string& className, std::uint32_t waitMs) {
   std::string text = "no window of class " + Quoted(className);
@@ -58,8 +60,7 @@ std::string NotRunning(const std::string& className, std::uint32_t waitMs) {
 int TryConnect(const std::string& dir, const std::string& className, int* fdOut,
                PortReply* failure) {
   long pid = 0;
-  if (port::ReadClassOwner(port::ClassLockPath(dir, className), &pid) !=
-      port::ClassOwner::kOwned) {
+  if (port::ReadClassOwner(port::ClassLockPath(dir, className), &pid) != port::ClassOwner::kOwned) {
     return 0;
   }
   const std::string path = port::PortSocketPath(dir, pid);
@@ -90,7 +91,9 @@ int TryConnect(const std::string& dir, const std::string& className, int* fdOut,
 
 }  // namespace
 
-PortConnection::~PortConnection() { Close(); }
+PortConnection::~PortConnection() {
+  Close();
+}
 
 void PortConnection::Close() {
   if (fd_ >= 0) close(fd_);

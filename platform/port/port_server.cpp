@@ -38,9 +38,9 @@ using port::Frame;
 using port::FrameStatus;
 
 constexpr int kListenBacklog = 16;
-constexpr int kFramesPerTurn = 64;     // then let the loop paint
+constexpr int kFramesPerTurn = 64;  // then let the loop paint
 constexpr int kAcceptsPerTurn = 16;
-constexpr int kReplySendWaitMs = 50;   // a peer that does not read its replies is dropped
+constexpr int kReplySendWaitMs = 50;  // a peer that does not read its replies is dropped
 constexpr std::size_t kNotedMessages = 64;
 constexpr std::size_t kNotedUids = 16;
 constexpr std::size_t kTextStart = 1024;
@@ -148,8 +148,7 @@ void PortServer::SweepStale() {
         unlink(path.c_str());
       }
       close(fd);
-    } else if (name.size() > 5 && name[0] == '.' &&
-               name.compare(name.size() - 4, 4, ".tmp") == 0) {
+    } else if (name.size() > 5 && name[0] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0) {
       const long pid = std::strtol(name.c_str() + 1, &end, 10);
       if (pid > 0 && *end == '.' && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
         unlink(path.c_str());
@@ -396,8 +395,8 @@ void PortServer::Dispatch(const Frame& frame, std::int32_t* status, std::string*
         return fail(kErrorInvalidData, "malformed snapshot request");
       }
       // The server's working directory means nothing to the caller.
-      if (snapshot.path.front() != '/') return fail(kErrorInvalidParameter,
-                                                    "snapshot path must be absolute");
+      if (snapshot.path.front() != '/')
+        return fail(kErrorInvalidParameter, "snapshot path must be absolute");
       const std::string path(snapshot.path);
       scratch->clear();
       const bool ok = snapshot.clientOnly ? WriteClientPng(window_, path, scratch)
@@ -457,7 +456,9 @@ bool StartMessagePort(const char16_t* className, Hwnd mainWindow, std::string* e
   return g_server.Start(className, mainWindow, error);
 }
 
-void StopMessagePort() { g_server.Stop(); }
+void StopMessagePort() {
+  g_server.Stop();
+}
 
 void SetPortHandler(PortRequest type, PortHandler handler) {
   const auto slot = static_cast<std::size_t>(type);

@@ -24,7 +24,9 @@ bool MakeAddress(const std::string& path, sockaddr_un* address, socklen_t* lengt
 }
 }  // namespace
 
-int SeqpacketSocket() { return socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
+int SeqpacketSocket() {
+  return socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+}
 
 bool ConnectTo(int fd, const std::string& path) {
   sockaddr_un address;

@@ -14,7 +14,9 @@ std::atomic<GestureReleaser> gestureReleaser{nullptr};
 
 }  // namespace
 
-void SetGestureReleaser(GestureReleaser releaser) { gestureReleaser.store(releaser); }
+void SetGestureReleaser(GestureReleaser releaser) {
+  gestureReleaser.store(releaser);
+}
 
 LResult DefWindowProc(Hwnd window, std::uint32_t message, WParam wParam, LParam lParam) {
   switch (message) {

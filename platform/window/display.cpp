@@ -50,8 +50,8 @@ bool OpenDisplay(const DisplayOptions& options, std::string* error) {
   }
   if (options.width < 0 || options.height < 0 || options.width > kMaxScreenSide ||
       options.height > kMaxScreenSide) {
-    *error = "screen size " + std::to_string(options.width) + "x" +
-             std::to_string(options.height) + " is out of range (1 to 16384)";
+    *error = "screen size " + std::to_string(options.width) + "x" + std::to_string(options.height) +
+             " is out of range (1 to 16384)";
     return false;
   }
   std::int32_t width = options.width;
@@ -75,12 +75,16 @@ void CloseDisplay() {
   current = nullptr;
 }
 
-const char* DisplayBackendName() { return current ? current->name : ""; }
+const char* DisplayBackendName() {
+  return current ? current->name : "";
+}
 
 void PumpDisplay() {
   if (current) current->pump();
 }
 
-std::uint32_t DisplayPollIntervalMs() { return current ? current->pollIntervalMs : kInfinite; }
+std::uint32_t DisplayPollIntervalMs() {
+  return current ? current->pollIntervalMs : kInfinite;
+}
 
 }  // namespace plat

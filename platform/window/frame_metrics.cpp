@@ -34,8 +34,10 @@ FrameMetrics ComputeFrameMetrics(std::uint32_t style, std::uint32_t exStyle, std
     const std::int32_t side = kCaptionHeight - 2 * kCloseBoxMargin;
     const std::int32_t right = width - m.outer - kCloseBoxMargin;
     const std::int32_t top = m.outer + kCloseBoxMargin;
-    if (right - side >= m.outer) m.closeBoxRect = Rect{right - side, top, right, top + side};
-    else m.closeBox = false;  // too narrow to hold one
+    if (right - side >= m.outer)
+      m.closeBoxRect = Rect{right - side, top, right, top + side};
+    else
+      m.closeBox = false;  // too narrow to hold one
   }
   return m;
 }

@@ -11,11 +11,11 @@ constexpr std::int32_t kCaptionHeight = 24;
 constexpr std::int32_t kCloseBoxMargin = 2;  // around the close box inside the caption
 
 struct FrameMetrics {
-  std::int32_t outer = 0;    // outer border thickness: 1 (a line) or 2 (a raised edge)
-  bool raised = false;       // the outer border is a raised edge
-  bool caption = false;      // a caption bar of kCaptionHeight under the outer border
-  bool closeBox = false;     // a close box at the right of the caption
-  bool staticEdge = false;   // a one-pixel sunken edge around the client area
+  std::int32_t outer = 0;         // outer border thickness: 1 (a line) or 2 (a raised edge)
+  bool raised = false;            // the outer border is a raised edge
+  bool caption = false;           // a caption bar of kCaptionHeight under the outer border
+  bool closeBox = false;          // a close box at the right of the caption
+  bool staticEdge = false;        // a one-pixel sunken edge around the client area
   Rect captionRect{0, 0, 0, 0};   // window coordinates
   Rect closeBoxRect{0, 0, 0, 0};  // window coordinates
   std::int32_t clientLeft = 0, clientTop = 0;  // client origin in window coordinates

@@ -88,8 +88,9 @@ void AddLoopFd(int fd, FdHandler handler, void* context) {
 void RemoveLoopFd(int fd) {
   Sources& s = TheSources();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.fds.erase(std::remove_if(s.fds.begin(), s.fds.end(), [fd](const FdEntry& e) { return e.fd == fd; }),
-              s.fds.end());
+  s.fds.erase(
+      std::remove_if(s.fds.begin(), s.fds.end(), [fd](const FdEntry& e) { return e.fd == fd; }),
+      s.fds.end());
 }
 
 void AddLoopHook(LoopHook hook, void* context) {
@@ -105,11 +106,10 @@ void AddLoopHook(LoopHook hook, void* context) {
 void RemoveLoopHook(LoopHook hook, void* context) {
   Sources& s = TheSources();
   std::lock_guard<std::mutex> lock(s.mutex);
-  s.hooks.erase(std::remove_if(s.hooks.begin(), s.hooks.end(),
-                               [&](const HookEntry& e) {
-                                 return e.hook == hook && e.context == context;
-                               }),
-                s.hooks.end());
+  s.hooks.erase(
+      std::remove_if(s.hooks.begin(), s.hooks.end(),
+                     [&](const HookEntry& e) { return e.hook == hook && e.context == context; }),
+      s.hooks.end());
 }
 
 void WakeMessageLoop() {

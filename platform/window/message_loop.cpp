@@ -45,7 +45,9 @@ int GetMessage(Msg* msg, Hwnd filter, std::uint32_t first, std::uint32_t last) {
   }
 }
 
-bool TranslateMessage(const Msg*) { return false; }  // no keyboard: nothing to translate
+bool TranslateMessage(const Msg*) {
+  return false;
+}  // no keyboard: nothing to translate
 
 LResult DispatchMessage(const Msg* msg) {
   if (!msg || msg->window == kNoHandle) return 0;

@@ -11,7 +11,9 @@
 namespace plat {
 namespace {
 
-Rect WholeClient(const Window& w) { return Rect{0, 0, w.frame.clientWidth, w.frame.clientHeight}; }
+Rect WholeClient(const Window& w) {
+  return Rect{0, 0, w.frame.clientWidth, w.frame.clientHeight};
+}
 
 // The first shown window of the queue with an update region.
 Hwnd FindPaintable(ThreadQueue& queue) {
@@ -47,7 +49,9 @@ void DropUpdate(Window& window) {
   --window.queue->updateCount;
 }
 
-bool HasPaintMessage(ThreadQueue& queue) { return FindPaintable(queue) != kNoHandle; }
+bool HasPaintMessage(ThreadQueue& queue) {
+  return FindPaintable(queue) != kNoHandle;
+}
 
 bool TakePaintMessage(ThreadQueue& queue, Msg* msg) {
   const Hwnd h = FindPaintable(queue);
@@ -91,8 +95,7 @@ Hdc BeginPaint(Hwnd window, PaintStruct* paint) {
   const Rect clip{area.left + w->frame.clientLeft, area.top + w->frame.clientTop,
                   area.right + w->frame.clientLeft, area.bottom + w->frame.clientTop};
   if (w->paintDc == kNoHandle) {
-    w->paintDc =
-        CreateSurfaceDC(w->surface.get(), w->frame.clientLeft, w->frame.clientTop, clip);
+    w->paintDc = CreateSurfaceDC(w->surface.get(), w->frame.clientLeft, w->frame.clientTop, clip);
   } else if (!SetSurfaceDCTarget(w->paintDc, w->surface.get(), w->frame.clientLeft,
                                  w->frame.clientTop, clip)) {
     return kNoHandle;

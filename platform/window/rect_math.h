@@ -8,7 +8,9 @@
 
 namespace plat {
 
-inline bool RectEmpty(const Rect& r) { return r.left >= r.right || r.top >= r.bottom; }
+inline bool RectEmpty(const Rect& r) {
+  return r.left >= r.right || r.top >= r.bottom;
+}
 
 inline Rect RectIntersect(const Rect& a, const Rect& b) {
   Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -48,6 +50,8 @@ inline Area AreaIntersect(const Area& a, const Area& b) {
   return r;
 }
 
-inline bool AreaEmpty(const Area& a) { return a.left >= a.right || a.top >= a.bottom; }
+inline bool AreaEmpty(const Area& a) {
+  return a.left >= a.right || a.top >= a.bottom;
+}
 
 }  // namespace plat

@@ -25,22 +25,30 @@ bool CreateScreen(std::int32_t width, std::int32_t height) {
   return true;
 }
 
-void ReleaseScreen() { screen.reset(); }
+void ReleaseScreen() {
+  screen.reset();
+}
 
-cairo_surface_t* ScreenSurface() { return screen.get(); }
+cairo_surface_t* ScreenSurface() {
+  return screen.get();
+}
 
-void MarkScreenChanged() { generation.fetch_add(1, std::memory_order_relaxed); }
+void MarkScreenChanged() {
+  generation.fetch_add(1, std::memory_order_relaxed);
+}
 
-std::uint64_t ScreenGeneration() { return generation.load(std::memory_order_relaxed); }
+std::uint64_t ScreenGeneration() {
+  return generation.load(std::memory_order_relaxed);
+}
 
 void ComposeWindowTree(cairo_surface_t* dst, const Window& window, std::int64_t x, std::int64_t y,
                        const Area& clip) {
   CopySurfaceArea(dst, clip, window.surface.get(), x, y);
   const std::int64_t clientX = x + window.frame.clientLeft;
   const std::int64_t clientY = y + window.frame.clientTop;
-  const Area clientClip = AreaIntersect(
-      clip, Area{clientX, clientY, clientX + window.frame.clientWidth,
-                 clientY + window.frame.clientHeight});
+  const Area clientClip =
+      AreaIntersect(clip, Area{clientX, clientY, clientX + window.frame.clientWidth,
+                               clientY + window.frame.clientHeight});
   if (AreaEmpty(clientClip)) return;
   for (Hwnd h : window.children) {
     std::shared_ptr<Window> child = LookupWindow(h);
@@ -54,9 +62,18 @@ cairo_surface_t* ComposeScreen() {
   const std::uint64_t now = ScreenGeneration();
   if (now == composedGeneration) return screen.get();
   cairo_surface_t* dst = screen.get();
-  FillSurface(dst, kDesktopPixel);
   const Area all{0, 0, cairo_image_surface_get_width(dst), cairo_image_surface_get_height(dst)};
   std::lock_guard<std::mutex> lock(TreeMutex());
+  // The desktop shows only where no window covers it; a full-screen window hides it all.
+  bool covered = false;
+  for (Hwnd h : TopLevelWindows()) {
+    std::shared_ptr<Window> w = LookupWindow(h);
+    if (w && w->visible && w->x <= 0 && w->y <= 0 && std::int64_t{w->x} + w->width >= all.right &&
+        std::int64_t{w->y} + w->height >= all.bottom) {
+      covered = true;
+    }
+  }
+  if (!covered) FillSurface(dst, kDesktopPixel);
   for (Hwnd h : TopLevelWindows()) {
     std::shared_ptr<Window> w = LookupWindow(h);
     if (w && w->visible) ComposeWindowTree(dst, *w, w->x, w->y, all);

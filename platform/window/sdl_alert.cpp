@@ -25,7 +25,8 @@ void FillBeep() {
   for (int i = 0; i < kBeepSamples; ++i) {
     double gain = 1.0;
     if (i < kFadeSamples) gain = static_cast<double>(i) / kFadeSamples;
-    if (kBeepSamples - i < kFadeSamples) gain = static_cast<double>(kBeepSamples - i) / kFadeSamples;
+    if (kBeepSamples - i < kFadeSamples)
+      gain = static_cast<double>(kBeepSamples - i) / kFadeSamples;
     beep[static_cast<std::size_t>(i)] =
         static_cast<std::int16_t>(kAmplitude * gain * std::sin(2.0 * pi * kToneHz * i / kRate));
   }

@@ -56,9 +56,9 @@ bool Fail(std::string* error, const char* what) {
 }
 
 bool OpenSdl(std::int32_t* width, std::int32_t* height, std::string* error) {
-  const VideoDriverList drivers = ChooseVideoDrivers(
-      std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-      KmsdrmDeviceExists());
+  const VideoDriverList drivers =
+      ChooseVideoDrivers(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
+                         std::getenv("WAYLAND_DISPLAY"), KmsdrmDeviceExists());
   if (drivers.count == 0) {
     *error = kNoDisplayMessage;
     return false;
@@ -74,7 +74,8 @@ bool OpenSdl(std::int32_t* width, std::int32_t* height, std::string* error) {
       driver = drivers.names[i];
       break;
     }
-    failures += std::string(failures.empty() ? "" : "; ") + drivers.names[i] + ": " + SDL_GetError();
+    failures +=
+        std::string(failures.empty() ? "" : "; ") + drivers.names[i] + ": " + SDL_GetError();
   }
   if (!driver) {
     *error = "SDL could not start a video driver (" + failures + ")";
@@ -97,8 +98,8 @@ bool OpenSdl(std::int32_t* width, std::int32_t* height, std::string* error) {
   sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl.renderer) return Fail(error, "cannot start the SDL software renderer");
   SDL_RenderSetLogicalSize(sdl.renderer, *width, *height);
-  sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888,
-                                  SDL_TEXTUREACCESS_STREAMING, *width, *height);
+  sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  *width, *height);
   if (!sdl.texture) return Fail(error, "cannot make the SDL screen texture");
   sdl.width = *width;
   sdl.height = *height;
@@ -189,7 +190,7 @@ bool HandleEvent(const SDL_Event& e) {
       if (slot < 0) return false;
       const std::int32_t x = ToPixels(e.tfinger.x, sdl.width);
       const std::int32_t y = ToPixels(e.tfinger.y, sdl.height);
-      const PointerPhase phase = e.type == SDL_FINGERDOWN   ? PointerPhase::kDown
+      const PointerPhase phase = e.type == SDL_FINGERDOWN ? PointerPhase::kDown
                                  : e.type == SDL_FINGERUP ? PointerPhase::kUp
                                                           : PointerPhase::kMove;
       PointerInput(kFirstFingerId + slot, x, y, phase, now);

@@ -17,7 +17,8 @@ bool FourBytesPerPixel(cairo_surface_t* s) {
 void CopySurfaceArea(cairo_surface_t* dst, const Area& clip, cairo_surface_t* src, std::int64_t x,
                      std::int64_t y) {
   if (!FourBytesPerPixel(dst) || !FourBytesPerPixel(src)) return;
-  const Area dstBounds{0, 0, cairo_image_surface_get_width(dst), cairo_image_surface_get_height(dst)};
+  const Area dstBounds{0, 0, cairo_image_surface_get_width(dst),
+                       cairo_image_surface_get_height(dst)};
   const Area srcOnDst{x, y, x + cairo_image_surface_get_width(src),
                       y + cairo_image_surface_get_height(src)};
   const Area a = AreaIntersect(AreaIntersect(clip, dstBounds), srcOnDst);

@@ -49,9 +49,9 @@ struct ThreadQueue {
   // Owner thread only.
   bool quit = false;
   int quitCode = 0;
-  std::vector<Hwnd> windows;       // creation order: parents before their children
-  std::uint32_t updateCount = 0;   // windows with an update region
-  std::uint32_t sinceTurn = 0;     // messages handed out since the last loop turn
+  std::vector<Hwnd> windows;      // creation order: parents before their children
+  std::uint32_t updateCount = 0;  // windows with an update region
+  std::uint32_t sinceTurn = 0;    // messages handed out since the last loop turn
 
  private:
   std::mutex mutex_;

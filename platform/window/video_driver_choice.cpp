@@ -6,7 +6,9 @@
 namespace plat {
 namespace {
 
-bool Set(const char* value) { return value && *value; }
+bool Set(const char* value) {
+  return value && *value;
+}
 
 }  // namespace
 

@@ -24,7 +24,9 @@ std::vector<std::shared_ptr<const ClassRecord>>& Classes() {
   return classes;
 }
 
-char16_t Fold(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+char16_t Fold(char16_t c) {
+  return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
 
 std::shared_ptr<const ClassRecord> StaticClass() {
   static const std::shared_ptr<const ClassRecord> record = [] {
@@ -73,8 +75,7 @@ bool RegisterClass(const WindowClass* windowClass) {
   }
   std::size_t length = 0;
   if (!windowClass || !windowClass->windowProc || !windowClass->className ||
-      StrLength(windowClass->className, kMaxClassName, &length) != TextResult::kOk ||
-      length == 0) {
+      StrLength(windowClass->className, kMaxClassName, &length) != TextResult::kOk || length == 0) {
     SetLastError(kErrorInvalidParameter);
     return false;
   }
@@ -86,7 +87,8 @@ bool RegisterClass(const WindowClass* windowClass) {
   record->instance = windowClass->instance;
   std::lock_guard<std::mutex> lock(ClassMutex());
   bool taken = SameClassName(kStaticClassName, windowClass->className);
-  for (const auto& existing : Classes()) taken = taken || SameClassName(existing->name, windowClass->className);
+  for (const auto& existing : Classes())
+    taken = taken || SameClassName(existing->name, windowClass->className);
   if (taken) {
     SetLastError(kErrorAlreadyExists);
     return false;

@@ -55,7 +55,9 @@ Point ClientOriginOnScreen(const Window& window) {
                WrapAdd32(origin.y, window.frame.clientTop)};
 }
 
-bool IsWindow(Hwnd window) { return LookupWindow(window) != nullptr; }
+bool IsWindow(Hwnd window) {
+  return LookupWindow(window) != nullptr;
+}
 
 Hwnd GetParent(Hwnd window) {
   std::shared_ptr<Window> w = LookupWindow(window);

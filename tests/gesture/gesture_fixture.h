@@ -18,7 +18,6 @@
 #include "platform/base/sound.h"
 #include "platform/base/text.h"
 #include "platform/draw/draw.h"
-#include "platform/draw/surface.h"
 #include "platform/gesture/gesture.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/display.h"

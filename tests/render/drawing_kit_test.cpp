@@ -14,6 +14,25 @@ namespace {
 
 using DrawingKitTest = RenderTest;
 
+void ExpectClientShowsCanvas(const std::string& name) {
+  SCOPED_TRACE(name);
+  const std::string path = OutputPath("client_" + name + ".png");
+  std::string error;
+  ASSERT_TRUE(plat::WriteClientPng(MainWindow, path, &error)) << error;
+  cairo_surface_t* client = cairo_image_surface_create_from_png(path.c_str());
+  ASSERT_EQ(cairo_surface_status(client), CAIRO_STATUS_SUCCESS);
+  const int width = cairo_image_surface_get_width(client);
+  const int height = cairo_image_surface_get_height(client);
+  EXPECT_GT(width, 700);
+  EXPECT_GT(height, 380);
+  long differing = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) differing += SurfacePixel(client, x, y) != CanvasPixel(x, y);
+  }
+  cairo_surface_destroy(client);
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(DrawingKitTest, DisplayFontsAreBoldWithTheirHeightsAt96Dpi) {
   const std::int32_t heights[25] = {0,   16,  25,  35,  44,  53,  63,  72,  81,  91,  100, 109, 119,
                                     128, 137, 147, 156, 165, 175, 184, 193, 203, 212, 221, 231};
@@ -81,34 +100,22 @@ TEST_F(DrawingKitTest, CanvasIsScreenSized) {
   EXPECT_EQ(cairo_image_surface_get_height(surface), kScreenHeight);
 }
 
-// A paint for a small part of the window still copies the whole Canvas: the client
-// area matches the Canvas everywhere.
-TEST_F(DrawingKitTest, PaintCopiesTheWholeCanvasForAPartialRequest) {
+// The client area shows the Canvas pixel for pixel, after a whole-window request and
+// after one for a small part (the paint context is clipped to the requested part).
+TEST_F(DrawingKitTest, PaintShowsTheCanvasInTheClientArea) {
   UseMainWindow();
   DrawBackground();
-  TakePaints();
-  // Something beyond the small invalid rectangle, that an area-limited paint would miss.
   const plat::Rect marker = {600, 300, 700, 380};
-  plat::FillRect(Canvas, &marker, DrawingKit.GestureBrushes[8]);
+  plat::FillRect(Canvas, &marker, DrawingKit.GestureBrushes[plat::kGidScroll]);
+  plat::InvalidateRect(MainWindow, nullptr, true);
+  ASSERT_EQ(TakePaints(), 1);
+  ExpectClientShowsCanvas("full");
+
   const plat::Rect small = {2, 2, 6, 6};
+  plat::FillRect(Canvas, &small, DrawingKit.GestureBrushes[plat::kGidPan]);
   plat::InvalidateRect(MainWindow, &small, false);
   ASSERT_EQ(TakePaints(), 1);
-
-  const std::string path = OutputPath("partial_paint_client.png");
-  std::string error;
-  ASSERT_TRUE(plat::WriteClientPng(MainWindow, path, &error)) << error;
-  cairo_surface_t* client = cairo_image_surface_create_from_png(path.c_str());
-  ASSERT_EQ(cairo_surface_status(client), CAIRO_STATUS_SUCCESS);
-  const int width = cairo_image_surface_get_width(client);
-  const int height = cairo_image_surface_get_height(client);
-  ASSERT_GT(width, 700);
-  ASSERT_GT(height, 380);
-  long differing = 0;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) differing += SurfacePixel(client, x, y) != CanvasPixel(x, y);
-  }
-  cairo_surface_destroy(client);
-  EXPECT_EQ(differing, 0);
+  ExpectClientShowsCanvas("partial");
 }
 
 }  // namespace

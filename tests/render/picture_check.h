@@ -116,7 +116,7 @@ inline ::testing::AssertionResult MatchesReference(const std::string& name,
     return ::testing::AssertionFailure()
            << name << ": " << strict << " pixels differ outside text, " << textOutliers
            << " text pixels beyond tolerance (" << kTextOutlierShare * 100 << "% of " << textPixels
-           << " allowed) << "); picture " << actualPath
+           << " allowed); picture " << actualPath
            << ", difference " << diffPath;
   }
   cairo_surface_destroy(diff);

@@ -141,7 +141,8 @@ TEST_F(CtlWindowTest, CommandsReachTheRunningWindow) {
   EXPECT_THAT(missing.err, HasSubstr("no child window 7"));
 
   // A relative path is the caller's, not the program's.
-  const CtlRun snapshot = RunCtl({"--class", cls, "snapshot", "--client", "shot.png"}, dirs_.root());
+  const CtlRun snapshot =
+      RunCtl({"--class", cls, "snapshot", "--client", "shot.png"}, dirs_.root());
   EXPECT_EQ(snapshot.exitCode, 0) << snapshot.err;
   EXPECT_TRUE(std::filesystem::exists(dirs_.root() + "/shot.png"));
 }

@@ -12,8 +12,8 @@ namespace ctl {
 int CmdTouch(const std::string& cls, const std::vector<std::string>& args) {
   if (args.empty()) return CtlUsageError("touch", "expected at least one POINT");
   if (args.size() > plat::kMaxFrameContacts)
-    return CtlUsageError("touch", "at most " + std::to_string(plat::kMaxFrameContacts) +
-                                      " contacts in one frame");
+    return CtlUsageError(
+        "touch", "at most " + std::to_string(plat::kMaxFrameContacts) + " contacts in one frame");
   plat::FrameContact contacts[plat::kMaxFrameContacts];
   for (std::size_t i = 0; i < args.size(); ++i) {
     TouchPoint point{};

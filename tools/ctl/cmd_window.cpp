@@ -47,8 +47,8 @@ int CmdWait(const std::string& cls, const std::vector<std::string>& args) {
   double seconds = kDefaultWaitSeconds;
   if (args.size() == 2 && args[0] == "--timeout") {
     if (!ParseSeconds(args[1], &seconds)) {
-      return CtlUsageError("wait", "--timeout needs seconds from 0 to 86400, not \"" + args[1] +
-                                       "\"");
+      return CtlUsageError("wait",
+                           "--timeout needs seconds from 0 to 86400, not \"" + args[1] + "\"");
     }
   } else if (!args.empty()) {
     return CtlUsageError("wait", "usage: wait [--timeout S]");
@@ -97,8 +97,7 @@ int CmdSnapshot(const std::string& cls, const std::vector<std::string>& args) {
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(file, error);
   if (error) {
-    std::fprintf(stderr, "orvalis-ctl: snapshot: %s: %s\n", file.c_str(),
-                 error.message().c_str());
+    std::fprintf(stderr, "orvalis-ctl: snapshot: %s: %s\n", file.c_str(), error.message().c_str());
     return kCtlFailed;
   }
   std::vector<std::uint8_t> payload;

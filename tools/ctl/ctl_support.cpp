@@ -65,7 +65,9 @@ bool ParseCtlNumber(const std::string& text, std::int64_t min, std::int64_t max,
   return true;
 }
 
-void PutU8(std::vector<std::uint8_t>* out, std::uint8_t v) { out->push_back(v); }
+void PutU8(std::vector<std::uint8_t>* out, std::uint8_t v) {
+  out->push_back(v);
+}
 void PutU16(std::vector<std::uint8_t>* out, std::uint16_t v) {
   for (int i = 0; i < 2; ++i) out->push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }

@@ -16,16 +16,14 @@ const CtlCommand kCommands[] = {
     {"wait", "[--timeout S]", "wait until a window of the class exists (default 10 s)", CmdWait},
     {"post", "MSG [W [L]]", "post a message (accepted: 0x0010 and 0x8000-0xBFFF)", CmdPost},
     {"close", "", "send the close request, as the caption's close box does", CmdClose},
-    {"snapshot", "[--client] FILE",
-     "write the screen (or the main window's client area) as PNG", CmdSnapshot},
-    {"text", "ID", "print the text of the main window's child ID (102: the DataReadout)",
-     CmdText},
+    {"snapshot", "[--client] FILE", "write the screen (or the main window's client area) as PNG",
+     CmdSnapshot},
+    {"text", "ID", "print the text of the main window's child ID (102: the DataReadout)", CmdText},
     {"gesture", "KIND X Y [flags=F] [args=A] [inst=I] [seq=S]",
      "deliver one gesture message (KIND: a number or BEGIN, END, PAN, ROTATE, SCROLL, HOLD, "
      "SELECT, DSELECT, DM)",
      CmdGesture},
-    {"touch", "POINT...", "one frame of contacts for the gesture engine (screen pixels)",
-     CmdTouch},
+    {"touch", "POINT...", "one frame of contacts for the gesture engine (screen pixels)", CmdTouch},
     {"play", "FILE", "run a script of these commands, 'sleep MS' lines and # comments", CmdPlay},
 };
 

@@ -49,9 +49,8 @@ TEST_F(PortClientTest, AWaitingCallSucceedsOnceTheClassAppears) {
   port_test::PortServerThread server(port_test::UniqueClassName("PortWait"));
   plat::PortReply reply;
   reply.status = -1;
-  std::thread client([&] {
-    reply = plat::PortCall(server.className(), plat::PortRequest::kPing, {}, 10000);
-  });
+  std::thread client(
+      [&] { reply = plat::PortCall(server.className(), plat::PortRequest::kPing, {}, 10000); });
   ASSERT_TRUE(server.Start()) << server.error();
   client.join();
   EXPECT_EQ(reply.status, 0) << reply.text;
@@ -65,7 +64,8 @@ TEST_F(PortClientTest, OneConnectionCarriesManyRequestsUntilTheProgramGoes) {
   constexpr int kCount = 500;
   for (int i = 0; i < kCount; ++i) {
     const std::vector<std::uint8_t> body = PostBody(0x8100, i, -i);
-    const plat::PortReply reply = connection.Call(plat::PortRequest::kPost, body.data(), body.size());
+    const plat::PortReply reply =
+        connection.Call(plat::PortRequest::kPost, body.data(), body.size());
     ASSERT_EQ(reply.status, 0) << i << ": " << reply.text;
   }
   EXPECT_TRUE(connection.IsOpen());

@@ -17,9 +17,9 @@
 #include "platform/base/debug.h"
 #include "platform/base/error.h"
 #include "platform/port/port.h"
-#include "platform/window/window.h"
 #include "platform/port/port_server_thread.h"
 #include "platform/port/raw_port_client.h"
+#include "platform/window/window.h"
 #include "support/test_env.h"
 
 namespace {
@@ -73,7 +73,7 @@ TEST_F(PortServerTest, AcceptedMessagesReachTheWindowProcedureWithTheirParameter
 }
 
 TEST_F(PortServerTest, RefusedMessagesChangeNothingAndAreNotedOncePerNumber) {
-  const std::uint32_t refused[] = {0x0002, 0x000F, 0x0012, 0x0111, 0x0119,
+  const std::uint32_t refused[] = {0x0002, 0x000F, 0x0012,     0x0111, 0x0119,
                                    0x7FFF, 0xC000, 0xFFFFFFFF, 0x0000};
   for (int round = 0; round < 2; ++round) {
     for (std::uint32_t message : refused) {

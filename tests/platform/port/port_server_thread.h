@@ -122,8 +122,8 @@ class PortServerThread {
       plat::CloseDisplay();
       return Finish("window creation failed");
     }
-    plat::CreateWindow(0, u"static", u"hello\nworld", plat::kWsChild | plat::kWsVisible, 0, 0,
-                       100, 40, window_, kReadoutId, 0, nullptr);
+    plat::CreateWindow(0, u"static", u"hello\nworld", plat::kWsChild | plat::kWsVisible, 0, 0, 100,
+                       40, window_, kReadoutId, 0, nullptr);
     if (!plat::StartMessagePort(wideClass.c_str(), window_, &error)) {
       plat::DestroyWindow(window_);
       plat::CloseDisplay();

@@ -25,7 +25,7 @@ TEST(VideoDriverChoiceTest, PicksDriversFromTheEnvironmentAndNeverLeavesItToSdl)
       {nullptr, nullptr, "wayland-0", false, {"wayland"}, true},
       {nullptr, ":0", "wayland-0", true, {"x11", "wayland", "kmsdrm"}, true},
       {nullptr, nullptr, nullptr, true, {"kmsdrm"}, true},
-      {"", "", "", false, {}, false},                  // empty values count as unset
+      {"", "", "", false, {}, false},                        // empty values count as unset
       {"dummy", nullptr, nullptr, false, {"dummy"}, false},  // explicit: tried alone
       {"x11", ":0", "wayland-0", true, {"x11"}, true},
   };
@@ -42,12 +42,16 @@ class ScopedEnv {
  public:
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:

@@ -29,7 +29,8 @@ class MessageLoopTest : public WindowTest {};
 TEST_F(MessageLoopTest, CreationMessageIsDeliveredInsideTheCreateCall) {
   bool existedDuringCreate = false;
   plat::Rect clientDuringCreate{};
-  handler = [&](plat::Hwnd w, std::uint32_t m, plat::WParam, plat::LParam) -> std::optional<plat::LResult> {
+  handler = [&](plat::Hwnd w, std::uint32_t m, plat::WParam,
+                plat::LParam) -> std::optional<plat::LResult> {
     if (m == plat::kWmCreate) {
       existedDuringCreate = plat::IsWindow(w);
       plat::GetClientRect(w, &clientDuringCreate);
@@ -47,7 +48,8 @@ TEST_F(MessageLoopTest, CreationMessageIsDeliveredInsideTheCreateCall) {
 }
 
 TEST_F(MessageLoopTest, CreationAnsweredWithMinusOneFailsAndLeavesNoWindow) {
-  handler = [](plat::Hwnd, std::uint32_t m, plat::WParam, plat::LParam) -> std::optional<plat::LResult> {
+  handler = [](plat::Hwnd, std::uint32_t m, plat::WParam,
+               plat::LParam) -> std::optional<plat::LResult> {
     if (m == plat::kWmCreate) return -1;
     return std::nullopt;
   };
@@ -61,7 +63,8 @@ TEST_F(MessageLoopTest, CreationAnsweredWithMinusOneFailsAndLeavesNoWindow) {
 TEST_F(MessageLoopTest, PostedMessagesRunAfterTheCurrentOneInOrder) {
   const plat::Hwnd w = TopLevel(0);  // hidden: no paint in the way
   std::vector<std::string> trace;
-  handler = [&](plat::Hwnd window, std::uint32_t m, plat::WParam, plat::LParam) -> std::optional<plat::LResult> {
+  handler = [&](plat::Hwnd window, std::uint32_t m, plat::WParam,
+                plat::LParam) -> std::optional<plat::LResult> {
     if (m == kFirst) {
       trace.push_back("first begins");
       plat::PostMessage(window, kSecond, 0, 0);
@@ -113,7 +116,8 @@ TEST_F(MessageLoopTest, QuitEndsTheFetchWithItsCodeAfterPostedMessages) {
 }
 
 TEST_F(MessageLoopTest, DestroyAndQuitAsTheMainWindowDoesIt) {
-  handler = [](plat::Hwnd, std::uint32_t m, plat::WParam, plat::LParam) -> std::optional<plat::LResult> {
+  handler = [](plat::Hwnd, std::uint32_t m, plat::WParam,
+               plat::LParam) -> std::optional<plat::LResult> {
     if (m == plat::kWmDestroy) {
       plat::PostQuitMessage(0);
       return 0;
@@ -128,8 +132,8 @@ TEST_F(MessageLoopTest, DestroyAndQuitAsTheMainWindowDoesIt) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(msg.wParam, 0u);
   EXPECT_FALSE(plat::IsWindow(w));
-  EXPECT_EQ(MessagesFor(w), (std::vector<std::uint32_t>{plat::kWmCreate, plat::kWmClose,
-                                                        plat::kWmDestroy}));
+  EXPECT_EQ(MessagesFor(w),
+            (std::vector<std::uint32_t>{plat::kWmCreate, plat::kWmClose, plat::kWmDestroy}));
 }
 
 TEST_F(MessageLoopTest, BadArgumentsAndStaleHandlesFail) {
@@ -150,7 +154,8 @@ TEST_F(MessageLoopTest, BadArgumentsAndStaleHandlesFail) {
 }
 
 TEST_F(MessageLoopTest, SendMessageRunsTheProcedureAtOnce) {
-  handler = [](plat::Hwnd, std::uint32_t m, plat::WParam wp, plat::LParam) -> std::optional<plat::LResult> {
+  handler = [](plat::Hwnd, std::uint32_t m, plat::WParam wp,
+               plat::LParam) -> std::optional<plat::LResult> {
     if (m == kFirst) return static_cast<plat::LResult>(wp * 2);
     return std::nullopt;
   };
@@ -208,13 +213,16 @@ TEST_F(MessageLoopTest, WakeMessageLoopEndsAWaitSoNewSourcesAreSeen) {
   // Another thread adds a descriptor while the loop waits; it must be watched at once.
   std::thread adder([&] {
     waiting.wait();
-    plat::AddLoopFd(pipeFds[0], [](int fd, void*) {
-      char c;
-      while (read(fd, &c, 1) > 0) {
-      }
-      readyFd = fd;
-      plat::PostMessage(plat::kNoHandle, kFirst, 0, 0);
-    }, nullptr);
+    plat::AddLoopFd(
+        pipeFds[0],
+        [](int fd, void*) {
+          char c;
+          while (read(fd, &c, 1) > 0) {
+          }
+          readyFd = fd;
+          plat::PostMessage(plat::kNoHandle, kFirst, 0, 0);
+        },
+        nullptr);
     ASSERT_EQ(write(pipeFds[1], "x", 1), 1);
   });
   Msg msg{};
@@ -301,8 +309,8 @@ TEST(TicksUntilTest, CountsForwardOnTheWrappingTickCount) {
   };
   const Case cases[] = {
       {1000, 1050, 50},
-      {1000, 1000, 0},                // due now
-      {1000, 990, 0},                 // already passed
+      {1000, 1000, 0},                 // due now
+      {1000, 990, 0},                  // already passed
       {0xFFFFFFF0u, 0x00000005u, 21},  // across the wrap
       {0x00000005u, 0xFFFFFFF0u, 0},   // just before now, across the wrap
       {1000, plat::kInfinite, plat::kInfinite},

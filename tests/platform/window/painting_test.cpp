@@ -102,7 +102,7 @@ TEST_F(PaintingTest, HiddenWindowsWaitForTheirPaintUntilShown) {
   const plat::Hwnd w = TopLevel(0, 0, 0, 100, 50);
   Pump();
   EXPECT_TRUE(painter_.paints.empty());
-  EXPECT_EQ(ScreenPixel(50, 30), 0u);  // not drawn at all
+  EXPECT_EQ(ScreenPixel(50, 30), 0u);                // not drawn at all
   EXPECT_FALSE(plat::ShowWindow(w, plat::kSwShow));  // was hidden
   Pump();
   EXPECT_EQ(painter_.paints.size(), 1u);
@@ -123,9 +123,11 @@ TEST_F(PaintingTest, UpdateWindowPaintsAtOnce) {
 
 TEST_F(PaintingTest, ScreenShowsFramesChildrenAboveParentsAndNotHiddenOnes) {
   painter_.color = kBlue;
-  const plat::Hwnd main = TopLevel(kMainStyle, 0, 0, kScreenWidth, kScreenHeight, u"", kMainExStyle);
+  const plat::Hwnd main =
+      TopLevel(kMainStyle, 0, 0, kScreenWidth, kScreenHeight, u"", kMainExStyle);
   const plat::Hwnd child = Child(main, kClass, plat::kWsVisible, 20, 20, 40, 40);
-  const plat::Hwnd spill = Child(main, kClass, plat::kWsVisible, 300, 100, 100, 20);  // past the right edge
+  const plat::Hwnd spill =
+      Child(main, kClass, plat::kWsVisible, 300, 100, 100, 20);  // past the right edge
   const plat::Hwnd hidden = Child(main, kClass, 0, 100, 100, 40, 40);
   ASSERT_NE(hidden, plat::kNoHandle);
   handler = [&](plat::Hwnd w, std::uint32_t m, plat::WParam wp, plat::LParam lp) {
@@ -133,11 +135,11 @@ TEST_F(PaintingTest, ScreenShowsFramesChildrenAboveParentsAndNotHiddenOnes) {
     return painter_(w, m, wp, lp);
   };
   Pump();
-  EXPECT_EQ(ScreenPixel(10, 10), Pixel(plat::kCaptionColor));      // caption
-  EXPECT_EQ(ScreenPixel(3 + 25, 27 + 25), Pixel(kGreen));         // child over its parent
-  EXPECT_EQ(ScreenPixel(3 + 110, 27 + 110), Pixel(kBlue));        // hidden child: parent shows
-  EXPECT_EQ(ScreenPixel(316, 27 + 105), Pixel(kGreen));           // spill, inside the client
-  EXPECT_NE(ScreenPixel(318, 27 + 105), Pixel(kGreen));           // spill, on the frame: cut
+  EXPECT_EQ(ScreenPixel(10, 10), Pixel(plat::kCaptionColor));  // caption
+  EXPECT_EQ(ScreenPixel(3 + 25, 27 + 25), Pixel(kGreen));      // child over its parent
+  EXPECT_EQ(ScreenPixel(3 + 110, 27 + 110), Pixel(kBlue));     // hidden child: parent shows
+  EXPECT_EQ(ScreenPixel(316, 27 + 105), Pixel(kGreen));        // spill, inside the client
+  EXPECT_NE(ScreenPixel(318, 27 + 105), Pixel(kGreen));        // spill, on the frame: cut
   plat::DestroyWindow(child);
   EXPECT_EQ(ScreenPixel(3 + 25, 27 + 25), Pixel(kBlue));
   plat::DestroyWindow(main);
@@ -174,15 +176,18 @@ class SnapshotTest : public PaintingTest {
 
 TEST_F(SnapshotTest, ScreenAndClientPicturesHaveTheirSizesAndPixels) {
   painter_.color = kBlue;
-  const plat::Hwnd main = TopLevel(kMainStyle, 0, 0, kScreenWidth, kScreenHeight, u"m", kMainExStyle);
+  const plat::Hwnd main =
+      TopLevel(kMainStyle, 0, 0, kScreenWidth, kScreenHeight, u"m", kMainExStyle);
   Pump();
   std::string error;
   ASSERT_TRUE(plat::WriteScreenPng(Path("screen.png"), &error)) << error;
   std::uint32_t pixel = 0;
-  EXPECT_EQ(PngSize(Path("screen.png"), &pixel, 10, 10), std::make_pair(kScreenWidth, kScreenHeight));
+  EXPECT_EQ(PngSize(Path("screen.png"), &pixel, 10, 10),
+            std::make_pair(kScreenWidth, kScreenHeight));
   EXPECT_EQ(pixel, Pixel(plat::kCaptionColor));
   ASSERT_TRUE(plat::WriteClientPng(main, Path("client.png"), &error)) << error;
-  EXPECT_EQ(PngSize(Path("client.png"), &pixel, 0, 0), std::make_pair(kScreenWidth - 6, kScreenHeight - 30));
+  EXPECT_EQ(PngSize(Path("client.png"), &pixel, 0, 0),
+            std::make_pair(kScreenWidth - 6, kScreenHeight - 30));
   EXPECT_EQ(pixel, Pixel(kBlue));
 }
 

@@ -22,7 +22,9 @@ void RecordContact(std::int32_t id, std::int32_t x, std::int32_t y, PointerPhase
                    std::uint32_t, void*) {
   contacts.push_back(Contact{id, x, y, phase});
 }
-void RecordFrame(void*) { ++frames; }
+void RecordFrame(void*) {
+  ++frames;
+}
 
 class PointerInputTest : public WindowTest {
  protected:
@@ -42,8 +44,8 @@ class PointerInputTest : public WindowTest {
   }
   // The close box's centre, on the screen.
   static plat::Point CloseBox() {
-    const plat::FrameMetrics f = plat::ComputeFrameMetrics(kMainStyle, kMainExStyle, kScreenWidth,
-                                                           kScreenHeight);
+    const plat::FrameMetrics f =
+        plat::ComputeFrameMetrics(kMainStyle, kMainExStyle, kScreenWidth, kScreenHeight);
     return plat::Point{(f.closeBoxRect.left + f.closeBoxRect.right) / 2,
                        (f.closeBoxRect.top + f.closeBoxRect.bottom) / 2};
   }

@@ -51,7 +51,8 @@ class StaticControlTest : public WindowTest {
 
   void SetUp() override {
     WindowTest::SetUp();
-    handler = [](plat::Hwnd w, std::uint32_t m, plat::WParam, plat::LParam) -> std::optional<plat::LResult> {
+    handler = [](plat::Hwnd w, std::uint32_t m, plat::WParam,
+                 plat::LParam) -> std::optional<plat::LResult> {
       if (m != plat::kWmPaint) return std::nullopt;
       plat::PaintStruct ps{};
       const plat::Hdc dc = plat::BeginPaint(w, &ps);
@@ -65,8 +66,8 @@ class StaticControlTest : public WindowTest {
     ASSERT_NE(parent_, plat::kNoHandle);
   }
 
-  plat::Hwnd Static(const char16_t* text, std::uint32_t style = plat::kWsVisible | plat::kWsBorder |
-                                                                plat::kSsCenter,
+  plat::Hwnd Static(const char16_t* text,
+                    std::uint32_t style = plat::kWsVisible | plat::kWsBorder | plat::kSsCenter,
                     int width = kWidth, int height = kHeight) {
     const plat::Hwnd s = Child(parent_, u"static", style, kX, kY, width, height, 102, text);
     Pump();

@@ -65,10 +65,13 @@ inline std::vector<std::uint32_t> MessagesFor(plat::Hwnd window) {
 // 0x00RRGGBB of a composed-screen pixel.
 inline std::uint32_t PixelAt(cairo_surface_t* s, int x, int y) {
   cairo_surface_flush(s);
-  const unsigned char* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+  const unsigned char* row =
+      cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
   return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
 }
-inline std::uint32_t ScreenPixel(int x, int y) { return PixelAt(plat::ComposeScreen(), x, y); }
+inline std::uint32_t ScreenPixel(int x, int y) {
+  return PixelAt(plat::ComposeScreen(), x, y);
+}
 constexpr std::uint32_t Pixel(plat::ColorRef c) {
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
@@ -94,8 +97,8 @@ class WindowTest : public ::testing::Test {
     plat::DeleteObject(brush_);
   }
 
-  plat::Hwnd TopLevel(std::uint32_t style = plat::kWsVisible, std::int32_t x = 0, std::int32_t y = 0,
-                      std::int32_t width = 200, std::int32_t height = 100,
+  plat::Hwnd TopLevel(std::uint32_t style = plat::kWsVisible, std::int32_t x = 0,
+                      std::int32_t y = 0, std::int32_t width = 200, std::int32_t height = 100,
                       const char16_t* title = u"test", std::uint32_t exStyle = 0) {
     return plat::CreateWindow(exStyle, kClass, title, style, x, y, width, height, plat::kNoHandle,
                               0, 0, nullptr);

@@ -44,10 +44,10 @@ TEST_F(WindowTreeTest, ClientAreaLiesInsideTheFrameOfTheStyles) {
 }
 
 TEST_F(WindowTreeTest, ChildrenSitInTheParentsClientArea) {
-  const plat::Hwnd main = TopLevel(kMainStyle, 0, 0, kScreenWidth, kScreenHeight, u"main",
-                                   kMainExStyle);
-  const plat::Hwnd text = Child(main, u"static", plat::kWsVisible | plat::kWsBorder | plat::kSsCenter,
-                                10, 30, 984, 20, 102);
+  const plat::Hwnd main =
+      TopLevel(kMainStyle, 0, 0, kScreenWidth, kScreenHeight, u"main", kMainExStyle);
+  const plat::Hwnd text = Child(
+      main, u"static", plat::kWsVisible | plat::kWsBorder | plat::kSsCenter, 10, 30, 984, 20, 102);
   ASSERT_NE(text, plat::kNoHandle);
   plat::Rect r{};
   ASSERT_TRUE(plat::GetWindowRect(text, &r));
@@ -82,7 +82,7 @@ TEST_F(WindowTreeTest, LookupsFindTopLevelWindowsByClassTitleAndPoint) {
   EXPECT_EQ(plat::FindWindow(nullptr, u"hidden"), hidden);
   EXPECT_EQ(plat::FindWindow(u"NoSuchClass", nullptr), plat::kNoHandle);
   EXPECT_EQ(plat::WindowFromPoint({10, 10}), below);
-  EXPECT_EQ(plat::WindowFromPoint({60, 60}), above);    // the one on top
+  EXPECT_EQ(plat::WindowFromPoint({60, 60}), above);              // the one on top
   EXPECT_EQ(plat::WindowFromPoint({200, 200}), plat::kNoHandle);  // only the hidden one
   plat::SetWindowText(below, u"renamed");
   EXPECT_EQ(plat::FindWindow(kClass, u"renamed"), below);
