@@ -88,7 +88,8 @@ void BM_Ellipse10(benchmark::State& state) {
 
 void BM_EllipseHuge(benchmark::State& state) {
   Contexts c(800, 480);
-  for (auto _ : state) plat::Ellipse(c.dst, 400 - 0x3FFFFFFF, 240 - 0x3FFFFFFF, 400 + 0x3FFFFFFF, 240 + 0x3FFFFFFF);
+  for (auto _ : state)
+    plat::Ellipse(c.dst, 400 - 0x3FFFFFFF, 240 - 0x3FFFFFFF, 400 + 0x3FFFFFFF, 240 + 0x3FFFFFFF);
 }
 
 void BM_DrawTextLabel(benchmark::State& state) {
@@ -118,7 +119,8 @@ void BM_DrawTextChanging(benchmark::State& state) {
   plat::Rect box{20, 140, 220, 180};
   const char16_t* texts[2] = {u"SCROLL ^", u"SCROLL >"};
   int i = 0;
-  for (auto _ : state) plat::DrawText(c.dst, texts[i++ & 1], -1, &box, plat::kDtCenter | plat::kDtVCenter);
+  for (auto _ : state)
+    plat::DrawText(c.dst, texts[i++ & 1], -1, &box, plat::kDtCenter | plat::kDtVCenter);
 }
 
 }  // namespace

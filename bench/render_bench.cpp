@@ -77,16 +77,21 @@ std::string MakeWallpaper(int width, int height) {
 class Scene {
  public:
   static Scene& For(int sizeIndex) {
-    static Scene scene;
+    Scene& scene = Instance();
     scene.Use(kSizes[sizeIndex]);
     return scene;
   }
-
-  ~Scene() { TearDown(); }
+  // Closes the display before the platform layer's own statics go away.
+  static void Shutdown() { Instance().TearDown(); }
   bool ok() const { return ok_; }
   plat::Hwnd window() const { return window_; }
 
  private:
+  static Scene& Instance() {
+    static Scene* scene = new Scene;  // torn down by Shutdown, never by a static destructor
+    return *scene;
+  }
+
   Scene() {
     root_ = std::filesystem::temp_directory_path() /
             ("orvalis-render-bench-" + std::to_string(static_cast<long>(getpid())));
@@ -109,13 +114,12 @@ class Scene {
     open_ = true;
     current_ = size;
     plat::WarmUpText();
-    if (!classRegistered_) {
-      plat::WindowClass wc{};
-      wc.windowProc = BenchWindowProc;
-      wc.background = plat::GetStockObject(plat::kStockWhiteBrush);
-      wc.className = u"RenderBenchClass";
-      classRegistered_ = plat::RegisterClass(&wc);
-    }
+    // Classes live as long as the window system: register again after each reopen.
+    plat::WindowClass wc{};
+    wc.windowProc = BenchWindowProc;
+    wc.background = plat::GetStockObject(plat::kStockWhiteBrush);
+    wc.className = u"RenderBenchClass";
+    plat::RegisterClass(&wc);
     // A screen-sized wallpaper, so that BkMode 1 copies every pixel.
     const auto file = root_ / "root/FlashDisk/Fennwick/WallpaperKestrin.bmp";
     std::filesystem::create_directories(file.parent_path());
@@ -127,6 +131,10 @@ class Scene {
         plat::CreateWindow(0, u"RenderBenchClass", u"bench", plat::kWsVisible | plat::kWsCaption, 0,
                            0, size.width, size.height, plat::kNoHandle, 0, 0, nullptr);
     MainWindow = window_;
+    if (!window_) {
+      std::fprintf(stderr, "render_bench: cannot create the window\n");
+      ok_ = false;
+    }
     DrawBackground();
     plat::UpdateWindow(window_);
   }
@@ -155,7 +163,6 @@ class Scene {
   ScreenSize current_{};
   bool open_ = false;
   bool ok_ = false;
-  bool classRegistered_ = false;
   plat::Hwnd window_ = plat::kNoHandle;
 };
 
@@ -216,6 +223,8 @@ void BM_PaintFromCanvas(benchmark::State& state) {
   std::int64_t paints = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
+    // A paint copies what was asked for: ask for the whole window, as every drawing does.
+    plat::InvalidateRect(scene.window(), nullptr, false);
     PaintFromCanvas(scene.window());
     ++paints;
   }
@@ -287,4 +296,11 @@ BENCHMARK(BM_DrawSampleTextIndex24)->DenseRange(0, 1)->Unit(benchmark::kMicrosec
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  Scene::Shutdown();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -128,7 +128,7 @@ void DrawBackground() {
   SelectRemembering(Canvas, DrawingKit.DisplayFonts[kTitleFont], &earlierFont);
   plat::SetTextColor(Canvas, Settings.GestInfoBkColor);
   plat::SetBkColor(Canvas, Settings.GestInfoBkColor_2);
-  plat::Rect title = {panX, WrapSub(panY, 60), WrapAdd(panX, kLabelWidth), WrapSub(panY, 40)};
+  plat::Rect title = {panX, WrapSub(panY, 66), WrapAdd(panX, kLabelWidth), WrapSub(panY, 40)};
   plat::DrawText(Canvas, kTitle, -1, &title, kCentred);
 
   SelectRemembering(Canvas, DrawingKit.DisplayFonts[kLabelFont], &earlierFont);

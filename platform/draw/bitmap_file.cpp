@@ -26,7 +26,9 @@ constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3,
 // Beyond any file of kMaxBitmapPixels pixels at 32 bits with the largest headers.
 constexpr long kMaxFileBytes = 512L * 1024 * 1024;
 
-std::uint32_t U16(const unsigned char* p) { return p[0] | (std::uint32_t{p[1]} << 8); }
+std::uint32_t U16(const unsigned char* p) {
+  return p[0] | (std::uint32_t{p[1]} << 8);
+}
 std::uint32_t U32(const unsigned char* p) {
   return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
          (std::uint32_t{p[3]} << 24);
@@ -128,8 +130,8 @@ bool CheckBitmapHeader(const void* data, std::size_t size, BitmapFileHeader* hea
     std::uint64_t maxColors = std::uint64_t{1} << bits;
     std::uint64_t colors = colorsUsed ? colorsUsed : maxColors;
     if (colors > maxColors)
-      return Refuse(reason, "palette of %u colours is too large for %u bits per pixel",
-                    colorsUsed, bits);
+      return Refuse(reason, "palette of %u colours is too large for %u bits per pixel", colorsUsed,
+                    bits);
     if (headersEnd + colors * (core ? 3 : 4) > size)
       return Refuse(reason, "palette runs past the end of the file");
   }
@@ -137,7 +139,8 @@ bool CheckBitmapHeader(const void* data, std::size_t size, BitmapFileHeader* hea
   if (offset >= size)
     return Refuse(reason, "pixel offset %u is beyond the %zu bytes of the file", offset, size);
   if (sizeImage != 0 && std::uint64_t{offset} + sizeImage > size)
-    return Refuse(reason, "declared image size %u from offset %u is beyond the %zu bytes of the file",
+    return Refuse(reason,
+                  "declared image size %u from offset %u is beyond the %zu bytes of the file",
                   sizeImage, offset, size);
   if (!rle) {
     std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;

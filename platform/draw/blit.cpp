@@ -33,8 +33,8 @@ bool CheckRop(std::uint32_t rop) {
 }
 
 // Unscaled copy of the logical box (x, y, w, h) of `dst` from (sx, sy) of `src`.
-void Copy(const DeviceContext& dst, std::int64_t x, std::int64_t y, std::int64_t w,
-          std::int64_t h, const DeviceContext& src, std::int64_t sx, std::int64_t sy) {
+void Copy(const DeviceContext& dst, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
+          const DeviceContext& src, std::int64_t sx, std::int64_t sy) {
   PixelTarget out = dst.OpenPixels();
   PixelTarget in = src.OpenPixels();
   if (!out.Valid() || !in.Valid()) return;
@@ -43,9 +43,9 @@ void Copy(const DeviceContext& dst, std::int64_t x, std::int64_t y, std::int64_t
   std::int64_t dx = (src.originX + sx) - target.left;
   std::int64_t dy = (src.originY + sy) - target.top;
   Box source = in.clip();
-  Box visible = Intersect(Intersect(target, out.clip()),
-                          Box{source.left - dx, source.top - dy, source.right - dx,
-                              source.bottom - dy});
+  Box visible =
+      Intersect(Intersect(target, out.clip()),
+                Box{source.left - dx, source.top - dy, source.right - dx, source.bottom - dy});
   if (visible.Empty()) return;
   std::int64_t width = visible.right - visible.left;
   bool fixAlpha = out.HasAlpha() && !in.HasAlpha();

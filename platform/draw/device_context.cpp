@@ -106,7 +106,9 @@ void DeviceContext::Retarget(cairo_surface_t* target, std::int32_t x, std::int32
   clip = clipRect;
 }
 
-std::shared_ptr<DeviceContext> LookupDc(Hdc dc) { return Contexts().Get(dc); }
+std::shared_ptr<DeviceContext> LookupDc(Hdc dc) {
+  return Contexts().Get(dc);
+}
 
 }  // namespace draw
 

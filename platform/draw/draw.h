@@ -58,7 +58,7 @@ Hgdiobj CreateFontIndirect(const LogFont* font);
 
 // The 24-byte bitmap description.
 struct BitmapInfo {
-  std::int32_t type;        // 0
+  std::int32_t type;  // 0
   std::int32_t width;
   std::int32_t height;
   std::int32_t widthBytes;  // bytes per row
@@ -79,7 +79,8 @@ bool DeleteObject(Hgdiobj object);
 
 // Shapes. Bounding boxes exclude their right and bottom edges. Outline with the current
 // pen (always the one-pixel black pen), fill with the current brush.
-bool Rectangle(Hdc dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+bool Rectangle(Hdc dc, std::int32_t left, std::int32_t top, std::int32_t right,
+               std::int32_t bottom);
 bool Ellipse(Hdc dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
 int FillRect(Hdc dc, const Rect* rect, Hgdiobj brush);
 

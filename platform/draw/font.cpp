@@ -85,8 +85,7 @@ std::unique_ptr<FontData> MakeFontData(const LogFont& font) {
   cairo_font_options_t* options = cairo_font_options_create();
   bool smooth = font.quality == kQualityAntialiased || font.quality == kQualityClearType ||
                 font.quality == kQualityClearTypeNatural;
-  cairo_font_options_set_antialias(options,
-                                   smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_antialias(options, smooth ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
   pango_cairo_context_set_font_options(data->context, options);
   cairo_font_options_destroy(options);
@@ -97,7 +96,8 @@ std::unique_ptr<FontData> MakeFontData(const LogFont& font) {
   data->strikeOut = font.strikeOut != 0;
   if (data->underline || data->strikeOut) {
     PangoAttrList* attrs = pango_attr_list_new();
-    if (data->underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (data->underline)
+      pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (data->strikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
     pango_layout_set_attributes(data->layout, attrs);
     pango_attr_list_unref(attrs);

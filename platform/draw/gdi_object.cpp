@@ -93,7 +93,9 @@ const StockTable& Stock() {
 
 }  // namespace
 
-Hgdiobj StockBitmap() { return Stock().bitmap; }
+Hgdiobj StockBitmap() {
+  return Stock().bitmap;
+}
 
 }  // namespace draw
 

@@ -34,10 +34,10 @@ struct GdiObject {
   int selections = 0;
   Hdc selectedIn = kNoHandle;
 
-  ColorRef color = 0;                   // brush
-  LogFont logFont{};                    // font
-  std::unique_ptr<FontData> font;       // font: the Pango side
-  cairo_surface_t* surface = nullptr;   // bitmap, owned (CAIRO_FORMAT_RGB24)
+  ColorRef color = 0;                  // brush
+  LogFont logFont{};                   // font
+  std::unique_ptr<FontData> font;      // font: the Pango side
+  cairo_surface_t* surface = nullptr;  // bitmap, owned (CAIRO_FORMAT_RGB24)
 };
 
 HandleTable<GdiObject>& Objects();

@@ -14,18 +14,16 @@ PixelTarget::PixelTarget(cairo_surface_t* surface, std::int64_t originX, std::in
   cairo_surface_flush(surface);
   data_ = cairo_image_surface_get_data(surface);
   stride_ = cairo_image_surface_get_stride(surface);
-  Box bounds{0, 0, cairo_image_surface_get_width(surface),
-             cairo_image_surface_get_height(surface)};
+  Box bounds{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
   clip_ = Intersect(clip, bounds);
   dirty_ = {0, 0, 0, 0};
 }
 
 PixelTarget::~PixelTarget() {
   if (data_ && !dirty_.Empty())
-    cairo_surface_mark_dirty_rectangle(surface_, static_cast<int>(dirty_.left),
-                                       static_cast<int>(dirty_.top),
-                                       static_cast<int>(dirty_.right - dirty_.left),
-                                       static_cast<int>(dirty_.bottom - dirty_.top));
+    cairo_surface_mark_dirty_rectangle(
+        surface_, static_cast<int>(dirty_.left), static_cast<int>(dirty_.top),
+        static_cast<int>(dirty_.right - dirty_.left), static_cast<int>(dirty_.bottom - dirty_.top));
 }
 
 void PixelTarget::Touch(const Box& box) {
@@ -41,7 +39,8 @@ void PixelTarget::Fill(const Box& box, std::uint32_t pixel) {
   if (!data_) return;
   Box b = Intersect(box, clip_);
   if (b.Empty()) return;
-  for (std::int64_t y = b.top; y < b.bottom; ++y) std::fill(Row(y) + b.left, Row(y) + b.right, pixel);
+  for (std::int64_t y = b.top; y < b.bottom; ++y)
+    std::fill(Row(y) + b.left, Row(y) + b.right, pixel);
   Touch(b);
 }
 

@@ -15,8 +15,7 @@ namespace {
 constexpr std::uint32_t kPenPixel = 0xFF000000u;  // the one-pixel black pen
 
 // Box (l, t, r, b) with its corners put in order, as shapes take it.
-Box Ordered(const PixelTarget& px, std::int32_t l, std::int32_t t, std::int32_t r,
-            std::int32_t b) {
+Box Ordered(const PixelTarget& px, std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) {
   if (r < l) std::swap(l, r);
   if (b < t) std::swap(t, b);
   return px.ToSurface(l, t, r, b);
@@ -49,7 +48,9 @@ bool EllipseSpan(const Box& box, std::int64_t y, std::int64_t* x0, std::int64_t*
   return true;
 }
 
-std::uint32_t BrushPixel(const DeviceContext& dc) { return PixelOf(dc.brush->color); }
+std::uint32_t BrushPixel(const DeviceContext& dc) {
+  return PixelOf(dc.brush->color);
+}
 
 // Draws one ring of a 3-D edge on the sides in `sides`, then moves those sides inward.
 void EdgeRing(PixelTarget& px, Box* box, std::uint32_t sides, std::uint32_t topLeft,
@@ -92,8 +93,7 @@ bool Rectangle(Hdc dc, std::int32_t left, std::int32_t top, std::int32_t right,
   return true;
 }
 
-bool Ellipse(Hdc dc, std::int32_t left, std::int32_t top, std::int32_t right,
-             std::int32_t bottom) {
+bool Ellipse(Hdc dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
   std::shared_ptr<DeviceContext> context = draw::LookupDc(dc);
   if (!context) {
     SetLastError(kErrorInvalidHandle);
@@ -165,8 +165,8 @@ bool DrawEdge(Hdc dc, Rect* rect, std::uint32_t edge, std::uint32_t flags) {
   constexpr std::uint32_t kBfDiagonal = 0x10;
   constexpr std::uint32_t kBfMiddle = 0x800;
   constexpr std::uint32_t kBfAdjust = 0x2000;
-  constexpr ColorRef kHighlight = 0xFFFFFF, kLight = 0xDFDFDF, kFace = 0xC0C0C0,
-                     kShadow = 0x808080, kDarkShadow = 0x000000;
+  constexpr ColorRef kHighlight = 0xFFFFFF, kLight = 0xDFDFDF, kFace = 0xC0C0C0, kShadow = 0x808080,
+                     kDarkShadow = 0x000000;
   std::shared_ptr<DeviceContext> context = draw::LookupDc(dc);
   if (!context) {
     SetLastError(kErrorInvalidHandle);

@@ -19,8 +19,7 @@ constexpr std::uint32_t kDtNoClip = 0x100;
 constexpr std::uint32_t kDtCalcRect = 0x400;
 constexpr std::size_t kMaxTextLength = 1 << 20;
 
-std::int64_t Place(std::int64_t low, std::int64_t high, std::int64_t size, bool centre,
-                   bool far) {
+std::int64_t Place(std::int64_t low, std::int64_t high, std::int64_t size, bool centre, bool far) {
   if (centre) return low + (high - low - size) / 2;
   if (far) return high - size;
   return low;
@@ -67,10 +66,10 @@ int DrawText(Hdc dc, const char16_t* text, int length, Rect* rect, std::uint32_t
   int height = logical.height;
 
   // The block of text in logical coordinates.
-  std::int64_t x = Place(rect->left, rect->right, logical.width, format & kDtCenter,
-                               format & kDtRight);
-  std::int64_t y = Place(rect->top, rect->bottom, logical.height, format & kDtVCenter,
-                               format & kDtBottom);
+  std::int64_t x =
+      Place(rect->left, rect->right, logical.width, format & kDtCenter, format & kDtRight);
+  std::int64_t y =
+      Place(rect->top, rect->bottom, logical.height, format & kDtVCenter, format & kDtBottom);
   if (format & kDtCalcRect) {
     rect->right = static_cast<std::int32_t>(rect->left + std::int64_t{logical.width});
     rect->bottom = static_cast<std::int32_t>(rect->top + std::int64_t{logical.height});
@@ -78,9 +77,9 @@ int DrawText(Hdc dc, const char16_t* text, int length, Rect* rect, std::uint32_t
   }
 
   draw::Box clip = context->ClipBox();
-  draw::Box area = {context->originX + std::int64_t{rect->left}, context->originY + std::int64_t{rect->top},
-                    context->originX + std::int64_t{rect->right},
-                    context->originY + std::int64_t{rect->bottom}};
+  draw::Box area = {
+      context->originX + std::int64_t{rect->left}, context->originY + std::int64_t{rect->top},
+      context->originX + std::int64_t{rect->right}, context->originY + std::int64_t{rect->bottom}};
   if (!(format & kDtNoClip)) clip = draw::Intersect(clip, area);
   std::int64_t left = context->originX + x - logical.x;
   std::int64_t top = context->originY + y - logical.y;
@@ -102,9 +101,9 @@ int DrawText(Hdc dc, const char16_t* text, int length, Rect* rect, std::uint32_t
       pango_layout_iter_get_line_extents(iter, nullptr, &line);
       pango_extents_to_pixels(&line, nullptr);
       if (line.width > 0) {
-        px.Fill({left + line.x, top + line.y, left + line.x + line.width,
-                 top + line.y + line.height},
-                background);
+        px.Fill(
+            {left + line.x, top + line.y, left + line.x + line.width, top + line.y + line.height},
+            background);
       }
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);

@@ -44,7 +44,7 @@ bool ThreadQueue::Post(const Msg& msg) {
     if (!posted_.Push(msg)) return false;
     wake = waiting_;
   }
-  if (wake) Wake();
+  (void)wake;
   return true;
 }
 

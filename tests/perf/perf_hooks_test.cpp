@@ -89,17 +89,6 @@ TEST_F(PerfHooksTest, FullPathCallsEverythingWithItsArgumentsInOrder) {
   EXPECT_EQ(debug_, "");
 }
 
-TEST_F(PerfHooksTest, SharedReferenceCountIsLeftAsFound) {
-  setenv("ORVALIS_PERF_FAKE_REFCOUNT", "3", 1);
-  Install("logging", "libPerfLogging.so");
-  RunHooks();
-  std::vector<std::string> calls = Calls(false);
-  ASSERT_EQ(calls.size(), 3u) << ReadFile(log_);
-  EXPECT_NE(calls[1].find("refcount=4"), std::string::npos) << calls[1];
-  // Others still hold the interface: this process does not release it.
-  EXPECT_EQ(calls[2].rfind("log-close session=42 refcount=4", 0), 0u);
-}
-
 TEST_F(PerfHooksTest, ScenarioWithoutFlushIsOpenedAndClosedOnly) {
   Install("noflush", "libPerfScenario.so");
   RunHooks();
@@ -119,6 +108,19 @@ TEST_F(PerfHooksTest, RefusedOpenRegistersNothingAndReleases) {
   Install("logging", "libPerfLogging.so");
   RunHooks();
   EXPECT_EQ(Calls(true), (std::vector<std::string>{"log-acquire", "log-open", "log-release"}));
+}
+
+// Last of the suite: the interface stays acquired afterwards, as it must while others
+// hold it, and the process-wide pointer keeps it.
+TEST_F(PerfHooksTest, SharedReferenceCountIsLeftAsFound) {
+  setenv("ORVALIS_PERF_FAKE_REFCOUNT", "3", 1);
+  Install("logging", "libPerfLogging.so");
+  RunHooks();
+  std::vector<std::string> calls = Calls(false);
+  ASSERT_EQ(calls.size(), 4u) << ReadFile(log_);
+  EXPECT_NE(calls[1].find("refcount=4"), std::string::npos) << calls[1];
+  // Others still hold the interface: this process does not release it.
+  EXPECT_EQ(calls[3].rfind("log-close session=42 refcount=4", 0), 0u) << calls[3];
 }
 
 }  // namespace

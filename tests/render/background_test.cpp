@@ -1,6 +1,8 @@
 // The background and the GesturePanel at rest: geometry, colours, texts, BkModes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "render/visualisations.h"
 #include "tests/render/canvas_pixels.h"
 #include "tests/render/picture_check.h"
@@ -14,8 +16,6 @@ constexpr plat::ColorRef kBlack = 0x000000;
 constexpr plat::ColorRef kFrame = 0xE6E6E6;
 constexpr plat::ColorRef kBox = 0x999999;
 
-// The text areas of the panel: the title strip and the five label boxes.
-const std::vector<plat::Rect> kPanelText = {{20, 54, 220, 360}};
 
 struct Box {
   int left, top, right, bottom;
@@ -84,7 +84,48 @@ TEST_F(BackgroundTest, DefaultPanelGeometryAndColours) {
   EXPECT_EQ(CanvasPixel(120, 130), kFrame);
   // The title strip (54..80) is the frame's fill with grey text centred in it.
   ExpectCentredText({20, 54, 220, 80}, kBox, kFrame);
-  EXPECT_TRUE(MatchesReference("panel_default_800x480", kPanelText));
+  EXPECT_TRUE(MatchesReference("panel_default_800x480", PanelTextAreas()));
+}
+
+// Every pixel of `area` is `a`, `b` or a blend of the two (antialiased text of colour
+// `a` on the text background `b`), and both occur.
+void ExpectOnlyBlendsOf(const plat::Rect& area, plat::ColorRef a, plat::ColorRef b) {
+  SCOPED_TRACE(::testing::Message() << "area " << area.left << "," << area.top);
+  int outside = 0;
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      const plat::ColorRef p = CanvasPixel(x, y);
+      for (int shift = 0; shift < 24; shift += 8) {
+        const unsigned pc = (p >> shift) & 0xFF, ac = (a >> shift) & 0xFF, bc = (b >> shift) & 0xFF;
+        if (pc < std::min(ac, bc) || pc > std::max(ac, bc)) {
+          ++outside;
+          break;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(CountPixels(area, a), 10);
+  EXPECT_GT(CountPixels(area, b), 10);
+}
+
+// Each colour setting lands where it belongs (distinct colours, so that a swap shows).
+TEST_F(BackgroundTest, PanelColoursComeFromTheSettings) {
+  Settings.GestInfoBkColor = 0x804020;
+  Settings.GestInfoBkColor_2 = 0x20C0F0;
+  Settings.GestInfoDisTxtColor = 0x10F010;
+  Settings.BkColor = 0xF0F0D0;
+  DrawBackground();
+  EXPECT_EQ(CanvasPixel(5, 5), 0xF0F0D0u);
+  EXPECT_EQ(CanvasPixel(18, 130), 0x20C0F0u);
+  ExpectOnlyBlendsOf({21, 55, 219, 79}, 0x804020, 0x20C0F0);
+  for (int top : {80, 140, 200, 320}) {
+    ExpectOnlyBlendsOf({21, top + 1, 219, top + 39}, 0x10F010, 0x804020);
+  }
+  const plat::GestureRecord pan = Gesture(plat::kGidPan, 0, 0);
+  Settings.PANColor = 0x4080FF;
+  HighlightGestureLabel(&pan);
+  ExpectOnlyBlendsOf({21, 81, 219, 119}, 0x4080FF, 0x804020);
 }
 
 TEST_F(BackgroundTest, OuterBoxFollowsPanAndHoldOnly) {
@@ -131,7 +172,7 @@ TEST_F(BackgroundTest, PictureBkModeTwoKeepsEarlierMarks) {
   for (const auto& m : marks) DrawGestureMarks(&m);
   Settings.BkMode = 2;
   DrawBackground();
-  EXPECT_TRUE(MatchesReference("bkmode2_keeps_marks", kPanelText));
+  EXPECT_TRUE(MatchesReference("bkmode2_keeps_marks", PanelTextAreas()));
 }
 
 TEST_F(BackgroundTest, RestoresTheCanvasObjectsAndRequestsAnErasingRepaint) {

@@ -142,13 +142,13 @@ TEST_F(GestureMarksTest, DirectManipulationSecondMark) {
   DrawGestureMarks(&plain);
   ExpectMark(600, 290, 0x999999);
   EXPECT_EQ(CanvasPixel(580, 320), kWhite);
-  EXPECT_TRUE(MatchesReference("dm_two_marks", {{20, 54, 220, 360}}));
+  EXPECT_TRUE(MatchesReference("dm_two_marks", PanelTextAreas()));
 }
 
 TEST_F(GestureMarksTest, PictureOfPanDiscUnderItsMark) {
   const plat::GestureRecord pan = Gesture(plat::kGidPan, 240, 160, 0, Arguments(120, 0));
   DrawGestureMarks(&pan);
-  EXPECT_TRUE(MatchesReference("pan_disc_under_mark", {{20, 54, 220, 360}}));
+  EXPECT_TRUE(MatchesReference("pan_disc_under_mark", PanelTextAreas()));
 }
 
 // Extreme arguments and settings wrap around in 32 bits and are clipped by the drawing.

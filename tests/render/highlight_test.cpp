@@ -96,7 +96,7 @@ TEST_F(HighlightTest, ScrollTextShowsTheDirection) {
 TEST_F(HighlightTest, PictureScrollRight) {
   const plat::GestureRecord record = Gesture(plat::kGidScroll, 0, 0, 0, Arguments(2 << 16, 0));
   HighlightGestureLabel(&record);
-  EXPECT_TRUE(MatchesReference("scroll_right_highlighted", {{20, 54, 220, 360}}));
+  EXPECT_TRUE(MatchesReference("scroll_right_highlighted", PanelTextAreas()));
 }
 
 TEST_F(HighlightTest, LiftSeenTurnsTheHighlightRed) {

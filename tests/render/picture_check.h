@@ -21,9 +21,9 @@
 namespace render_test {
 
 // Per channel, inside text areas.
-constexpr int kTextChannelTolerance = 96;
-// Share of a text area's pixels that may differ by more than that.
-constexpr double kTextOutlierShare = 0.0;
+constexpr int kTextChannelTolerance = 32;
+// Share of each text area's pixels that may differ by more than that.
+constexpr double kTextOutlierShare = 0.005;
 
 inline std::string ReferencePath(const std::string& name) {
   return std::string(ORVALIS_SOURCE_DIR) + "/tests/fixtures/render/" + name + ".png";
@@ -35,11 +35,13 @@ inline std::string OutputPath(const std::string& file) {
   return dir + "/" + file;
 }
 
-inline bool InAny(const std::vector<plat::Rect>& areas, int x, int y) {
-  for (const plat::Rect& r : areas) {
-    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+// The index of the first area holding (x, y), or -1.
+inline int AreaOf(const std::vector<plat::Rect>& areas, int x, int y) {
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    const plat::Rect& r = areas[i];
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return static_cast<int>(i);
   }
-  return false;
+  return -1;
 }
 
 inline int ChannelDistance(plat::ColorRef a, plat::ColorRef b) {
@@ -83,22 +85,24 @@ inline ::testing::AssertionResult MatchesReference(const std::string& name,
   cairo_surface_t* diff = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   unsigned char* diffData = cairo_image_surface_get_data(diff);
   const int diffStride = cairo_image_surface_get_stride(diff);
-  long strict = 0, textOutliers = 0, textPixels = 0;
+  long strict = 0;
+  std::vector<long> outliers(textAreas.size()), pixels(textAreas.size());
   for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(diffData + y * diffStride);
     for (int x = 0; x < width; ++x) {
       const plat::ColorRef a = SurfacePixel(actual, x, y);
       const plat::ColorRef e = SurfacePixel(expected, x, y);
       const int d = ChannelDistance(a, e);
-      const bool text = InAny(textAreas, x, y);
-      textPixels += text;
+      const int area = AreaOf(textAreas, x, y);
+      const bool text = area >= 0;
+      if (text) ++pixels[area];
       // Unchanged pixels are shown dimmed, so that the differences stand out.
       std::uint32_t shown = (a >> 2) & 0x3F3F3F;
       if (d > 0 && !text) {
         ++strict;
         shown = 0xFF0000;
       } else if (d > 0) {
-        if (d > kTextChannelTolerance) ++textOutliers;
+        if (d > kTextChannelTolerance) ++outliers[area];
         shown = d > kTextChannelTolerance ? 0xFF0000 : 0xFFFF00;
       }
       row[x] = shown;
@@ -106,7 +110,15 @@ inline ::testing::AssertionResult MatchesReference(const std::string& name,
   }
   cairo_surface_mark_dirty(diff);
   cairo_surface_destroy(expected);
-  const bool ok = strict == 0 && textOutliers <= static_cast<long>(textPixels * kTextOutlierShare);
+  bool ok = strict == 0;
+  ::testing::Message areaReport;
+  for (std::size_t i = 0; i < textAreas.size(); ++i) {
+    const long allowed = static_cast<long>(pixels[i] * kTextOutlierShare);
+    if (outliers[i] <= allowed) continue;
+    ok = false;
+    areaReport << "; text area " << i << ": " << outliers[i] << " pixels beyond tolerance ("
+               << allowed << " allowed)";
+  }
   if (!ok) {
     const std::string actualPath = OutputPath(name + ".actual.png");
     const std::string diffPath = OutputPath(name + ".diff.png");
@@ -114,9 +126,8 @@ inline ::testing::AssertionResult MatchesReference(const std::string& name,
     cairo_surface_write_to_png(diff, diffPath.c_str());
     cairo_surface_destroy(diff);
     return ::testing::AssertionFailure()
-           << name << ": " << strict << " pixels differ outside text, " << textOutliers
-           << " text pixels beyond tolerance (" << kTextOutlierShare * 100 << "% of " << textPixels
-           << " allowed); picture " << actualPath
+           << name << ": " << strict << " pixels differ outside text" << areaReport
+           << "; picture " << actualPath
            << ", difference " << diffPath;
   }
   cairo_surface_destroy(diff);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "platform/base/memory.h"
@@ -67,6 +68,13 @@ class DisplayEnvironment : public ::testing::Environment {
 
 inline ::testing::Environment* const kDisplayEnvironment =
     ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+
+// Where the panel draws text with the default settings on 800x480: the title strip and the
+// five label boxes (for the tolerance of picture comparisons).
+inline std::vector<plat::Rect> PanelTextAreas() {
+  return {{20, 54, 220, 80},   {20, 80, 220, 120},  {20, 140, 220, 180},
+          {20, 200, 220, 240}, {20, 260, 220, 300}, {20, 320, 220, 360}};
+}
 
 inline std::uint64_t Arguments(std::uint32_t upper, std::uint32_t lower) {
   return (static_cast<std::uint64_t>(upper) << 32) | lower;

@@ -11,8 +11,12 @@ namespace render_test {
 namespace {
 
 constexpr plat::Rect kScreen = {0, 0, kScreenWidth, kScreenHeight};
-// Where the sample text may be drawn, for the picture tolerance.
-const std::vector<plat::Rect> kTextAreas = {{20, 54, 220, 360}, {0, 100, 800, 380}};
+// The sample text's line first (it covers parts of the panel), then the panel's labels.
+std::vector<plat::Rect> SampleTextAreas() {
+  std::vector<plat::Rect> areas = {{0, 170, 800, 310}};
+  for (const plat::Rect& r : PanelTextAreas()) areas.push_back(r);
+  return areas;
+}
 
 class SampleTextTest : public RenderTest {
  protected:
@@ -33,7 +37,7 @@ TEST_F(SampleTextTest, CentredOnTheScreenInTheKindsColour) {
   // Font 10 is 100 pixels high: capitals and descenders span most of it.
   EXPECT_GT(ink.bottom - ink.top, 60);
   EXPECT_LT(ink.bottom - ink.top, 120);
-  EXPECT_TRUE(MatchesReference("sample_text_index10", kTextAreas));
+  EXPECT_TRUE(MatchesReference("sample_text_index10", SampleTextAreas()));
 }
 
 TEST_F(SampleTextTest, ColourByKindAndLiftSeen) {
@@ -117,7 +121,7 @@ TEST_F(SampleTextTest, FollowsThePinchSteps) {
   const plat::Rect at12 = ColorBox(kScreen, 0xFF00FF);
   EXPECT_GT(at12.right - at12.left, at10.right - at10.left);
   EXPECT_GT(at12.bottom - at12.top, at10.bottom - at10.top);
-  EXPECT_TRUE(MatchesReference("sample_text_after_pinch", kTextAreas));
+  EXPECT_TRUE(MatchesReference("sample_text_after_pinch", SampleTextAreas()));
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(SpanBarTest, PictureClippedAtTheLeftEdge) {
   const plat::GestureRecord scroll = Gesture(plat::kGidScroll, 50, 420, 0, Arguments(300, 0));
   DrawSpanBar(&scroll);
   ExpectBar(0, 200, 420, 0x00FF00);
-  EXPECT_TRUE(MatchesReference("span_bar_clipped_left", {{20, 54, 220, 360}}));
+  EXPECT_TRUE(MatchesReference("span_bar_clipped_left", PanelTextAreas()));
 }
 
 TEST_F(SpanBarTest, NoBrushLeavesTheEdgeUnfilledWithoutRepaint) {

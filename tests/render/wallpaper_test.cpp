@@ -96,7 +96,7 @@ TEST_F(WallpaperTest, PictureWithSmallWallpaper) {
   ASSERT_TRUE(LoadWallpaper());
   Settings.BkMode = 1;
   DrawBackground();
-  EXPECT_TRUE(MatchesReference("bkmode1_wallpaper_100x50", {{16, 50, 224, 364}}));
+  EXPECT_TRUE(MatchesReference("bkmode1_wallpaper_100x50", PanelTextAreas()));
 }
 
 }  // namespace

@@ -21,10 +21,10 @@ constexpr plat::QueueOptions kReaderOptions = {20, 0, 20, 704, 1};
 constexpr plat::QueueOptions kWriterOptions = {20, 0, 20, 704, 0};
 constexpr std::uint32_t kJoinMs = 30000;
 
-// Waits (as a safety net only) until `done` holds; the reader runs on its own.
+// Waits until `done` holds; the time-out is only a safety net.
 template <typename F>
-bool WaitFor(F done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+bool WaitFor(F done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::yield();
@@ -67,6 +67,23 @@ class ReaderTest : public ::testing::Test {
   void Start() {
     thread_ = plat::CreateThread(TouchReader, nullptr);
     ASSERT_NE(thread_, plat::kNoHandle);
+  }
+  // Starts the reader and returns once its initial drain is over: probes are sent until
+  // one comes out as a packet; every later probe does too, and all are then discarded.
+  void StartPastDrain() {
+    Start();
+    constexpr std::uint32_t kProbe = 0xF0000000;
+    for (std::uint32_t probe = 0;; ++probe) {
+      Send(Points(1, kProbe + probe));
+      if (!WaitFor([&] { return PacketQueue.count.load() >= 1; }, std::chrono::milliseconds(20)))
+        continue;
+      plat::EnterCriticalSection(&PacketQueue.lock);
+      const std::uint32_t first = PacketQueue.sentinel.next->packet->records[0].dwID - kProbe;
+      plat::LeaveCriticalSection(&PacketQueue.lock);
+      ASSERT_TRUE(WaitForPackets(probe - first + 1));
+      DiscardPackets();
+      return;
+    }
   }
   void Stop() {
     if (thread_ == plat::kNoHandle) return;
@@ -122,7 +139,7 @@ TEST_F(ReaderTest, MessageLengthGivesTheCount) {
     std::uint32_t bytes;
     std::uint32_t count;
   } cases[] = {{44, 1}, {704, 16}, {88, 2}, {0, 0}, {45, 0}, {703, 0}};
-  Start();
+  StartPastDrain();
   std::vector<TouchPoint> all = Points(16, 1);
   for (const Case& c : cases) Send(all.data(), c.bytes);
   ASSERT_TRUE(WaitForPackets(std::size(cases)));
@@ -139,7 +156,7 @@ TEST_F(ReaderTest, MessageLengthGivesTheCount) {
 }
 
 TEST_F(ReaderTest, LiftSeenOnlyForTheUpFlag) {
-  Start();
+  StartPastDrain();
   Send(Points(3, 1, kTouchFlagDown | kTouchFlagMove));
   ASSERT_TRUE(WaitForPackets(1));
   EXPECT_EQ(LiftSeenFlag.load(), 0u);
@@ -153,7 +170,7 @@ TEST_F(ReaderTest, LiftSeenOnlyForTheUpFlag) {
 }
 
 TEST_F(ReaderTest, StopMovesEveryWaitingMessageFirst) {
-  Start();
+  StartPastDrain();
   // While the test holds the lock the reader cannot append: messages pile up.
   plat::EnterCriticalSection(&PacketQueue.lock);
   for (std::uint32_t i = 0; i < 20; ++i) Send(Points(1, i));
@@ -173,7 +190,7 @@ TEST_F(ReaderTest, StopMovesEveryWaitingMessageFirst) {
 using PacketQueueTest = ReaderTest;
 
 TEST_F(PacketQueueTest, FullQueueDropsTheOldestAndCountsIt) {
-  Start();
+  StartPastDrain();
   plat::DebugCaptureBegin();
   const std::uint32_t total = kPacketQueueBound + 1000 + 5;
   for (std::uint32_t i = 0; i < total; ++i) Send(Points(1, i, i == 0 ? kTouchFlagUp : 0));
@@ -188,7 +205,7 @@ TEST_F(PacketQueueTest, FullQueueDropsTheOldestAndCountsIt) {
 }
 
 TEST_F(PacketQueueTest, PacketThatCannotBeAllocatedIsDroppedAndTheLockReleased) {
-  Start();
+  StartPastDrain();
   Send(Points(1, 1));
   ASSERT_TRUE(WaitForPackets(1));
   plat::FaultArm(plat::FaultOp::kAlloc);
@@ -207,7 +224,7 @@ TEST_F(PacketQueueTest, PacketThatCannotBeAllocatedIsDroppedAndTheLockReleased) 
 TEST_F(PacketQueueTest, DiscardEmptiesTheQueueInOrderAndCopesWithEmpty) {
   DiscardPackets();  // empty: only the lock
   EXPECT_EQ(PacketQueue.count.load(), 0u);
-  Start();
+  StartPastDrain();
   for (std::uint32_t i = 0; i < 5; ++i) Send(Points(1, i));
   ASSERT_TRUE(WaitForPackets(5));
   DiscardPackets();

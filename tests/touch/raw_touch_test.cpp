@@ -175,6 +175,7 @@ TEST_F(RawTouchTest, DumpsEveryContactInTheExactFormat) {
   Queue({a, Contact(7), Contact(9)});
   Queue({});  // an empty packet: no line, still handed to the readout and freed
   Queue({Contact(11, -4, 3)});
+  Settings.ShowData = 1;
   plat::DebugCaptureBegin();
   DrawRawTouches();
   const std::string out = plat::DebugCaptureEnd();

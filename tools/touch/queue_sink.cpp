@@ -31,16 +31,18 @@ bool QueueSink::Open(std::string* error) {
              std::to_string(plat::GetLastError()) + ")";
     return false;
   }
+  createdQueue_ = plat::GetLastError() != plat::kErrorAlreadyExists;
   return true;
 }
 
 void QueueSink::Close() {
   if (queue_ == plat::kNoHandle) return;
   // A queue lives only while someone holds it: what no reader took goes with us.
-  for (int waited = 0; plat::MsgQueueCount(queue_) != 0 && waited < kUnreadWaitMs; waited += 10) {
+  for (int waited = 0; createdQueue_ && plat::MsgQueueCount(queue_) != 0 && waited < kUnreadWaitMs;
+       waited += 10) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  const std::uint32_t unread = plat::MsgQueueCount(queue_);
+  const std::uint32_t unread = createdQueue_ ? plat::MsgQueueCount(queue_) : 0;
   if (unread != 0) {
     Warn(std::to_string(unread) +
          " messages were not read from \"TouchInput\" (is OrvalisView running?)");

@@ -24,7 +24,8 @@ class QueueSink : public TouchSink {
 
   // Creates or opens "TouchInput". False with a reason.
   bool Open(std::string* error);
-  // Closes the queue; first warns when messages are still unread.
+  // Closes the queue. When this side created it, first gives a reader a moment and warns
+  // about messages still unread: they go with the queue.
   void Close();
 
   bool SendFrame(const TouchPoint* points, std::uint32_t count, std::string* error) override;
@@ -39,6 +40,7 @@ class QueueSink : public TouchSink {
   std::string gestureClass_;
   std::ostream* err_;
   plat::Handle queue_ = plat::kNoHandle;
+  bool createdQueue_ = false;  // no one held "TouchInput" before us
   std::uint64_t messages_ = 0;
   std::vector<std::uint8_t> scratch_;
 };

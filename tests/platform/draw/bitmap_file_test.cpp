@@ -22,7 +22,9 @@ void PutU32(std::string& s, std::size_t at, std::uint32_t v) {
   PutU16(s, at + 2, v >> 16);
 }
 
-plat::ColorRef Colour(int x, int y) { return plat::Rgb(x * 40, y * 60, 200 - x * 10); }
+plat::ColorRef Colour(int x, int y) {
+  return plat::Rgb(x * 40, y * 60, 200 - x * 10);
+}
 
 // A file with a 40-byte info header: `palette` (0x00RRGGBB entries) then `pixels`.
 std::string MakeFile(int w, int h, int bpp, std::uint32_t compression,
@@ -164,12 +166,23 @@ TEST(BitmapFile, LiesAndExcessAreRefusedWithAReason) {
       {"huge side", [&] { return withHeader(Make24(4, 4), 18, 100000); }, "too large"},
       {"over the pixel limit",
        [&] { return withHeader(withHeader(Make24(4, 4), 18, 10000), 22, 10000); }, "limit"},
-      {"no signature", [] { std::string f = Make24(2, 2); f[0] = 'X'; return f; }, "signature"},
+      {"no signature",
+       [] {
+         std::string f = Make24(2, 2);
+         f[0] = 'X';
+         return f;
+       },
+       "signature"},
       {"too short", [] { return std::string("BM\0\0", 4); }, "too short"},
       {"unknown header size", [&] { return withHeader(Make24(2, 2), 14, 20); }, "header size"},
       {"header past the end", [] { return Make24(2, 2).substr(0, 30); }, "declared file size"},
       {"odd bits per pixel",
-       [] { std::string f = Make24(2, 2); PutU16(f, 28, 7); return f; }, "bits per pixel"},
+       [] {
+         std::string f = Make24(2, 2);
+         PutU16(f, 28, 7);
+         return f;
+       },
+       "bits per pixel"},
       {"jpeg inside", [&] { return withHeader(Make24(2, 2), 30, 4); }, "compression"},
       {"palette too large", [&] { return withHeader(Make8(4, 4), 46, 300); }, "palette"},
       {"palette past the end", [&] { return withHeader(Make8(4, 4), 46, 200); }, "palette"},
@@ -177,8 +190,7 @@ TEST(BitmapFile, LiesAndExcessAreRefusedWithAReason) {
   for (const Case& c : cases) {
     std::string file = c.make();
     std::string reason;
-    EXPECT_EQ(plat::LoadBitmapMemory(file.data(), file.size(), &reason), plat::kNoHandle)
-        << c.name;
+    EXPECT_EQ(plat::LoadBitmapMemory(file.data(), file.size(), &reason), plat::kNoHandle) << c.name;
     EXPECT_NE(reason.find(c.reason), std::string::npos) << c.name << ": " << reason;
   }
   EXPECT_EQ(plat::LoadBitmapMemory(nullptr, 0, nullptr), plat::kNoHandle);
@@ -191,7 +203,8 @@ TEST(BitmapFile, LoadsFromHostAndDevicePaths) {
   std::string reason;
   plat::Hgdiobj fromHost = plat::LoadBitmapFile(path.c_str(), &reason);
   ExpectPixels(fromHost, 10, 5, Colour);
-  plat::Hgdiobj fromDevice = plat::LoadBitmapDevicePath(u"\\FlashDisk\\Fennwick\\WallpaperKestrin.bmp");
+  plat::Hgdiobj fromDevice =
+      plat::LoadBitmapDevicePath(u"\\FlashDisk\\Fennwick\\WallpaperKestrin.bmp");
   ExpectPixels(fromDevice, 10, 5, Colour);
   plat::DeleteObject(fromHost);
   plat::DeleteObject(fromDevice);

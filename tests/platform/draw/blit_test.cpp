@@ -14,7 +14,9 @@ namespace {
 using draw_test::MemCanvas;
 
 // Pixel (x, y) of the pattern source: every pixel different.
-plat::ColorRef Pattern(int x, int y) { return plat::Rgb(x * 7 + 1, y * 11 + 1, (x + y) & 0xFF); }
+plat::ColorRef Pattern(int x, int y) {
+  return plat::Rgb(x * 7 + 1, y * 11 + 1, (x + y) & 0xFF);
+}
 
 // Writes the pattern into a canvas through FillRect, one pixel at a time.
 void PaintPattern(MemCanvas& canvas) {
@@ -56,8 +58,7 @@ TEST_F(BlitTest, CopiesExactlyTheOverlapOfBothSides) {
   };
   for (const Case& c : cases) {
     dst_.Clear(kPaper);
-    ASSERT_TRUE(plat::BitBlt(dst_.dc(), c.x, c.y, c.w, c.h, src_.dc(), c.sx, c.sy,
-                             plat::kSrcCopy))
+    ASSERT_TRUE(plat::BitBlt(dst_.dc(), c.x, c.y, c.w, c.h, src_.dc(), c.sx, c.sy, plat::kSrcCopy))
         << c.name;
     for (int y = 0; y < dst_.height(); ++y)
       for (int x = 0; x < dst_.width(); ++x) {
@@ -131,8 +132,8 @@ TEST_F(BlitTest, StretchWithExtremeArgumentsIsSafe) {
   }
   // A source pixel blown up to cover the whole destination.
   dst_.Clear(kPaper);
-  ASSERT_TRUE(plat::StretchBlt(dst_.dc(), -1000000, -1000000, 2000000, 2000000, src_.dc(), 3, 4,
-                               1, 1, plat::kSrcCopy));
+  ASSERT_TRUE(plat::StretchBlt(dst_.dc(), -1000000, -1000000, 2000000, 2000000, src_.dc(), 3, 4, 1,
+                               1, plat::kSrcCopy));
   EXPECT_EQ(dst_.Count(Pattern(3, 4)), 20 * 16);
 }
 
@@ -147,7 +148,9 @@ TEST(SurfaceContext, DrawsAtItsOriginInsideItsClip) {
   cairo_surface_flush(screen);
   auto alpha = [screen](int x, int y) {
     const unsigned char* data = cairo_image_surface_get_data(screen);
-    return reinterpret_cast<const std::uint32_t*>(data + y * cairo_image_surface_get_stride(screen))[x] >> 24;
+    return reinterpret_cast<const std::uint32_t*>(data +
+                                                  y * cairo_image_surface_get_stride(screen))[x] >>
+           24;
   };
   EXPECT_EQ(draw_test::SurfacePixel(screen, 10, 5), 0xFFFFFFu);
   EXPECT_EQ(draw_test::SurfacePixel(screen, 29, 24), 0xFFFFFFu);

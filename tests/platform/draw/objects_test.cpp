@@ -161,8 +161,12 @@ TEST(Objects, CompatibleBitmapSizes) {
     std::int32_t gotW, gotH;
   };
   const Case cases[] = {
-      {800, 480, true, 800, 480}, {0, 10, true, 1, 1},          {10, 0, true, 1, 1},
-      {-1, 10, false, 0, 0},      {40000, 10, false, 0, 0},     {10000, 10000, false, 0, 0},
+      {800, 480, true, 800, 480},
+      {0, 10, true, 1, 1},
+      {10, 0, true, 1, 1},
+      {-1, 10, false, 0, 0},
+      {40000, 10, false, 0, 0},
+      {10000, 10000, false, 0, 0},
       {INT32_MAX, INT32_MAX, false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -182,12 +186,16 @@ TEST(MulDiv, RoundsToNearestWithHalvesAwayFromZero) {
     std::int32_t a, b, c, result;
   };
   const Case cases[] = {
-      {12, 96, 72, 16},   {19, 96, 72, 25},    {26, 96, 72, 35},   {173, 96, 72, 231},
-      {1, 1, 2, 1},       {3, 1, 2, 2},        {-1, 1, 2, -1},     {-3, 1, 2, -2},
-      {1, 1, 3, 0},       {2, 1, 3, 1},        {-2, 1, 3, -1},     {5, 1, -2, -3},
-      {-5, -1, -2, -3},   {7, 0, 5, 0},        {1, 1, 0, -1},      {INT32_MAX, 2, 2, INT32_MAX},
-      {INT32_MAX, 2, 1, -1}, {INT32_MIN, 1, 1, INT32_MIN}, {INT32_MIN, -1, 1, -1},
-      {65536, 65536, 65536, 65536},
+      {12, 96, 72, 16},       {19, 96, 72, 25},
+      {26, 96, 72, 35},       {173, 96, 72, 231},
+      {1, 1, 2, 1},           {3, 1, 2, 2},
+      {-1, 1, 2, -1},         {-3, 1, 2, -2},
+      {1, 1, 3, 0},           {2, 1, 3, 1},
+      {-2, 1, 3, -1},         {5, 1, -2, -3},
+      {-5, -1, -2, -3},       {7, 0, 5, 0},
+      {1, 1, 0, -1},          {INT32_MAX, 2, 2, INT32_MAX},
+      {INT32_MAX, 2, 1, -1},  {INT32_MIN, 1, 1, INT32_MIN},
+      {INT32_MIN, -1, 1, -1}, {65536, 65536, 65536, 65536},
   };
   for (const Case& c : cases)
     EXPECT_EQ(plat::MulDiv(c.a, c.b, c.c), c.result) << c.a << "*" << c.b << "/" << c.c;
@@ -234,7 +242,12 @@ TEST(FaultPlan, FailedCreationsGiveNoHandle) {
   const Creation creations[] = {
       {"brush", [] { return plat::CreateSolidBrush(0); }, deleteObject},
       {"bitmap", [] { return plat::CreateCompatibleBitmap(0, 4, 4); }, deleteObject},
-      {"font", [] { plat::LogFont lf{}; return plat::CreateFontIndirect(&lf); }, deleteObject},
+      {"font",
+       [] {
+         plat::LogFont lf{};
+         return plat::CreateFontIndirect(&lf);
+       },
+       deleteObject},
       {"memory context", [] { return plat::CreateCompatibleDC(0); },
        [](std::uint32_t h) { return plat::DeleteDC(h); }},
       {"screen context", [] { return plat::GetDC(0); },

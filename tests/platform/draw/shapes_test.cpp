@@ -38,13 +38,13 @@ TEST_F(ShapeTest, RectangleOutlinesAndFillsItsBoxWithoutRightAndBottomEdges) {
       {{5, 4, 15, 12}, {5, 4, 15, 12}},
       {{15, 12, 5, 4}, {5, 4, 15, 12}},  // inverted corners are put in order
       {{0, 0, 40, 30}, {0, 0, 40, 30}},
-      {{3, 3, 5, 5}, {3, 3, 5, 5}},      // 2x2: outline only
-      {{7, 2, 8, 9}, {7, 2, 8, 9}},      // one column
+      {{3, 3, 5, 5}, {3, 3, 5, 5}},  // 2x2: outline only
+      {{7, 2, 8, 9}, {7, 2, 8, 9}},  // one column
   };
   for (const Case& c : cases) {
     canvas_.Clear(kPaper);
-    ASSERT_TRUE(plat::Rectangle(canvas_.dc(), c.given.left, c.given.top, c.given.right,
-                                c.given.bottom));
+    ASSERT_TRUE(
+        plat::Rectangle(canvas_.dc(), c.given.left, c.given.top, c.given.right, c.given.bottom));
     const plat::Rect& d = c.drawn;
     for (int y = 0; y < canvas_.height(); ++y)
       for (int x = 0; x < canvas_.width(); ++x) {
@@ -144,7 +144,9 @@ TEST_F(ShapeTest, HugeAndNegativeCoordinatesAreClipped) {
       {"inverted whole range", {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN}, 0, all},
       {"far left", {INT32_MIN, 0, -100, 30}, all, 0},
       {"far right", {1000000, 0, INT32_MAX, 30}, all, 0},
-      {"around a point", {20 - 0x3FFFFFFF, 15 - 0x3FFFFFFF, 20 + 0x3FFFFFFF, 15 + 0x3FFFFFFF}, 0,
+      {"around a point",
+       {20 - 0x3FFFFFFF, 15 - 0x3FFFFFFF, 20 + 0x3FFFFFFF, 15 + 0x3FFFFFFF},
+       0,
        all},
       {"crossing the left edge", {-32768 - 5, 10, -32768 + 5, 20}, all, 0},
   };

@@ -31,7 +31,7 @@ using port_test::Received;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-constexpr std::uint16_t kPing = 1, kPost = 2, kSnapshot = 3, kGetText = 4, kGesture = 5;
+constexpr std::uint16_t kPing = 1, kPost = 2, kSnapshot = 3, kGetText = 4;
 constexpr std::uint32_t kMarker = 0xBFFE;  // posted last; everything before it has arrived
 
 class PortServerTest : public ::testing::Test {
