@@ -182,23 +182,6 @@ std::size_t ClientBytes(plat::Hwnd window) {
   return static_cast<std::size_t>(client.right) * static_cast<std::size_t>(client.bottom) * 4;
 }
 
-// Time of one memcpy of `bytes`, best of several runs of many copies.
-double MemcpySeconds(std::size_t bytes) {
-  std::vector<unsigned char> from(bytes, 0x5A), to(bytes);
-  double best = 1e9;
-  for (int run = 0; run < 5; ++run) {
-    const int copies = 50;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < copies; ++i) {
-      std::memcpy(to.data(), from.data(), bytes);
-      benchmark::DoNotOptimize(to.data());
-      benchmark::ClobberMemory();
-    }
-    best = std::min(best, Seconds(std::chrono::steady_clock::now() - start) / copies);
-  }
-  return best;
-}
-
 void BM_Memcpy(benchmark::State& state) {
   Scene& scene = Scene::For(static_cast<int>(state.range(0)));
   if (!scene.ok()) return state.SkipWithError("no display");
@@ -213,25 +196,45 @@ void BM_Memcpy(benchmark::State& state) {
   LabelSize(state);
 }
 
-// One paint of the whole Canvas, with the memcpy of the same bytes measured in the same
-// run: the counter ratio_vs_memcpy is paint time / memcpy time.
+// One paint of the whole Canvas. Each iteration also times a plain memcpy of the same
+// bytes, interleaved so that both see the same machine load: ratio_vs_memcpy is paint
+// time / memcpy time. rowwise_us copies the same rows one memmove each into a buffer
+// whose rows start 4 bytes off alignment, as the client area of a bordered window does.
 void BM_PaintFromCanvas(benchmark::State& state) {
   Scene& scene = Scene::For(static_cast<int>(state.range(0)));
   if (!scene.ok()) return state.SkipWithError("no display");
-  const std::size_t bytes = ClientBytes(scene.window());
-  const double memcpySeconds = MemcpySeconds(bytes);
-  std::int64_t paints = 0;
-  const auto start = std::chrono::steady_clock::now();
+  plat::Rect client{};
+  plat::GetClientRect(scene.window(), &client);
+  const std::size_t rowBytes = static_cast<std::size_t>(client.right) * 4;
+  const std::size_t rows = static_cast<std::size_t>(client.bottom);
+  const std::size_t bytes = rowBytes * rows;
+  const std::size_t stride = static_cast<std::size_t>(ScreenWidth) * 4;
+  std::vector<unsigned char> from(stride * rows, 0x5A), to(bytes), offset(stride * rows + 64);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration paint{}, copy{}, rowwise{};
   for (auto _ : state) {
+    const auto t0 = Clock::now();
+    std::memcpy(to.data(), from.data(), bytes);
+    benchmark::ClobberMemory();
+    const auto t1 = Clock::now();
     // A paint copies what was asked for: ask for the whole window, as every drawing does.
     plat::InvalidateRect(scene.window(), nullptr, false);
     PaintFromCanvas(scene.window());
-    ++paints;
+    const auto t2 = Clock::now();
+    for (std::size_t r = 0; r < rows; ++r) {
+      std::memmove(offset.data() + 4 + r * stride, from.data() + r * stride, rowBytes);
+    }
+    benchmark::ClobberMemory();
+    const auto t3 = Clock::now();
+    copy += t1 - t0;
+    paint += t2 - t1;
+    rowwise += t3 - t2;
+    state.SetIterationTime(Seconds(t2 - t1));
   }
-  const double paintSeconds = Seconds(std::chrono::steady_clock::now() - start) / paints;
-  state.counters["memcpy_us"] = memcpySeconds * 1e6;
-  state.counters["paint_us"] = paintSeconds * 1e6;
-  state.counters["ratio_vs_memcpy"] = paintSeconds / memcpySeconds;
+  const double n = static_cast<double>(state.iterations());
+  state.counters["memcpy_us"] = Seconds(copy) / n * 1e6;
+  state.counters["rowwise_us"] = Seconds(rowwise) / n * 1e6;
+  state.counters["ratio_vs_memcpy"] = Seconds(paint) / Seconds(copy);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   LabelSize(state);
 }
@@ -287,7 +290,7 @@ void BM_DrawSampleTextIndex24(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Memcpy)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PaintFromCanvas)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintFromCanvas)->DenseRange(0, 1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DrawBackground, bkmode0, 0)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_DrawBackground, bkmode1, 1)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PanMarkWithDisc)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);

@@ -109,9 +109,8 @@ void BM_FormatTpLinesBaseline(benchmark::State& state) {
                       u"TP[%d of %d]: (%d,%d) hSource:%08X dwID:%08X dwFlags:%08X dwMask:%08X "
                       u"dwTime:%08X cxContact:%08X cyContact:%08X dwPropertyOffset:%08X "
                       u"cbProperty:%08X\n",
-                      static_cast<int>(k + 1), 16, p.x, p.y, p.hSource, p.dwID, p.dwFlags,
-                      p.dwMask, p.dwTime, p.cxContact, p.cyContact, p.dwPropertyOffset,
-                      p.cbProperty);
+                      static_cast<int>(k + 1), 16, p.x, p.y, p.hSource, p.dwID, p.dwFlags, p.dwMask,
+                      p.dwTime, p.cxContact, p.cyContact, p.dwPropertyOffset, p.cbProperty);
       benchmark::DoNotOptimize(line);
     }
   }
@@ -132,10 +131,10 @@ void BM_DrawRawTouches16(benchmark::State& state) {
     wc.windowProc = BenchWindowProc;
     wc.className = u"TouchBench";
     plat::RegisterClass(&wc);
-    MainWindow = plat::CreateWindow(0, u"TouchBench", u"bench", 0x10C90000, 0, 0, 800, 480, 0, 0,
-                                    0, nullptr);
-    DataReadout = plat::CreateWindow(0, u"static", u"", 0x50800001, 0, 0, 984, 20, MainWindow,
-                                     102, 0, nullptr);
+    MainWindow = plat::CreateWindow(0, u"TouchBench", u"bench", 0x10C90000, 0, 0, 800, 480, 0, 0, 0,
+                                    nullptr);
+    DataReadout = plat::CreateWindow(0, u"static", u"", 0x50800001, 0, 0, 984, 20, MainWindow, 102,
+                                     0, nullptr);
     Canvas = plat::CreateCompatibleDC(0);
     plat::SelectObject(Canvas, plat::CreateCompatibleBitmap(Canvas, 800, 480));
   }
@@ -161,7 +160,9 @@ void BM_DrawRawTouches16(benchmark::State& state) {
     DrawRawTouches();
   }
 }
-BENCHMARK(BM_DrawRawTouches16)->Unit(benchmark::kMicrosecond)->Repetitions(5)
+BENCHMARK(BM_DrawRawTouches16)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

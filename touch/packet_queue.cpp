@@ -48,8 +48,7 @@ PacketQueueLifetime packetQueueLifetime;
 void CountDrop() {
   PacketQueue.dropped += 1;  // unsigned: wraps after 2^32 drops
   if (PacketQueue.dropped % kDropsPerReport == 0) {
-    plat::DebugPrintf(u"TouchReader: %u raw touch packets dropped so far\n",
-                      PacketQueue.dropped);
+    plat::DebugPrintf(u"TouchReader: %u raw touch packets dropped so far\n", PacketQueue.dropped);
   }
 }
 
@@ -63,9 +62,9 @@ void AppendPacket(const unsigned char* data, std::uint32_t count) {
 
   auto* packet =
       static_cast<TouchPacket*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(TouchPacket)));
-  auto* node = packet ? static_cast<PacketNode*>(plat::LocalAlloc(plat::kMemZeroInit,
-                                                                  sizeof(PacketNode)))
-                      : nullptr;
+  auto* node =
+      packet ? static_cast<PacketNode*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(PacketNode)))
+             : nullptr;
   if (!node) {
     plat::LocalFree(packet);
     CountDrop();
@@ -124,8 +123,8 @@ std::uint32_t TouchReader(void*) {
       return 0;
     }
     bytesRead = 0;
-    const bool read = plat::ReadMsgQueue(RawTouchQueue, buffer, sizeof buffer, &bytesRead, 0,
-                                         &flags);
+    const bool read =
+        plat::ReadMsgQueue(RawTouchQueue, buffer, sizeof buffer, &bytesRead, 0, &flags);
     std::uint32_t count = 0;
     if (read && bytesRead <= sizeof buffer && bytesRead % sizeof(TouchPoint) == 0) {
       count = bytesRead / static_cast<std::uint32_t>(sizeof(TouchPoint));

@@ -54,10 +54,10 @@ void MarkAndCheck(const TouchPoint& p, DrainChecks* checks) {
   const bool contactBox = Settings.ShowContact != 0 && sized;
 
   // 32-bit wrap-around arithmetic, done unsigned so that no value can overflow.
-  const std::uint32_t cx = static_cast<std::uint32_t>(p.x) +
-                           4u * static_cast<std::uint32_t>(Settings.RawOffsetX);
-  const std::uint32_t cy = static_cast<std::uint32_t>(p.y) +
-                           4u * static_cast<std::uint32_t>(Settings.RawOffsetY);
+  const std::uint32_t cx =
+      static_cast<std::uint32_t>(p.x) + 4u * static_cast<std::uint32_t>(Settings.RawOffsetX);
+  const std::uint32_t cy =
+      static_cast<std::uint32_t>(p.y) + 4u * static_cast<std::uint32_t>(Settings.RawOffsetY);
   std::uint32_t left = cx - kMarkHalfSize;
   std::uint32_t right = cx + kMarkHalfSize;
   std::uint32_t top = cy - kMarkHalfSize;
@@ -83,9 +83,9 @@ void MarkAndCheck(const TouchPoint& p, DrainChecks* checks) {
   }
 
   if (Settings.ShowContactsWarning != 0) {
-    const bool outOfRange = p.cxContact < Settings.ContactsMin ||
-                            p.cyContact < Settings.ContactsMin ||
-                            p.cxContact > Settings.ContactsMax || p.cyContact > Settings.ContactsMax;
+    const bool outOfRange =
+        p.cxContact < Settings.ContactsMin || p.cyContact < Settings.ContactsMin ||
+        p.cxContact > Settings.ContactsMax || p.cyContact > Settings.ContactsMax;
     if (!sized || outOfRange) checks->warning = true;
     if (!sized) checks->noSize = true;
   }

@@ -44,7 +44,7 @@ bool ThreadQueue::Post(const Msg& msg) {
     if (!posted_.Push(msg)) return false;
     wake = waiting_;
   }
-  (void)wake;
+  if (wake) Wake();
   return true;
 }
 

@@ -16,7 +16,6 @@ constexpr plat::ColorRef kBlack = 0x000000;
 constexpr plat::ColorRef kFrame = 0xE6E6E6;
 constexpr plat::ColorRef kBox = 0x999999;
 
-
 struct Box {
   int left, top, right, bottom;
 };

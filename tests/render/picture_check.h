@@ -126,9 +126,8 @@ inline ::testing::AssertionResult MatchesReference(const std::string& name,
     cairo_surface_write_to_png(diff, diffPath.c_str());
     cairo_surface_destroy(diff);
     return ::testing::AssertionFailure()
-           << name << ": " << strict << " pixels differ outside text" << areaReport
-           << "; picture " << actualPath
-           << ", difference " << diffPath;
+           << name << ": " << strict << " pixels differ outside text" << areaReport << "; picture "
+           << actualPath << ", difference " << diffPath;
   }
   cairo_surface_destroy(diff);
   return ::testing::AssertionSuccess();

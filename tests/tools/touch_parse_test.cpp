@@ -44,7 +44,7 @@ TEST(TouchPointParse, FlagNamesAndNumbers) {
   struct Case {
     const char* text;
     std::uint32_t flags;
-  } cases[] = {{"DN", 0x2}, {"UP", 0x4}, {"MV+PR", 0x11}, {"CL+SM+PM+PN+NC+IR", 0x30E8},
+  } cases[] = {{"DN", 0x2},        {"UP", 0x4}, {"MV+PR", 0x11}, {"CL+SM+PM+PN+NC+IR", 0x30E8},
                {"0x2004", 0x2004}, {"6", 6}};
   for (const Case& c : cases) {
     std::uint32_t flags = 0;
@@ -114,8 +114,7 @@ TEST(TouchScript, ErrorsNameTheLine) {
       {"# c\n\nbytes 705\n", 3, "0 to 704"},
       {"bytes\n", 1, "0 to 704"},
       {"frame\n", 1, "1 to 16"},
-      {"frame x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1\n", 1,
-       "not 17"},
+      {"frame x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1 x=1\n", 1, "not 17"},
       {"tap x=1\n", 1, "\"tap\""},
       {"+x frame x=1\n", 1, "\"+x\""},
       {"+5\n", 1, "followed by"},
@@ -134,10 +133,10 @@ TEST(TouchScript, ErrorsNameTheLine) {
 TEST(TouchToolOptions, ReadsSourcesAndOptions) {
   ToolOptions o;
   std::string error;
-  ASSERT_TRUE(ParseToolOptions({"--companion", "--wait-window", "3", "--gestures", "--screen",
-                                "1920x1080", "--class", "Other", "--evemu", "a.events", "--desc",
-                                "a.desc", "--fast"},
-                               &o, &error))
+  ASSERT_TRUE(
+      ParseToolOptions({"--companion", "--wait-window", "3", "--gestures", "--screen", "1920x1080",
+                        "--class", "Other", "--evemu", "a.events", "--desc", "a.desc", "--fast"},
+                       &o, &error))
       << error;
   EXPECT_TRUE(o.companion);
   EXPECT_EQ(o.waitWindowS, 3u);

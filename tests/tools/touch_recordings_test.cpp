@@ -42,8 +42,7 @@ class CountingSink : public TouchSink {
   bool SendBytes(std::uint32_t, std::string*) override { return false; }
   void Warn(const std::string&) override {}
 
-  int frames = 0, badFrames = 0, downs = 0, ups = 0, downTwice = 0, strayPoints = 0,
-      offScreen = 0;
+  int frames = 0, badFrames = 0, downs = 0, ups = 0, downTwice = 0, strayPoints = 0, offScreen = 0;
   std::set<std::uint32_t> down;
 };
 
@@ -103,7 +102,9 @@ int CountContacts(const std::vector<RawEvent>& events, bool slots) {
   return contacts;
 }
 
-std::string DeviceOf(const std::string& file) { return file.substr(0, file.find('.')); }
+std::string DeviceOf(const std::string& file) {
+  return file.substr(0, file.find('.'));
+}
 
 TEST(TouchRecordings, EachReplaysWithTheContactsItHolds) {
   const std::string dir = testing_support::RecordingsDir();
@@ -165,8 +166,8 @@ TEST(TouchRecordings, SizesComeOnlyFromDevicesThatReportThem) {
       int masked = 0, unmasked = 0, zeroSize = 0;
     } sink;
     std::string error;
-    ASSERT_TRUE(ReplayEvemuFile(dir + "/" + c.events, dir + "/" + c.desc, ReplayOptions{}, &sink,
-                                &error))
+    ASSERT_TRUE(
+        ReplayEvemuFile(dir + "/" + c.events, dir + "/" + c.desc, ReplayOptions{}, &sink, &error))
         << error;
     if (c.sized) {
       EXPECT_GT(sink.masked, 0);

@@ -155,7 +155,8 @@ TEST_F(TouchToolTest, RecordingReplaysIntoTheQueue) {
 }
 
 // A stand-in OrvalisView: a window in companion mode behind the message port.
-plat::LResult CompanionWindowProc(plat::Hwnd w, std::uint32_t msg, plat::WParam wp, plat::LParam lp) {
+plat::LResult CompanionWindowProc(plat::Hwnd w, std::uint32_t msg, plat::WParam wp,
+                                  plat::LParam lp) {
   if (msg == 0x8000) {
     const plat::Handle event = plat::CreateEvent(u"OrvalisAutoData", false, false);
     if (plat::GetLastError() == plat::kErrorAlreadyExists) plat::SetEvent(event);
@@ -170,8 +171,8 @@ TEST_F(TouchToolTest, CompanionWaitsForTheWindowToSetTheEvent) {
   wc.windowProc = CompanionWindowProc;
   wc.className = u"TouchCompanionTest";
   ASSERT_TRUE(plat::RegisterClass(&wc));
-  const plat::Hwnd window = plat::CreateWindow(0, u"TouchCompanionTest", u"t", plat::kWsVisible,
-                                               0, 0, 800, 480, 0, 0, 0, nullptr);
+  const plat::Hwnd window = plat::CreateWindow(0, u"TouchCompanionTest", u"t", plat::kWsVisible, 0,
+                                               0, 800, 480, 0, 0, 0, nullptr);
   ASSERT_NE(window, plat::kNoHandle);
   std::string error;
   ASSERT_TRUE(plat::StartMessagePort(u"TouchCompanionTest", window, &error)) << error;

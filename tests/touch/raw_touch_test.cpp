@@ -61,8 +61,8 @@ class RawTouchTest : public ::testing::Test {
     wc.className = u"RawTouchTest";
     wc.background = plat::GetStockObject(plat::kStockWhiteBrush);
     ASSERT_TRUE(plat::RegisterClass(&wc));
-    MainWindow = plat::CreateWindow(0, u"RawTouchTest", u"raw", 0x10C90000, 0, 0, 800, 480, 0,
-                                    0, 0, nullptr);
+    MainWindow = plat::CreateWindow(0, u"RawTouchTest", u"raw", 0x10C90000, 0, 0, 800, 480, 0, 0, 0,
+                                    nullptr);
     ASSERT_NE(MainWindow, plat::kNoHandle);
     Canvas = plat::CreateCompatibleDC(0);
     bitmap_ = plat::CreateCompatibleBitmap(Canvas, 800, 480);
@@ -295,8 +295,8 @@ TEST_F(RawTouchTest, MarkIsAnEllipseAroundTheContact) {
   // (95, 180)-(105, 190) on the screen, in the window's client coordinates.
   const plat::Rect box{95 - origin_.x, 180 - origin_.y, 105 - origin_.x, 190 - origin_.y};
   ASSERT_EQ(shapes.size(), 1u);
-  EXPECT_EQ(shapes[0], "Ellipse " + std::to_string(box.left) + "," + std::to_string(box.top) +
-                           "," + std::to_string(box.right) + "," + std::to_string(box.bottom));
+  EXPECT_EQ(shapes[0], "Ellipse " + std::to_string(box.left) + "," + std::to_string(box.top) + "," +
+                           std::to_string(box.right) + "," + std::to_string(box.bottom));
   const plat::Rect black = BlackBox();
   EXPECT_EQ(black.left, box.left);
   EXPECT_EQ(black.top, box.top);
@@ -332,14 +332,16 @@ TEST_F(RawTouchTest, MarkArithmeticWrapsIn32Bits) {
     plat::Rect screen;  // before the conversion to client coordinates
   } cases[] = {
       // Halves of 0xFFFFFFFF are 0x7FFFFFFF: the edges wrap around.
-      {Sized(0xFFFFFFFF, 0xFFFFFFFF), 0,
+      {Sized(0xFFFFFFFF, 0xFFFFFFFF),
+       0,
        {static_cast<std::int32_t>(400u - 20u - 0x7FFFFFFFu) / 4,
         static_cast<std::int32_t>(800u - 20u - 0x7FFFFFFFu) / 4,
         static_cast<std::int32_t>(400u + 20u + 0x7FFFFFFFu) / 4,
         static_cast<std::int32_t>(800u + 20u + 0x7FFFFFFFu) / 4}},
       // Truncation toward zero: -50 / 4 is -12.
       {Contact(1, -30, 30), 0, {-12, 2, -2, 12}},
-      {Contact(1, 0x7FFFFFF0, 0), 0x20000000,
+      {Contact(1, 0x7FFFFFF0, 0),
+       0x20000000,
        {static_cast<std::int32_t>(0x7FFFFFF0u + 0x80000000u - 20u) / 4, -5,
         static_cast<std::int32_t>(0x7FFFFFF0u + 0x80000000u + 20u) / 4, 5}},
   };

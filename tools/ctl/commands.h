@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,13 @@ struct CtlCommand {
   CtlCommandFn run;
 };
 
+inline constexpr const char* kDefaultClass = "OrvalisViewClass";
+
 // The table, in --help order, and its length.
 const CtlCommand* CtlCommands(std::size_t* count);
+
+// The --help text: options and every command of the table.
+void PrintCtlHelp(std::FILE* out);
 
 // Runs one command line: args[0] is the command name, the rest its arguments.
 // An unknown or missing command is wrong usage (2).

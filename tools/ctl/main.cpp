@@ -6,78 +6,13 @@
 
 #include "tools/ctl/commands.h"
 
-namespace ctl {
-
-namespace {
-
-constexpr const char* kDefaultClass = "OrvalisViewClass";
-
-const CtlCommand kCommands[] = {
-    {"wait", "[--timeout S]", "wait until a window of the class exists (default 10 s)", CmdWait},
-    {"post", "MSG [W [L]]", "post a message (accepted: 0x0010 and 0x8000-0xBFFF)", CmdPost},
-    {"close", "", "send the close request, as the caption's close box does", CmdClose},
-    {"snapshot", "[--client] FILE", "write the screen (or the main window's client area) as PNG",
-     CmdSnapshot},
-    {"text", "ID", "print the text of the main window's child ID (102: the DataReadout)", CmdText},
-    {"gesture", "KIND X Y [flags=F] [args=A] [inst=I] [seq=S]",
-     "deliver one gesture message (KIND: a number or BEGIN, END, PAN, ROTATE, SCROLL, HOLD, "
-     "SELECT, DSELECT, DM)",
-     CmdGesture},
-    {"touch", "POINT...", "one frame of contacts for the gesture engine (screen pixels)", CmdTouch},
-    {"play", "FILE", "run a script of these commands, 'sleep MS' lines and # comments", CmdPlay},
-};
-
-void PrintHelp(std::FILE* out) {
-  std::fprintf(out,
-               "usage: orvalis-ctl [--class NAME] COMMAND [ARGS]\n"
-               "Talks to a running OrvalisView through its message port.\n\n"
-               "options:\n"
-               "  --class NAME  the window class to talk to (default \"%s\")\n"
-               "  --help        show this help\n\n"
-               "commands:\n",
-               kDefaultClass);
-  for (const CtlCommand& c : kCommands) {
-    std::string line = std::string(c.name) + (c.usage[0] != '\0' ? " " : "") + c.usage;
-    std::fprintf(out, "  %s\n      %s\n", line.c_str(), c.help);
-  }
-  std::fprintf(out,
-               "\nNumbers are decimal or 0x hexadecimal. Exit status: 0 success, 1 failure,"
-               " 2 wrong usage.\n");
-}
-
-}  // namespace
-
-const CtlCommand* CtlCommands(std::size_t* count) {
-  *count = sizeof kCommands / sizeof kCommands[0];
-  return kCommands;
-}
-
-int RunCtlCommand(const std::string& className, const std::vector<std::string>& args) {
-  if (args.empty()) {
-    std::fprintf(stderr, "orvalis-ctl: no command given (try --help)\n");
-    return kCtlUsage;
-  }
-  for (const CtlCommand& c : kCommands) {
-    if (args[0] != c.name) continue;
-    if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
-      std::printf("usage: orvalis-ctl [--class NAME] %s %s\n  %s\n", c.name, c.usage, c.help);
-      return kCtlOk;
-    }
-    return c.run(className, std::vector<std::string>(args.begin() + 1, args.end()));
-  }
-  std::fprintf(stderr, "orvalis-ctl: unknown command \"%s\" (try --help)\n", args[0].c_str());
-  return kCtlUsage;
-}
-
-}  // namespace ctl
-
 int main(int argc, char** argv) {
   std::string className = ctl::kDefaultClass;
   int i = 1;
   for (; i < argc; ++i) {
     const char* arg = argv[i];
     if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      ctl::PrintHelp(stdout);
+      ctl::PrintCtlHelp(stdout);
       return ctl::kCtlOk;
     }
     if (std::strcmp(arg, "--class") == 0) {

@@ -123,7 +123,8 @@ bool RunDevice(const std::string& path, ScreenSize screen, std::uint32_t timeBas
       if (n < 0 && n != -EAGAIN) break;
       for (int i = 0; i < n; ++i) {
         lastMs = EventMs(batch[i], timeBase, &first, &firstMs);
-        if (!tracker.Feed(batch[i].type, batch[i].code, batch[i].value, lastMs, error)) return false;
+        if (!tracker.Feed(batch[i].type, batch[i].code, batch[i].value, lastMs, error))
+          return false;
       }
       continue;
     }

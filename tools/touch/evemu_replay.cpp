@@ -53,8 +53,7 @@ bool ReadEvemuDescription(std::FILE* desc, const std::string& descName, DeviceIn
   *device = DeviceInfo{};
   const char* name = evemu_get_name(dev.get());
   device->name = name ? name : "";
-  device->source =
-      SourceNumber(evemu_get_id_vendor(dev.get()), evemu_get_id_product(dev.get()));
+  device->source = SourceNumber(evemu_get_id_vendor(dev.get()), evemu_get_id_product(dev.get()));
   for (int code = 0; code < kAxisCount; ++code) {
     if (!evemu_has_event(dev.get(), EV_ABS, code)) continue;
     AxisRange& axis = device->axes[static_cast<std::size_t>(code)];

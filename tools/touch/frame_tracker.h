@@ -49,8 +49,8 @@ class FrameTracker {
     std::int32_t v[kRoleCount] = {};
   };
   struct Slot {
-    Values now;   // carried over from contact to contact, as the kernel does
-    Values sent;  // as last sent
+    Values now;                     // carried over from contact to contact, as the kernel does
+    Values sent;                    // as last sent
     std::int32_t currentId = -1;    // the contact in the slot now
     std::int32_t downId = -1;       // the contact sent in the last frame
     std::int32_t transientId = -1;  // a contact that began and ended within this frame

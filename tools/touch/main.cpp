@@ -8,7 +8,9 @@ namespace {
 
 std::atomic<bool> stopRequested{false};
 
-void OnStopSignal(int) { stopRequested.store(true, std::memory_order_relaxed); }
+void OnStopSignal(int) {
+  stopRequested.store(true, std::memory_order_relaxed);
+}
 
 }  // namespace
 

@@ -13,8 +13,8 @@ namespace touchtool {
 namespace {
 
 constexpr char16_t kQueueName[] = u"TouchInput";
-constexpr plat::QueueOptions kWriterOptions = {sizeof(plat::QueueOptions), 0, 20,
-                                               kTouchMessageMax, 0};
+constexpr plat::QueueOptions kWriterOptions = {sizeof(plat::QueueOptions), 0, 20, kTouchMessageMax,
+                                               0};
 constexpr int kUnreadWaitMs = 1000;  // at exit, time given to a reader to catch up
 
 }  // namespace
@@ -22,7 +22,9 @@ constexpr int kUnreadWaitMs = 1000;  // at exit, time given to a reader to catch
 QueueSink::QueueSink(std::string gestureClass, std::ostream* err)
     : gestureClass_(std::move(gestureClass)), err_(err) {}
 
-QueueSink::~QueueSink() { Close(); }
+QueueSink::~QueueSink() {
+  Close();
+}
 
 bool QueueSink::Open(std::string* error) {
   queue_ = plat::CreateMsgQueue(kQueueName, &kWriterOptions);
@@ -83,6 +85,8 @@ bool QueueSink::SendBytes(std::uint32_t size, std::string* error) {
   return Write(kZeros, size, error);
 }
 
-void QueueSink::Warn(const std::string& text) { *err_ << "orvalis-touch: warning: " << text << "\n"; }
+void QueueSink::Warn(const std::string& text) {
+  *err_ << "orvalis-touch: warning: " << text << "\n";
+}
 
 }  // namespace touchtool

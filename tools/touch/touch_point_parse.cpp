@@ -13,7 +13,7 @@ struct TouchFlagName {
   const char* name;
 };
 constexpr TouchFlagName kFlagNames[] = {
-    {0x1, "MV"}, {0x2, "DN"},  {0x4, "UP"},    {0x8, "IR"},    {0x10, "PR"},
+    {0x1, "MV"},  {0x2, "DN"},  {0x4, "UP"},  {0x8, "IR"},    {0x10, "PR"},
     {0x20, "NC"}, {0x40, "PN"}, {0x80, "PM"}, {0x1000, "CL"}, {0x2000, "SM"},
 };
 

@@ -59,7 +59,8 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   ToolOptions options;
   std::string error;
   if (!ParseToolOptions(args, &options, &error)) {
-    err << "orvalis-touch: " << error << "\n" << "try orvalis-touch --help\n";
+    err << "orvalis-touch: " << error << "\n"
+        << "try orvalis-touch --help\n";
     return kExitUsage;
   }
   if (options.help) {
@@ -92,8 +93,8 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
 
   QueueSink sink(options.gestures ? options.className : std::string(), &err);
   if (!sink.Open(&error)) return Fail(err, error);
-  if (options.companion && !companion.Announce(options.className, options.waitWindowS, &out,
-                                               &error)) {
+  if (options.companion &&
+      !companion.Announce(options.className, options.waitWindowS, &out, &error)) {
     return Fail(err, error);
   }
 

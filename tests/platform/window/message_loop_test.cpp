@@ -172,8 +172,9 @@ struct WaitProbe {
   ~WaitProbe() { plat::RemoveLoopHook(&ProbeHook, this); }
   std::promise<void> aboutToWait;
   bool told = false;
-  bool timedOut = false;  // the wait was ended by the safety time, not by the test's event
   std::uint32_t deadline = 0;
+  // The wait ended only because the safety time ran out, not by the test's event.
+  bool SafetyTimeReached() const { return plat::TicksUntil(plat::GetTickCount(), deadline) == 0; }
 };
 
 std::uint32_t ProbeHook(std::uint32_t now, void* context) {
@@ -183,7 +184,6 @@ std::uint32_t ProbeHook(std::uint32_t now, void* context) {
     probe->deadline = now + kSafetyMs;
     probe->aboutToWait.set_value();
   } else if (plat::TicksUntil(now, probe->deadline) == 0) {
-    probe->timedOut = true;
     plat::PostMessage(plat::kNoHandle, kTimedOut, 0, 0);
     probe->deadline = now + kSafetyMs;
   }
@@ -201,7 +201,7 @@ TEST_F(MessageLoopTest, PostFromAnotherThreadWakesAWaitingFetch) {
   Msg msg{};
   ASSERT_EQ(plat::GetMessage(&msg, plat::kNoHandle, 0, 0), 1);
   poster.join();
-  EXPECT_FALSE(probe.timedOut);
+  EXPECT_FALSE(probe.SafetyTimeReached());
   EXPECT_EQ(msg.message, kFirst);
   EXPECT_EQ(msg.wParam, 5u);
 }
@@ -231,7 +231,7 @@ TEST_F(MessageLoopTest, WakeMessageLoopEndsAWaitSoNewSourcesAreSeen) {
   Msg msg{};
   ASSERT_EQ(plat::GetMessage(&msg, plat::kNoHandle, 0, 0), 1);
   adder.join();
-  EXPECT_FALSE(probe.timedOut);
+  EXPECT_FALSE(probe.SafetyTimeReached());
   EXPECT_EQ(msg.message, kFirst);
   EXPECT_EQ(readyFd, pipeFds[0]);
   plat::RemoveLoopFd(pipeFds[0]);
