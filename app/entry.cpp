@@ -69,8 +69,7 @@ void StartOutsideServices(const EntryOptions& options) {
     std::fprintf(stderr, "orvalisview: the message port is not available: %s\n", error.c_str());
   plat::InstallGestureInjection();
   if (!plat::StartGestureEngine(options.gestureMetricsFile, &error))
-    std::fprintf(stderr, "orvalisview: the gesture engine is not available: %s\n",
-                 error.c_str());
+    std::fprintf(stderr, "orvalisview: the gesture engine is not available: %s\n", error.c_str());
 }
 
 void StopOutsideServices() {
@@ -106,14 +105,14 @@ std::uint32_t RegisterWindowClass(std::uint32_t instance) {
 }
 
 std::uint32_t CreateMainWindow(std::uint32_t instance) {
-  plat::Hwnd window = plat::CreateWindow(kMainExStyle, kClassName, kWindowTitle, kMainStyle, 0,
-                                         0, ScreenWidth, ScreenHeight, plat::kNoHandle, 0,
-                                         instance, nullptr);
+  plat::Hwnd window =
+      plat::CreateWindow(kMainExStyle, kClassName, kWindowTitle, kMainStyle, 0, 0, ScreenWidth,
+                         ScreenHeight, plat::kNoHandle, 0, instance, nullptr);
   if (window == plat::kNoHandle) return 0;
   MainWindow = window;
-  DataReadout = plat::CreateWindow(0, u"static", u"", kReadoutStyle, Settings.WindowX,
-                                   Settings.WindowY, kReadoutWidth, kReadoutHeight, MainWindow,
-                                   kReadoutId, instance, nullptr);
+  DataReadout =
+      plat::CreateWindow(0, u"static", u"", kReadoutStyle, Settings.WindowX, Settings.WindowY,
+                         kReadoutWidth, kReadoutHeight, MainWindow, kReadoutId, instance, nullptr);
   plat::ShowWindow(DataReadout, Settings.ShowData != 0 ? plat::kSwShow : plat::kSwHide);
   plat::UpdateWindow(MainWindow);
   return 1;

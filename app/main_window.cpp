@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/app_messages.h"
 #include "app/app_state.h"
 #include "gesture/data_readout.h"
 #include "gesture/gesture_handler.h"
@@ -14,10 +15,6 @@
 std::uint32_t CurrentGestureKind = 0;
 
 namespace {
-
-constexpr std::uint32_t WM_APP_COMPANION = 0x8000;
-constexpr std::uint32_t WM_APP_STATISTICS = 0x8001;
-constexpr std::uint32_t WM_APP_CONTACTS_WARNING = 0x8002;
 
 constexpr std::uint64_t kPanScrollMask = 0x110;            // PAN (4) and SCROLL (8)
 constexpr std::uint64_t kDirectManipulationMask = 0x1000;  // DIRECT MANIPULATION (12)

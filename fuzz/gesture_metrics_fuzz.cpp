@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text(reinterpret_cast<const char*>(data), size);
   if (!plat::ParseGestureMetrics(text, "fuzz", &metrics, &error)) {
     plat::GestureMetrics defaults;
-    if (metrics.holdMs != defaults.holdMs || metrics.slopMils != defaults.slopMils) __builtin_trap();
+    if (metrics.holdMs != defaults.holdMs || metrics.slopMils != defaults.slopMils)
+      __builtin_trap();
     if (error.rfind("fuzz:", 0) != 0) __builtin_trap();
   }
   return 0;

@@ -1,6 +1,7 @@
 // Every gesture message: fetched, counted, drawn by DisplayMode, described in the
 // DataReadout, and summed up over each BEGIN..END session.
 #include "gesture/gesture_handler.h"
+#include "app/app_messages.h"
 
 #include <cstddef>
 
@@ -23,7 +24,6 @@ SessionStatsRecord SessionStats{};
 
 namespace {
 
-constexpr std::uint32_t kWmAppStatistics = 0x8001;
 constexpr std::uint32_t kPerIdSlots =
     sizeof(GestureCounters.perId) / sizeof(GestureCounters.perId[0]);
 constexpr std::uint32_t kRateWithoutDuration = 99999;
@@ -81,7 +81,7 @@ void CloseSession() {
   SessionStats.durationMs = plat::GetTickCount() - SessionStats.ticksAtBegin;
   SessionStats.gesturesPerSecond =
       GesturesPerSecond(SessionStats.gestureCount, SessionStats.durationMs);
-  plat::PostMessage(MainWindow, kWmAppStatistics, 0, 0);
+  plat::PostMessage(MainWindow, WM_APP_STATISTICS, 0, 0);
 }
 
 // Printed as the signed 32-bit value of the same bits.

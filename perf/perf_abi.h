@@ -10,8 +10,7 @@ extern "C" {
 // Exported by libPerfScenario.so.
 typedef std::int32_t (*PerfScenarioOpenSessionFn)(const char16_t* ns, std::uint32_t startNow);
 typedef std::int32_t (*PerfScenarioCloseSessionFn)(const char16_t* ns);
-typedef std::int32_t (*PerfScenarioFlushMetricsFn)(std::uint32_t closeAll,
-                                                   const void* scenarioGuid,
+typedef std::int32_t (*PerfScenarioFlushMetricsFn)(std::uint32_t closeAll, const void* scenarioGuid,
                                                    const char16_t* ns, const char16_t* name,
                                                    const char16_t* reportPath,
                                                    std::uint32_t reserved1,

@@ -33,17 +33,21 @@ void* g_loggingInterface = nullptr;
 std::uint32_t g_loggingSession = kNoSession;
 std::uint32_t g_useCount = 0;
 
-std::uintptr_t* InterfaceWords() { return static_cast<std::uintptr_t*>(g_loggingInterface); }
+std::uintptr_t* InterfaceWords() {
+  return static_cast<std::uintptr_t*>(g_loggingInterface);
+}
 
 template <typename Fn>
 Fn InterfaceEntry(std::size_t word) {
   return reinterpret_cast<Fn>(InterfaceWords()[word]);
 }
 
-void ReleaseInterface() { plat::ReleasePerfLogging(&g_loggingInterface); }
+void ReleaseInterface() {
+  plat::ReleasePerfLogging(&g_loggingInterface);
+}
 
-std::int32_t OpenLoggingSession(std::uint32_t* session, const char16_t* name,
-                                std::uint32_t flags, const PerfSessionSettings* settings) {
+std::int32_t OpenLoggingSession(std::uint32_t* session, const char16_t* name, std::uint32_t flags,
+                                const PerfSessionSettings* settings) {
   if (!g_loggingInterface) {
     if (!plat::AcquirePerfLogging(&g_loggingInterface)) return kPerfStatusNotFound;
     if (InterfaceWords()[kPerfWordVersion] != 1) {

@@ -1,6 +1,7 @@
 // DrawRawTouches: empties the PacketQueue on the GUI thread; every contact is dumped to
 // the debug output, drawn on the Canvas and checked, every packet reaches the DataReadout.
 #include "touch/raw_touch.h"
+#include "app/app_messages.h"
 
 #include "app/app_state.h"
 #include "gesture/data_readout.h"
@@ -17,7 +18,6 @@ std::uint32_t DuplicateIdFlag = 0;
 
 namespace {
 
-constexpr std::uint32_t WM_APP_CONTACTS_WARNING = 0x8002;
 constexpr std::uint32_t kMarkHalfSize = 20;  // quarter pixels: a plain mark is 10 pixels wide
 
 struct DrainChecks {

@@ -15,7 +15,9 @@ namespace e2e {
 using testing_support::ReadFile;
 using testing_support::WriteFile;
 
-std::string Binary(const std::string& name) { return std::string(ORVALIS_BIN_DIR) + "/" + name; }
+std::string Binary(const std::string& name) {
+  return std::string(ORVALIS_BIN_DIR) + "/" + name;
+}
 
 namespace {
 
@@ -64,8 +66,7 @@ std::string TempPath(const std::string& suffix) {
 
 }  // namespace
 
-ToolResult Run(const std::string& program, const std::vector<std::string>& args,
-               int timeoutMs) {
+ToolResult Run(const std::string& program, const std::vector<std::string>& args, int timeoutMs) {
   std::string base = TempPath("");
   std::string outPath = base + ".out", errPath = base + ".err";
   ToolResult result;
@@ -106,14 +107,20 @@ int Background::Wait(int timeoutMs) {
   return code;
 }
 
-void Background::Signal(int signal) { kill(pid_, signal); }
-std::string Background::Stdout() const { return ReadFile(outPath_); }
-std::string Background::Stderr() const { return ReadFile(errPath_); }
+void Background::Signal(int signal) {
+  kill(pid_, signal);
+}
+std::string Background::Stdout() const {
+  return ReadFile(outPath_);
+}
+std::string Background::Stderr() const {
+  return ReadFile(errPath_);
+}
 
 Viewer::Viewer(const testing_support::TestDirs& dirs, std::vector<std::string> extra)
     : dir_(dirs.root() + "/..") {
-  std::vector<std::string> args = {"--display", "headless", "--root", dirs.root(),
-                                    "--debug-log", dir_ + "/debug.log"};
+  std::vector<std::string> args = {"--display", "headless",    "--root",
+                                   dirs.root(), "--debug-log", dir_ + "/debug.log"};
   args.insert(args.end(), extra.begin(), extra.end());
   process_ = std::make_unique<Background>("orvalisview", args, dir_);
   started_ = Ctl({"wait", "--timeout", "20"}).exitCode == 0;
@@ -124,7 +131,9 @@ int Viewer::Close() {
   return process_->Wait();
 }
 
-std::string Viewer::DebugLog() const { return ReadFile(dir_ + "/debug.log"); }
+std::string Viewer::DebugLog() const {
+  return ReadFile(dir_ + "/debug.log");
+}
 
 void SetRegistryValues(const testing_support::TestDirs& dirs,
                        const std::vector<std::pair<std::string, std::string>>& values) {

@@ -22,7 +22,9 @@ struct ToolResult {
 // Runs a program to its end (at most `timeoutMs`; killed after that, exit code -1).
 ToolResult Run(const std::string& program, const std::vector<std::string>& args,
                int timeoutMs = 20000);
-inline ToolResult Ctl(const std::vector<std::string>& args) { return Run("orvalis-ctl", args); }
+inline ToolResult Ctl(const std::vector<std::string>& args) {
+  return Run("orvalis-ctl", args);
+}
 
 // One orvalisview (or other program) in the background.
 class Background {

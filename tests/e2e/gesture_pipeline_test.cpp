@@ -57,8 +57,8 @@ TEST(GesturePipelineE2E, PanLineInTheReadout) {
   TestDirs dirs;
   Viewer viewer(dirs);
   ASSERT_TRUE(viewer.Started()) << viewer.process().Stderr();
-  ASSERT_EQ(Ctl({"gesture", "PAN", "-12", "345", "flags=1", "args=0x0000012300000045",
-                 "inst=0x1A", "seq=7"})
+  ASSERT_EQ(Ctl({"gesture", "PAN", "-12", "345", "flags=1", "args=0x0000012300000045", "inst=0x1A",
+                 "seq=7"})
                 .exitCode,
             0);
   e2e::ToolResult text = Ctl({"text", "102"});
@@ -70,7 +70,8 @@ TEST(GesturePipelineE2E, PanLineInTheReadout) {
 
 TEST(GesturePipelineE2E, SwitchedOffStatisticsAndReadout) {
   TestDirs dirs;
-  e2e::SetRegistryValues(dirs, {{"ShowStatistics", "dword:00000000"}, {"ShowData", "dword:00000000"}});
+  e2e::SetRegistryValues(dirs,
+                         {{"ShowStatistics", "dword:00000000"}, {"ShowData", "dword:00000000"}});
   Viewer viewer(dirs);
   ASSERT_TRUE(viewer.Started()) << viewer.process().Stderr();
   ASSERT_EQ(Ctl({"play", PlayScript(dirs, kSession)}).exitCode, 0);
@@ -100,8 +101,9 @@ TEST(GesturePipelineE2E, BadScriptLineStopsBeforeAnythingIsSent) {
   TestDirs dirs;
   Viewer viewer(dirs);
   ASSERT_TRUE(viewer.Started()) << viewer.process().Stderr();
-  e2e::ToolResult played = Ctl({"play", PlayScript(dirs, "gesture BEGIN 1 1\ngesture PAN x 1\n"
-                                                         "gesture END 1 1\n")});
+  e2e::ToolResult played = Ctl({"play", PlayScript(dirs,
+                                                   "gesture BEGIN 1 1\ngesture PAN x 1\n"
+                                                   "gesture END 1 1\n")});
   EXPECT_NE(played.exitCode, 0);
   EXPECT_NE(played.err.find("2"), std::string::npos) << played.err;
   EXPECT_EQ(Ctl({"text", "102"}).out, "\n");

@@ -15,10 +15,12 @@ using e2e::Ctl;
 using e2e::Viewer;
 using testing_support::TestDirs;
 
-const char* const kSwitchLines[] = {
-    "ERROR -- Unable to disable PAN/SCROLL gestures", "ERROR -- Unable to enable DM gestures",
-    "<<<<< Now using DIRECTMANIPULATION Gestures >>>>>", "ERROR -- Unable to disable DM gestures",
-    "ERROR -- Unable to enable PAN/SCROLL gestures", ">>>>> Now using PAN/SCROLL Gestures <<<<<"};
+const char* const kSwitchLines[] = {"ERROR -- Unable to disable PAN/SCROLL gestures",
+                                    "ERROR -- Unable to enable DM gestures",
+                                    "<<<<< Now using DIRECTMANIPULATION Gestures >>>>>",
+                                    "ERROR -- Unable to disable DM gestures",
+                                    "ERROR -- Unable to enable PAN/SCROLL gestures",
+                                    ">>>>> Now using PAN/SCROLL Gestures <<<<<"};
 
 TEST(LifetimeE2E, AloneTheCompanionEventIsCreatedAndClosedAgain) {
   TestDirs dirs;
@@ -86,8 +88,8 @@ TEST(LifetimeE2E, RawTouchQueueFailureIsReportedAndExitsOne) {
   TestDirs dirs;
   setenv("ORVALIS_FAULTS", "queue-create", 1);
   std::string snapshot = dirs.root() + "/../failed.png";
-  e2e::ToolResult result = e2e::Run("orvalisview", {"--display", "headless", "--root", dirs.root(),
-                                                    "--snapshot", snapshot});
+  e2e::ToolResult result = e2e::Run(
+      "orvalisview", {"--display", "headless", "--root", dirs.root(), "--snapshot", snapshot});
   unsetenv("ORVALIS_FAULTS");
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_NE(result.err.find("TouchInput"), std::string::npos) << result.err;

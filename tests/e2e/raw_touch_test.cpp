@@ -110,8 +110,9 @@ TEST_F(RawTouchE2E, MessageLengthsGiveEmptyOrFullPackets) {
   Send({"--bytes", "45"});
   Send({"--bytes", "0"});
   std::vector<std::string> sixteen;
-  for (int i = 0; i < 16; ++i) sixteen.push_back("x=" + std::to_string(40 * i) + ",y=40,id=" +
-                                                 std::to_string(i) + ",flags=MV");
+  for (int i = 0; i < 16; ++i)
+    sixteen.push_back("x=" + std::to_string(40 * i) + ",y=40,id=" + std::to_string(i) +
+                      ",flags=MV");
   Send(sixteen);
   std::string log = GestureUntil("TP[16 of 16]");
   EXPECT_EQ(Count(log, "TP["), 16);

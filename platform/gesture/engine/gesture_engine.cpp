@@ -31,14 +31,13 @@ class LiveSink : public GestureSink {
     DeliverGesture(target, record);
   }
   void Transition(RecognizerState from, RecognizerEvent event, RecognizerState to) override {
-    if (TraceEnabled()) TraceCall("gesture-engine", std::string(RecognizerStateName(from)) + " " +
-                                                        RecognizerEventName(event) + " " +
-                                                        RecognizerStateName(to));
+    if (TraceEnabled())
+      TraceCall("gesture-engine", std::string(RecognizerStateName(from)) + " " +
+                                      RecognizerEventName(event) + " " + RecognizerStateName(to));
     if (traceToDebug) {
       char line[96];
-      std::snprintf(line, sizeof line, "gesture engine: %s --%s--> %s\n",
-                    RecognizerStateName(from), RecognizerEventName(event),
-                    RecognizerStateName(to));
+      std::snprintf(line, sizeof line, "gesture engine: %s --%s--> %s\n", RecognizerStateName(from),
+                    RecognizerEventName(event), RecognizerStateName(to));
       DebugOutputUtf8(line);
     }
   }
@@ -76,7 +75,9 @@ void FlushPending() {
   g_engine->pendingCount = 0;
 }
 
-void OnFrameEnd(void*) { FlushPending(); }
+void OnFrameEnd(void*) {
+  FlushPending();
+}
 
 // Live input uses the tick count at reception for every contact, so that the timers and
 // the speed estimate share one clock whatever the sender's timestamps are.

@@ -14,7 +14,9 @@ std::int16_t ClampToInt16(std::int32_t v) {
   return static_cast<std::int16_t>(v);
 }
 
-std::uint64_t Upper(std::uint32_t word) { return static_cast<std::uint64_t>(word) << 32; }
+std::uint64_t Upper(std::uint32_t word) {
+  return static_cast<std::uint64_t>(word) << 32;
+}
 
 // The finger line's angle, counter-clockwise with y pointing up.
 double LineAngle(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by) {
@@ -31,22 +33,32 @@ double Normalize(double radians) {  // to (-pi, pi]
 
 const char* RecognizerStateName(RecognizerState state) {
   switch (state) {
-    case RecognizerState::kIdle: return "Idle";
-    case RecognizerState::kPressed: return "Pressed";
-    case RecognizerState::kHeld: return "Held";
-    case RecognizerState::kPanning: return "Panning";
-    case RecognizerState::kManipulating: return "Manipulating";
+    case RecognizerState::kIdle:
+      return "Idle";
+    case RecognizerState::kPressed:
+      return "Pressed";
+    case RecognizerState::kHeld:
+      return "Held";
+    case RecognizerState::kPanning:
+      return "Panning";
+    case RecognizerState::kManipulating:
+      return "Manipulating";
   }
   return "?";
 }
 
 const char* RecognizerEventName(RecognizerEvent event) {
   switch (event) {
-    case RecognizerEvent::kDown: return "down";
-    case RecognizerEvent::kMove: return "move";
-    case RecognizerEvent::kUp: return "up";
-    case RecognizerEvent::kCancel: return "cancel";
-    case RecognizerEvent::kTimer: return "timer";
+    case RecognizerEvent::kDown:
+      return "down";
+    case RecognizerEvent::kMove:
+      return "move";
+    case RecognizerEvent::kUp:
+      return "up";
+    case RecognizerEvent::kCancel:
+      return "cancel";
+    case RecognizerEvent::kTimer:
+      return "timer";
   }
   return "?";
 }
@@ -127,11 +139,21 @@ void GestureRecognizer::OnFrame(const ContactInput* input, int n, std::uint32_t 
 
 void GestureRecognizer::Dispatch(RecognizerEvent event, const Contact* contact) {
   switch (state_) {
-    case RecognizerState::kIdle: OnIdle(event, contact); break;
-    case RecognizerState::kPressed: OnPressed(event, contact); break;
-    case RecognizerState::kHeld: OnHeld(event, contact); break;
-    case RecognizerState::kPanning: OnPanning(event, contact); break;
-    case RecognizerState::kManipulating: OnManipulating(event, contact); break;
+    case RecognizerState::kIdle:
+      OnIdle(event, contact);
+      break;
+    case RecognizerState::kPressed:
+      OnPressed(event, contact);
+      break;
+    case RecognizerState::kHeld:
+      OnHeld(event, contact);
+      break;
+    case RecognizerState::kPanning:
+      OnPanning(event, contact);
+      break;
+    case RecognizerState::kManipulating:
+      OnManipulating(event, contact);
+      break;
   }
 }
 
@@ -141,8 +163,8 @@ void GestureRecognizer::MoveTo(RecognizerState next, RecognizerEvent event) {
   sink_->Transition(from, event, next);
 }
 
-void GestureRecognizer::Emit(std::uint32_t id, std::uint32_t flags, std::int32_t x,
-                             std::int32_t y, std::uint64_t arguments) {
+void GestureRecognizer::Emit(std::uint32_t id, std::uint32_t flags, std::int32_t x, std::int32_t y,
+                             std::uint64_t arguments) {
   GestureRecord record{};
   record.size = sizeof(GestureRecord);
   record.flags = flags;
@@ -395,8 +417,7 @@ void GestureRecognizer::OnPanning(RecognizerEvent event, const Contact* contact)
         bool flick = event == RecognizerEvent::kUp && IsFlick(&speed, &direction, &angle);
         Emit(kGidPan, kGfEnd | (flick ? kGfInertia : 0), lastPanX_, lastPanY_, 0);
         if (flick)
-          Emit(kGidScroll, 0, flickStartX_, flickStartY_,
-               Upper((direction << 16) | angle) | speed);
+          Emit(kGidScroll, 0, flickStartX_, flickStartY_, Upper((direction << 16) | angle) | speed);
       }
       EndGroup(*contact);
       MoveTo(RecognizerState::kIdle, event);

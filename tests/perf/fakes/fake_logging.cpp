@@ -54,8 +54,7 @@ std::int32_t Close(std::uint32_t session) {
   return 0;
 }
 
-std::int32_t Register(std::uint32_t session, void* rows, std::uint32_t count,
-                      std::uint32_t flags) {
+std::int32_t Register(std::uint32_t session, void* rows, std::uint32_t count, std::uint32_t flags) {
   const auto* r = static_cast<const Row*>(rows);
   std::string line = "log-register session=" + std::to_string(session) +
                      " count=" + std::to_string(count) + " flags=" + std::to_string(flags);
@@ -71,7 +70,7 @@ std::int32_t Register(std::uint32_t session, void* rows, std::uint32_t count,
 extern "C" {
 
 __attribute__((visibility("default"))) void* PerfLoggingAcquire(void** slot,
-                                                                 std::uint32_t reserved) {
+                                                                std::uint32_t reserved) {
   std::memset(g_record, 0, sizeof g_record);
   g_record[0] = static_cast<std::uintptr_t>(EnvNumber("ORVALIS_PERF_FAKE_WORD0", 1));
   g_record[2] = static_cast<std::uintptr_t>(EnvNumber("ORVALIS_PERF_FAKE_REFCOUNT", 0));

@@ -17,8 +17,7 @@ __attribute__((visibility("default"))) std::int32_t PerfScenarioOpenSession(
   return 0;
 }
 
-__attribute__((visibility("default"))) std::int32_t PerfScenarioCloseSession(
-    const char16_t* ns) {
+__attribute__((visibility("default"))) std::int32_t PerfScenarioCloseSession(const char16_t* ns) {
   Log("scenario-close ns=" + Ascii(ns));
   return 0;
 }
@@ -30,9 +29,9 @@ __attribute__((visibility("default"))) std::int32_t PerfScenarioFlushMetrics(
   const auto* g = static_cast<const std::uint8_t*>(guid);
   char guidText[64];
   std::snprintf(guidText, sizeof guidText,
-                "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", g[3],
-                g[2], g[1], g[0], g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13],
-                g[14], g[15]);
+                "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", g[3], g[2],
+                g[1], g[0], g[5], g[4], g[7], g[6], g[8], g[9], g[10], g[11], g[12], g[13], g[14],
+                g[15]);
   Log("scenario-flush closeAll=" + std::to_string(closeAll) + " guid=" + guidText +
       " ns=" + Ascii(ns) + " name=" + Ascii(name) + " report=" + Ascii(reportPath) +
       " r1=" + std::to_string(reserved1) + " r2=" + std::to_string(reserved2));
@@ -42,4 +41,6 @@ __attribute__((visibility("default"))) std::int32_t PerfScenarioFlushMetrics(
 
 }  // extern "C"
 
-__attribute__((destructor)) static void OnUnload() { Log("scenario-unload"); }
+__attribute__((destructor)) static void OnUnload() {
+  Log("scenario-unload");
+}

@@ -36,15 +36,25 @@ struct Touch {
   std::int32_t id, x, y;
   ContactPhase phase;
 };
-Touch Down(std::int32_t id, std::int32_t x, std::int32_t y) { return {id, x, y, ContactPhase::kDown}; }
-Touch Move(std::int32_t id, std::int32_t x, std::int32_t y) { return {id, x, y, ContactPhase::kMove}; }
-Touch Up(std::int32_t id, std::int32_t x, std::int32_t y) { return {id, x, y, ContactPhase::kUp}; }
+Touch Down(std::int32_t id, std::int32_t x, std::int32_t y) {
+  return {id, x, y, ContactPhase::kDown};
+}
+Touch Move(std::int32_t id, std::int32_t x, std::int32_t y) {
+  return {id, x, y, ContactPhase::kMove};
+}
+Touch Up(std::int32_t id, std::int32_t x, std::int32_t y) {
+  return {id, x, y, ContactPhase::kUp};
+}
 Touch Cancel(std::int32_t id, std::int32_t x, std::int32_t y) {
   return {id, x, y, ContactPhase::kCancel};
 }
 
-std::uint32_t Upper(const GestureRecord& r) { return static_cast<std::uint32_t>(r.arguments >> 32); }
-std::uint32_t Lower(const GestureRecord& r) { return static_cast<std::uint32_t>(r.arguments); }
+std::uint32_t Upper(const GestureRecord& r) {
+  return static_cast<std::uint32_t>(r.arguments >> 32);
+}
+std::uint32_t Lower(const GestureRecord& r) {
+  return static_cast<std::uint32_t>(r.arguments);
+}
 
 class RecognizerTest : public ::testing::Test {
  protected:
@@ -170,8 +180,7 @@ struct DoubleCase {
   std::int32_t dx;
   std::uint32_t second;
 };
-class DoubleSelectTest : public RecognizerTest, public ::testing::WithParamInterface<DoubleCase> {
-};
+class DoubleSelectTest : public RecognizerTest, public ::testing::WithParamInterface<DoubleCase> {};
 
 TEST_P(DoubleSelectTest, SecondTapNearAndSoonIsDouble) {
   Frame(0, {Down(1, 300, 300)});
@@ -180,7 +189,7 @@ TEST_P(DoubleSelectTest, SecondTapNearAndSoonIsDouble) {
   Frame(up - 40, {Down(2, 300 + GetParam().dx, 300)});
   Frame(up, {Up(2, 300 + GetParam().dx, 300)});
   EXPECT_EQ(Ids(), (std::vector<std::uint32_t>{kGidBegin, kGidSelect, kGidEnd, kGidBegin,
-                                                GetParam().second, kGidEnd}));
+                                               GetParam().second, kGidEnd}));
 }
 INSTANTIATE_TEST_SUITE_P(TimeAndDistance, DoubleSelectTest,
                          ::testing::Values(DoubleCase{200, 0, kGidDoubleSelect},
@@ -270,7 +279,8 @@ TEST_F(RecognizerTest, SecondFingerMidPanNeitherJumpsNorFlicks) {
 
 TEST_F(RecognizerTest, FingersMovingApartGrowTheUpperWord) {
   Frame(0, {Down(1, 380, 240), Down(2, 420, 240)});
-  for (int i = 1; i <= 10; ++i) Frame(20 * i, {Move(1, 380 - 10 * i, 240), Move(2, 420 + 10 * i, 240)});
+  for (int i = 1; i <= 10; ++i)
+    Frame(20 * i, {Move(1, 380 - 10 * i, 240), Move(2, 420 + 10 * i, 240)});
   Frame(220, {Up(1, 280, 240), Up(2, 520, 240)});
   std::vector<GestureRecord> pans = OfKind(kGidPan);
   ASSERT_GE(pans.size(), 9u);
