@@ -5,7 +5,7 @@
 # output of all runs in out/debug.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=build/release
+bin=${ORVALIS_BIN:-build/release}
 out=out
 recordings=${ORVALIS_RECORDINGS:-../shared/recordings}
 recording=$recordings/Wacom_ISDv4_E6_Finger.double-center-circle.events
@@ -27,7 +27,7 @@ for mode in 1 2 3 4 5; do
     "$bin/orvalis-touch" --companion --wait-window 20 --gestures \
       --evemu "$recording" --desc "$desc" >"$out/touch-$mode.log" 2>&1 &
     touch_pid=$!
-    sleep 0.3
+    sleep 0.5
   fi
   "$bin/orvalisview" --display headless --root "$root" --debug-log "$out/debug.log" \
     --snapshot "$out/mode-$mode.png" &
