@@ -148,11 +148,13 @@ int main(int argc, char** argv) {
   plat::WarmUpText();
   plat::InstallCloseOnSignals();
 
+  if (!options.snapshot.empty()) plat::SetExitSnapshot(options.snapshot);
+
   EntryOptions entryOptions;
   entryOptions.gestureMetricsFile = options.gestureMetrics;
   int exitCode = ProgramEntry(0, entryOptions);
 
-  if (!options.snapshot.empty() && !plat::WriteScreenPng(options.snapshot, &error)) {
+  if (!options.snapshot.empty() && !plat::FlushExitSnapshot(&error)) {
     std::fprintf(stderr, "orvalisview: cannot write the snapshot %s: %s\n",
                  options.snapshot.c_str(), error.c_str());
     if (exitCode == 0) exitCode = 1;

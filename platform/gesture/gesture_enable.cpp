@@ -9,6 +9,7 @@
 #include "platform/gesture/gesture.h"
 #include "platform/gesture/gesture_kinds.h"
 #include "platform/window/window.h"
+#include "platform/window/window_system.h"
 
 namespace plat {
 
@@ -48,6 +49,10 @@ bool Change(Hwnd window, std::uint64_t mask, std::uint32_t scope, bool enable) {
     SetLastError(kErrorInvalidHandle);
     return false;
   }
+  // A destroyed window's handle may come back for a new window, which must start with
+  // the default set again.
+  static std::once_flag hooked;
+  std::call_once(hooked, [] { SetWindowDestroyedHook(&ForgetGestureKinds); });
   EnabledKinds& kinds = Kinds();
   std::lock_guard<std::mutex> lock(kinds.mutex);
   auto [it, inserted] = kinds.masks.try_emplace(window, kDefaultGestureMask);

@@ -1,8 +1,10 @@
 // PNG pictures of the composed screen and of one window's client area.
 #include <string>
+#include <vector>
 
 #include "platform/window/screen_composer.h"
 #include "platform/window/surface_copy.h"
+#include "platform/window/window.h"
 #include "platform/window/window_system.h"
 #include "platform/window/window_tree.h"
 
@@ -51,6 +53,46 @@ bool WriteClientPng(Hwnd window, const std::string& path, std::string* error) {
                       Area{0, 0, f.clientWidth, f.clientHeight});
   }
   return WritePng(picture.get(), path, error);
+}
+
+namespace {
+struct ExitSnapshot {
+  std::string path;
+  bool written = false;
+  bool ok = true;
+  std::string error;
+};
+ExitSnapshot& TheExitSnapshot() {
+  static ExitSnapshot snapshot;
+  return snapshot;
+}
+}  // namespace
+
+void SetExitSnapshot(const std::string& path) {
+  ExitSnapshot& s = TheExitSnapshot();
+  s = ExitSnapshot{};
+  s.path = path;
+}
+
+void WriteExitSnapshotNow() {
+  ExitSnapshot& s = TheExitSnapshot();
+  if (s.path.empty() || s.written) return;
+  // What is waiting to be painted belongs to the last picture too.
+  std::vector<Hwnd> tops;
+  {
+    std::lock_guard<std::mutex> lock(TreeMutex());
+    for (const auto& w : TopLevelWindows()) tops.push_back(w);
+  }
+  for (Hwnd top : tops) UpdateWindow(top);
+  s.written = true;
+  s.ok = WriteScreenPng(s.path, &s.error);
+}
+
+bool FlushExitSnapshot(std::string* error) {
+  WriteExitSnapshotNow();
+  ExitSnapshot& s = TheExitSnapshot();
+  if (!s.ok && error) *error = s.error;
+  return s.ok;
 }
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 // Creating, showing, renaming and destroying windows.
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "platform/base/error.h"
@@ -13,9 +14,12 @@
 #include "platform/window/thread_queue.h"
 #include "platform/window/window_class.h"
 #include "platform/window/window_tree.h"
+#include "platform/window/window_system.h"
 
 namespace plat {
 namespace {
+
+std::atomic<WindowDestroyedHook> g_destroyedHook{nullptr};
 
 constexpr std::int32_t kMaxWindowSide = 16384;  // the backing surface must be made
 constexpr std::size_t kMaxWindowText = 32767;
@@ -139,6 +143,7 @@ bool DestroyWindow(Hwnd window) {
   }
   if (w->destroying) return true;
   if (TraceEnabled()) TraceCall("DestroyWindow", ToUtf8(w->title));
+  if (GetParent(window) == kNoHandle) WriteExitSnapshotNow();
   w->destroying = true;
   SendMessage(window, kWmDestroy, 0, 0);
 
@@ -160,8 +165,11 @@ bool DestroyWindow(Hwnd window) {
   }
   WindowTable().Remove(window);
   MarkScreenChanged();
+  if (WindowDestroyedHook hook = g_destroyedHook.load()) hook(window);
   return true;
 }
+
+void SetWindowDestroyedHook(WindowDestroyedHook hook) { g_destroyedHook.store(hook); }
 
 bool ShowWindow(Hwnd window, int command) {
   if (TraceEnabled()) TraceCall("ShowWindow", std::to_string(command));

@@ -61,6 +61,20 @@ void RequestCloseAll();
 // SIGINT and SIGTERM become RequestCloseAll on the GUI thread (through a loop descriptor).
 void InstallCloseOnSignals();
 
+// --snapshot: the screen as it was shown last, written just before the first top-level
+// window goes away (or by FlushExitSnapshot at exit when none did).
+void SetExitSnapshot(const std::string& path);
+// Writes the exit snapshot if it is set and was not written yet; false with a reason when
+// writing failed.
+bool FlushExitSnapshot(std::string* error);
+// Internal: the window system calls it when a top-level window is about to go.
+void WriteExitSnapshotNow();
+
+// Called for every window that is destroyed, after its destruction message (the gesture
+// family forgets the window's enabled kinds there).
+using WindowDestroyedHook = void (*)(Hwnd window);
+void SetWindowDestroyedHook(WindowDestroyedHook hook);
+
 // Default processing of 0x0119 releases the gesture handle through this hook, which the
 // gesture family installs (it sits above the window system).
 using GestureReleaser = bool (*)(std::uint32_t gestureHandle);

@@ -13,6 +13,34 @@ namespace testing_support {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Every test program gets its own device root and namespace directory before any test
+// runs, so that tests never touch the user's, and test programs that run at the same
+// time never meet in the same named objects. TestDirs narrows this per test.
+struct ProcessDirs {
+  std::string base;
+  ProcessDirs() {
+    const char* tmp = getenv("ORVALIS_TEST_TMP");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvproc.XXXXXX";
+    if (!mkdtemp(pattern.data())) return;
+    base = pattern;
+    std::error_code ec;
+    fs::create_directories(base + "/root", ec);
+    fs::create_directories(base + "/run", ec);
+    fs::permissions(base + "/run", fs::perms::owner_all, fs::perm_options::replace, ec);
+    setenv("ORVALIS_ROOT", (base + "/root").c_str(), 1);
+    setenv("ORVALIS_RUNTIME_DIR", (base + "/run").c_str(), 1);
+  }
+  ~ProcessDirs() {
+    std::error_code ec;
+    if (!base.empty()) fs::remove_all(base, ec);
+  }
+};
+ProcessDirs g_processDirs;
+
+}  // namespace
+
 TestDirs::TestDirs() {
   const char* tmp = getenv("ORVALIS_TEST_TMP");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvtest.XXXXXX";

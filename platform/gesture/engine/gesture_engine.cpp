@@ -130,7 +130,7 @@ void StopGestureEngine() {
   SetContactSink(nullptr, nullptr);
   SetFrameSink(nullptr, nullptr);
   SetPortHandler(PortRequest::kTouchFrame, nullptr);
-  // The loop hook stays registered and finds no engine.
+  RemoveLoopHook(OnLoop, nullptr);
   delete g_engine;
   g_engine = nullptr;
 }

@@ -104,10 +104,14 @@ class GestureWindowTest : public ::testing::Test {
   // Handles every message posted so far (and what those post in turn).
   void Pump() {
     sentinelSeen = false;
-    if (!plat::PostMessage(window_, kSentinel, 0, 0)) return;
+    if (!plat::PostMessage(plat::kNoHandle, kSentinel, 0, 0)) return;
     plat::Msg msg{};
-    while (!sentinelSeen && plat::GetMessage(&msg, plat::kNoHandle, 0, 0) > 0)
+    // The sentinel goes to the thread, not to a window: it must arrive even after the
+    // test's windows are gone.
+    while (!sentinelSeen && plat::GetMessage(&msg, plat::kNoHandle, 0, 0) > 0) {
+      if (msg.window == plat::kNoHandle && msg.message == kSentinel) break;
       plat::DispatchMessage(&msg);
+    }
   }
 
   plat::Hwnd window_ = plat::kNoHandle;
