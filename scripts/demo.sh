@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demo session for a machine without a display: for each DisplayMode 1 to 5 one
-# headless run that plays demo/gestures.play (modes 1 and 3 with the companion tool
-# replaying a real recording with gestures), written to out/mode-N.png, with the debug
-# output of all runs in out/debug.log.
+# headless run that plays demo/gestures.play (modes 1 and 3, which show raw contacts,
+# in companion mode and then with a real touch screen's recording replayed as raw
+# contacts and gestures), written to out/mode-N.png, with the debug output of all runs in
+# out/debug.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${ORVALIS_BIN:-build/release}
@@ -18,25 +19,30 @@ trap 'rm -rf "$ORVALIS_RUNTIME_DIR"' EXIT
 
 for mode in 1 2 3 4 5; do
   root=$out/root-$mode
-  echo "== DisplayMode $mode" | tee -a "$out/debug.log"
+  echo "== DisplayMode $mode"
+  printf '\n== DisplayMode %s\n' "$mode" >>"$out/debug.log"
   "$bin/orvalisview" --root "$root" --print-settings >/dev/null
   sed -i "s/^\"DisplayMode\"=dword:.*/\"DisplayMode\"=dword:0000000$mode/" "$root/registry/HKLM.reg"
-  touch_pid=""
+  holder_pid=""
   if [ "$mode" = 1 ] || [ "$mode" = 3 ]; then
-    # The companion must hold its event before OrvalisView starts.
-    "$bin/orvalis-touch" --companion --wait-window 20 --gestures \
-      --evemu "$recording" --desc "$desc" >"$out/touch-$mode.log" 2>&1 &
-    touch_pid=$!
+    # The companion must hold its event before OrvalisView starts; the mode is fixed then.
+    "$bin/orvalis-touch" --companion --wait-window 20 --script demo/companion.script \
+      >"$out/companion-$mode.log" 2>&1 &
+    holder_pid=$!
     sleep 0.5
   fi
+  # The debug output goes to the log; stderr keeps only the program's own complaints.
   "$bin/orvalisview" --display headless --root "$root" --debug-log "$out/debug.log" \
-    --snapshot "$out/mode-$mode.png" &
+    --snapshot "$out/mode-$mode.png" 2>"$out/stderr-$mode.log" &
   viewer_pid=$!
   "$bin/orvalis-ctl" wait --timeout 20
-  if [ -n "$touch_pid" ]; then
-    wait "$touch_pid" || echo "orvalis-touch failed, see $out/touch-$mode.log"
-  fi
+  [ -z "$holder_pid" ] || wait "$holder_pid" || echo "   the companion failed, see $out/companion-$mode.log"
   "$bin/orvalis-ctl" play demo/gestures.play
+  if [ -n "$holder_pid" ]; then
+    # A real touch screen's recording, as raw contacts and as gestures together.
+    "$bin/orvalis-touch" --gestures --evemu "$recording" --desc "$desc" \
+      >"$out/touch-$mode.log" 2>&1 || echo "   orvalis-touch failed, see $out/touch-$mode.log"
+  fi
   "$bin/orvalis-ctl" close
   wait "$viewer_pid"
   echo "   wrote $out/mode-$mode.png"

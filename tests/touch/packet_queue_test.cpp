@@ -70,6 +70,8 @@ class ReaderTest : public ::testing::Test {
   }
   // Starts the reader and returns once its initial drain is over: probes are sent until
   // one comes out as a packet; every later probe does too, and all are then discarded.
+  // The first packet must be a probe: the queue keeps its order, so a message sent before
+  // the start that became a packet would come out ahead of every probe.
   void StartPastDrain() {
     Start();
     constexpr std::uint32_t kProbe = 0xF0000000;
@@ -78,9 +80,10 @@ class ReaderTest : public ::testing::Test {
       if (!WaitFor([&] { return PacketQueue.count.load() >= 1; }, std::chrono::milliseconds(20)))
         continue;
       plat::EnterCriticalSection(&PacketQueue.lock);
-      const std::uint32_t first = PacketQueue.sentinel.next->packet->records[0].dwID - kProbe;
+      const std::uint32_t id = PacketQueue.sentinel.next->packet->records[0].dwID;
       plat::LeaveCriticalSection(&PacketQueue.lock);
-      ASSERT_TRUE(WaitForPackets(probe - first + 1));
+      ASSERT_GE(id, kProbe) << "a message sent before the start became a packet";
+      ASSERT_TRUE(WaitForPackets(probe - (id - kProbe) + 1));
       DiscardPackets();
       return;
     }
@@ -122,8 +125,7 @@ class ReaderTest : public ::testing::Test {
 
 TEST_F(ReaderTest, MessagesWaitingAtStartAreDropped) {
   for (std::uint32_t i = 0; i < 3; ++i) Send(Points(1, 100 + i));
-  Start();
-  ASSERT_TRUE(WaitFor([&] { return plat::MsgQueueCount(RawTouchQueue) == 0; }));
+  StartPastDrain();  // fails if any of the three came out as a packet
   Send(Points(2, 7));
   ASSERT_TRUE(WaitForPackets(1));
   Stop();
