@@ -81,7 +81,7 @@ class BoundedWriter {
 
 enum class Length { kDefault, kShort, kLong, kLongLong, k64 };
 
-struct Spec {
+struct Directive {
   bool left = false;
   bool zero = false;
   std::size_t width = 0;
@@ -101,46 +101,46 @@ std::size_t ReadNumber(const char16_t*& p) {
   return n;
 }
 
-void Pad(BoundedWriter& out, const Spec& spec, std::size_t bodyLength, bool before) {
-  if (spec.width <= bodyLength) return;
-  if (before == spec.left) return;  // left-aligned pads after the body, else before
-  out.Repeat(u' ', spec.width - bodyLength);
+void Pad(BoundedWriter& out, const Directive& directive, std::size_t bodyLength, bool before) {
+  if (directive.width <= bodyLength) return;
+  if (before == directive.left) return;  // left-aligned pads after the body, else before
+  out.Repeat(u' ', directive.width - bodyLength);
 }
 
-void PutInteger(BoundedWriter& out, const Spec& spec, bool negative, std::uint64_t magnitude,
+void PutInteger(BoundedWriter& out, const Directive& directive, bool negative, std::uint64_t magnitude,
                 unsigned base, bool upper) {
   char16_t digits[24];
   std::size_t n = 0;
   const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   if (magnitude == 0) {
-    if (!(spec.hasPrecision && spec.precision == 0)) digits[n++] = u'0';
+    if (!(directive.hasPrecision && directive.precision == 0)) digits[n++] = u'0';
   }
   while (magnitude != 0) {
     digits[n++] = static_cast<char16_t>(set[magnitude % base]);
     magnitude /= base;
   }
-  std::size_t precisionZeros = spec.hasPrecision && spec.precision > n ? spec.precision - n : 0;
+  std::size_t precisionZeros = directive.hasPrecision && directive.precision > n ? directive.precision - n : 0;
   std::size_t body = n + precisionZeros + (negative ? 1 : 0);
   std::size_t padZeros = 0;
-  if (spec.zero && !spec.left && !spec.hasPrecision && spec.width > body) {
-    padZeros = spec.width - body;
-    body = spec.width;
+  if (directive.zero && !directive.left && !directive.hasPrecision && directive.width > body) {
+    padZeros = directive.width - body;
+    body = directive.width;
   }
-  Pad(out, spec, body, true);
+  Pad(out, directive, body, true);
   if (negative) out.Put(u'-');
   out.Repeat(u'0', padZeros + precisionZeros);
   while (n > 0) out.Put(digits[--n]);
-  Pad(out, spec, body, false);
+  Pad(out, directive, body, false);
 }
 
-void PutText(BoundedWriter& out, const Spec& spec, const char16_t* text) {
+void PutText(BoundedWriter& out, const Directive& directive, const char16_t* text) {
   if (!text) text = u"(null)";
-  std::size_t limit = spec.hasPrecision ? spec.precision : SIZE_MAX;
+  std::size_t limit = directive.hasPrecision ? directive.precision : SIZE_MAX;
   std::size_t n = 0;
   while (n < limit && text[n] != 0) ++n;
-  Pad(out, spec, n, true);
+  Pad(out, directive, n, true);
   for (std::size_t i = 0; i < n; ++i) out.Put(text[i]);
-  Pad(out, spec, n, false);
+  Pad(out, directive, n, false);
 }
 
 }  // namespace
@@ -159,21 +159,21 @@ TextResult StrVPrintf(char16_t* dst, std::size_t capacity, const char16_t* forma
       continue;
     }
     const char16_t* start = p++;
-    Spec spec;
+    Directive directive;
     for (;; ++p) {
       if (*p == u'-') {
-        spec.left = true;
+        directive.left = true;
       } else if (*p == u'0') {
-        spec.zero = true;
+        directive.zero = true;
       } else {
         break;
       }
     }
-    spec.width = ReadNumber(p);
+    directive.width = ReadNumber(p);
     if (*p == u'.') {
       ++p;
-      spec.hasPrecision = true;
-      spec.precision = ReadNumber(p);
+      directive.hasPrecision = true;
+      directive.precision = ReadNumber(p);
     }
     Length length = Length::kDefault;
     if (p[0] == u'I' && p[1] == u'6' && p[2] == u'4') {
@@ -211,7 +211,7 @@ TextResult StrVPrintf(char16_t* dst, std::size_t capacity, const char16_t* forma
         // Magnitude in unsigned arithmetic so the most negative value is safe.
         std::uint64_t magnitude =
             v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-        PutInteger(out, spec, v < 0, magnitude, 10, false);
+        PutInteger(out, directive, v < 0, magnitude, 10, false);
         ++p;
         break;
       }
@@ -233,18 +233,18 @@ TextResult StrVPrintf(char16_t* dst, std::size_t capacity, const char16_t* forma
           default:
             v = va_arg(args, unsigned);
         }
-        PutInteger(out, spec, false, v, conv == u'u' ? 10 : 16, conv == u'X');
+        PutInteger(out, directive, false, v, conv == u'u' ? 10 : 16, conv == u'X');
         ++p;
         break;
       }
       case u'c': {
         char16_t c[2] = {static_cast<char16_t>(va_arg(args, int)), 0};
-        Spec charSpec = spec;
+        Directive charSpec = directive;
         charSpec.hasPrecision = false;
         if (c[0] == 0) {
           // A NUL character would end the text here; print nothing for it.
-          Pad(out, spec, 0, true);
-          Pad(out, spec, 0, false);
+          Pad(out, directive, 0, true);
+          Pad(out, directive, 0, false);
         } else {
           PutText(out, charSpec, c);
         }
@@ -252,7 +252,7 @@ TextResult StrVPrintf(char16_t* dst, std::size_t capacity, const char16_t* forma
         break;
       }
       case u's':
-        PutText(out, spec, va_arg(args, const char16_t*));
+        PutText(out, directive, va_arg(args, const char16_t*));
         ++p;
         break;
       case u'%':

@@ -225,6 +225,50 @@ TEST_F(OnGestureTest, ADisplayModeWithoutDrawingStillCountsAndDescribes) {
   }
 }
 
+// Only DisplayModes 1 and 3 drain the raw packets, so only they dump contacts and raise
+// the duplicate-identifier warning; the others leave the packets queued.
+TEST_F(OnGestureTest, RawPacketsAreDrainedOnlyInTheRawDisplayModes) {
+  for (std::int32_t mode : {1, 2, 3, 4, 5}) {
+    SCOPED_TRACE(mode);
+    Settings.DisplayMode = mode;
+    DiscardPackets();
+    auto* packet =
+        static_cast<TouchPacket*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(TouchPacket)));
+    auto* node = static_cast<PacketNode*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(PacketNode)));
+    ASSERT_TRUE(packet && node);
+    packet->count = 3;
+    packet->records[0].dwID = 5;
+    packet->records[1].dwID = 7;
+    packet->records[2].dwID = 5;
+    plat::EnterCriticalSection(&PacketQueue.lock);
+    node->packet = packet;
+    node->next = &PacketQueue.sentinel;
+    node->previous = PacketQueue.sentinel.previous;
+    PacketQueue.sentinel.previous->next = node;
+    PacketQueue.sentinel.previous = node;
+    PacketQueue.count.fetch_add(1);
+    plat::LeaveCriticalSection(&PacketQueue.lock);
+    plat::DebugCaptureEnd();
+    plat::DebugCaptureBegin();
+
+    Play({{kGidPan, 1}});
+    const bool raw = mode == 1 || mode == 3;
+    const std::string debug = plat::DebugCaptured();
+    EXPECT_EQ(PacketQueue.count.load(), raw ? 0u : 1u);
+    if (raw) {
+      EXPECT_EQ(debug.find("TP[1 of 3]: "), 0u) << debug;
+      EXPECT_EQ(debug.size() - debug.rfind("\nWarning, Duplicate dwID found!"), 31u)
+          << "the warning comes last, after the dump";
+      EXPECT_EQ(ReadoutText(), "\nWarning, Duplicate dwID found!");
+    } else {
+      EXPECT_EQ(debug, "");
+      EXPECT_EQ(ReadoutText().rfind("Gesture: PAN ", 0), 0u);
+    }
+    EXPECT_EQ(DuplicateIdFlag, 0u);
+  }
+  DiscardPackets();
+}
+
 TEST_F(OnGestureTest, BeginClearsTheReadoutAndTheLiftSeenFlag) {
   Play({{kGidPan, 0}});
   ASSERT_NE(ReadoutText(), "");
