@@ -277,7 +277,9 @@ Document Parse(std::string_view content, std::vector<std::uint32_t>* badLines) {
       std::string joined(t);
       std::size_t last = i;
       while (EndsWithContinuation(joined) && last + 1 < lines.size()) {
-        joined = std::string(Trim(joined));
+        // Trimmed in place: copying the joined text for every line made a long list
+        // quadratic (seconds for a value of a few hundred kilobytes).
+        while (IsSpace(joined.back()) || joined.back() == '\r') joined.pop_back();
         joined.pop_back();
         ++last;
         joined += Trim(lines[last]);

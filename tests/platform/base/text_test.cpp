@@ -103,7 +103,9 @@ TEST(Utf8, ConvertsBothWaysAndReplacesInvalid) {
   // The euro sign (3 bytes) does not fit after "ab" in 4 bytes + terminator: not split.
   EXPECT_EQ(plat::ToUtf8Bounded(u"ab\u20ac", small, 5), 2u);
   EXPECT_STREQ(small, "ab");
-  EXPECT_EQ(plat::ToUtf8Bounded(u"ab\u20ac", small, 6 - 1), 2u);
+  char exact[6];
+  EXPECT_EQ(plat::ToUtf8Bounded(u"ab\u20ac", exact, sizeof exact), 5u) << "fits exactly";
+  EXPECT_STREQ(exact, "ab\xe2\x82\xac");
 }
 
 }  // namespace

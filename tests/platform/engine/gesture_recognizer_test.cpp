@@ -163,7 +163,7 @@ TEST_P(SlopTest, MovementBeyondTheSlopPans) {
   if (GetParam().pans) {
     ASSERT_FALSE(OfKind(kGidPan).empty());
     // The slop is taken off the first step: no jump to the finger.
-    const GestureRecord& first = OfKind(kGidPan).front();
+    const GestureRecord first = OfKind(kGidPan).front();
     EXPECT_LE(std::abs(first.x - 200) + std::abs(first.y - 200), 2);
     EXPECT_TRUE(OfKind(kGidSelect).empty());
   } else {
