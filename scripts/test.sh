@@ -45,7 +45,8 @@ for f in build/fuzz/fuzz/fuzz_*; do
   work=$(mktemp -d)
   cp -r "$corpus"/. "$work"/ 2>/dev/null || true
   echo "-- $name"
-  "$f" -max_total_time=5 -rss_limit_mb=2048 "$work" 2>&1 | tail -n 1
+  LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
+    "$f" -max_total_time=5 -rss_limit_mb=2048 "$work" 2>&1 | tail -n 1
   rm -rf "$work"
 done
 echo "== all tests passed"

@@ -25,7 +25,7 @@ struct PacketQueueLifetime {
     PacketQueue.sentinel.previous = &PacketQueue.sentinel;
     PacketQueue.sentinel.packet = nullptr;
     PacketQueue.count.store(0, std::memory_order_relaxed);
-    PacketQueue.dropped = 0;
+    PacketQueue.dropped.store(0, std::memory_order_relaxed);
     plat::InitializeCriticalSection(&PacketQueue.lock);
   }
   ~PacketQueueLifetime() {
@@ -46,9 +46,10 @@ PacketQueueLifetime packetQueueLifetime;
 
 // Counts one lost packet (queue full or no memory); says so once per thousand.
 void CountDrop() {
-  PacketQueue.dropped += 1;  // unsigned: wraps after 2^32 drops
-  if (PacketQueue.dropped % kDropsPerReport == 0) {
-    plat::DebugPrintf(u"TouchReader: %u raw touch packets dropped so far\n", PacketQueue.dropped);
+  // Unsigned: wraps after 2^32 drops.
+  const std::uint32_t dropped = PacketQueue.dropped.fetch_add(1, std::memory_order_relaxed) + 1;
+  if (dropped % kDropsPerReport == 0) {
+    plat::DebugPrintf(u"TouchReader: %u raw touch packets dropped so far\n", dropped);
   }
 }
 

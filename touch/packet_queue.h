@@ -17,7 +17,7 @@ struct PacketQueueRecord {
   PacketNode sentinel;
   std::atomic<std::uint32_t> count;
   plat::CriticalSection lock;
-  std::uint32_t dropped;  // packets freed because the queue was full
+  std::atomic<std::uint32_t> dropped;  // packets lost: the queue was full or memory short
 };
 
 constexpr std::uint32_t kPacketQueueBound = 4096;

@@ -98,12 +98,17 @@ int HiveFile::Replace(const std::string& content, FileIdentity* id, WriteHook ho
     return err;
   }
   if (hook) hook("temp-written");
-  if (::fsync(f.fd) != 0) {
+  // No fsync here: a killed process already finds the old or the new file after the
+  // rename; the data is made durable once, when the key is closed (SyncToDisk), which
+  // keeps a first run's fifty writes fast.
+  const int fd = f.fd;
+  f.fd = -1;
+  if (::close(fd) != 0) {
     int err = errno;
     ::unlink(temp.c_str());
     return err;
   }
-  if (hook) hook("temp-synced");
+  if (hook) hook("temp-closed");
   if (::rename(temp.c_str(), path_.c_str()) != 0) {
     int err = errno;
     ::unlink(temp.c_str());
@@ -116,7 +121,12 @@ int HiveFile::Replace(const std::string& content, FileIdentity* id, WriteHook ho
   return 0;
 }
 
-int HiveFile::SyncFolder() const {
+int HiveFile::SyncToDisk() const {
+  {
+    Fd f(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    if (f.fd < 0) return errno;
+    if (::fsync(f.fd) != 0) return errno;
+  }
   Fd d(::open(Folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (d.fd < 0) return errno;
   return ::fsync(d.fd) == 0 ? 0 : errno;

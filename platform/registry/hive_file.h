@@ -24,10 +24,10 @@ class HiveFile {
   // 0, or an errno value. A missing file reads as empty.
   int Stat(FileIdentity* id) const;
   int Read(std::string* content, FileIdentity* id) const;
-  // Writes a temporary file in the same folder, syncs it and renames it over the file.
+  // Writes a temporary file in the same folder and renames it over the file.
   int Replace(const std::string& content, FileIdentity* id, WriteHook hook) const;
-  // Makes the folder entry of the last rename durable.
-  int SyncFolder() const;
+  // Makes the file's data and the folder entry of the last rename durable.
+  int SyncToDisk() const;
 
   // Holds the exclusive inter-process lock while alive.
   class Lock {

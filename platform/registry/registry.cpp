@@ -199,7 +199,7 @@ std::int32_t RegCloseKey(Hkey key) {
   TraceCall("registry-close", k->path);
   if (k->changed) {
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (int err = k->hive->file.SyncFolder()) return Code(ErrorFromErrno(err));
+    if (int err = k->hive->file.SyncToDisk()) return Code(ErrorFromErrno(err));
   }
   return Code(kErrorSuccess);
 }

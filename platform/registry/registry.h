@@ -3,8 +3,9 @@
 //
 // The file is read into memory when a key is opened. Every set that changes something
 // re-reads the file under an inter-process lock (so two processes never lose each
-// other's values) and replaces it atomically (temporary file in the same folder, fsync,
-// rename); closing a key after a change also makes the folder entry durable. A set that
+// other's values) and replaces it atomically (temporary file in the same folder,
+// rename), so a process killed at any moment leaves the old or the new file; closing a
+// key after a change makes the file and its folder entry durable (fsync). A set that
 // changes nothing does not touch the file.
 //
 // Key and value names compare without regard to ASCII case. When a value appears twice
@@ -52,7 +53,7 @@ std::int32_t RegSetValue(Hkey key, const char16_t* name, std::uint32_t type, con
                          std::uint32_t size);
 
 // Test seam: called at each step of a file replacement with "temp-written",
-// "temp-synced" and "renamed", so a test can end the process at any of them.
+// "temp-closed" and "renamed", so a test can end the process at any of them.
 using RegistryWriteHook = void (*)(const char* stage);
 void SetRegistryWriteHook(RegistryWriteHook hook);
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 #include <string>
 
 #include "e2e/e2e_support.h"
 #include "platform/kernel/kernel.h"
+#include "tools/touch/evemu_replay.h"
 
 namespace {
 
@@ -117,6 +119,49 @@ TEST_F(RawTouchE2E, MessageLengthsGiveEmptyOrFullPackets) {
   std::string log = GestureUntil("TP[16 of 16]");
   EXPECT_EQ(Count(log, "TP["), 16);
   EXPECT_EQ(Count(log, " of 16]: "), 16);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts what orvalis-touch's replay makes of a recording: the contacts of every message.
+class ContactCounter : public touchtool::TouchSink {
+ public:
+  bool SendFrame(const TouchPoint*, std::uint32_t count, std::string*) override {
+    contacts += count;
+    return true;
+  }
+  bool SendBytes(std::uint32_t, std::string*) override { return true; }
+  void Warn(const std::string&) override {}
+  int contacts = 0;
+};
+
+TEST_F(RawTouchE2E, RecordingWithGesturesShowsEveryContactOnce) {
+  Start({});
+  const std::string dir = testing_support::RecordingsDir() + "/";
+  const std::string events = dir + "Wacom_ISDv4_E6_Finger.double-center-circle.events";
+  const std::string desc = dir + "Wacom_ISDv4_E6_Finger.desc";
+  ContactCounter expected;
+  touchtool::ReplayOptions options;
+  options.screen = {800, 480};
+  std::string error;
+  ASSERT_TRUE(touchtool::ReplayEvemuFile(events, desc, options, &expected, &error)) << error;
+  ASSERT_GT(expected.contacts, 100);
+
+  // At the recording's own pace, as a touch screen would send it.
+  e2e::ToolResult replay =
+      e2e::Run("orvalis-touch", {"--gestures", "--evemu", events, "--desc", desc});
+  ASSERT_EQ(replay.exitCode, 0) << replay.err;
+  Ctl({"text", "102"});  // every gesture of the replay has been handled
+  std::string log = viewer_->DebugLog();
+  EXPECT_EQ(Count(log, "TP["), expected.contacts);
+  // None twice: each (id, time) pair is dumped once.
+  std::set<std::string> seen;
+  const std::regex tp(
+      "dwID:([0-9A-F]{8}) dwFlags:[0-9A-F]{8} dwMask:[0-9A-F]{8} dwTime:([0-9A-F]{8})");
+  for (std::sregex_iterator it(log.begin(), log.end(), tp), end; it != end; ++it)
+    EXPECT_TRUE(seen.insert((*it)[1].str() + "@" + (*it)[2].str()).second) << (*it)[0];
 }
 
 }  // namespace

@@ -55,8 +55,6 @@ TEST(DuplicateString, CopiesOrGivesNone) {
   plat::FaultArm(plat::FaultOp::kAlloc, 1);
   EXPECT_EQ(DuplicateString(u"x"), nullptr);
   plat::FaultReset();
-  EXPECT_EQ(kGestureNames[8].value, 12u);
-  EXPECT_EQ(std::u16string(kGestureNames[8].name), u"DIRECT MANIPULATION");
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ class ReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DiscardPackets();
-    PacketQueue.dropped = 0;
+    PacketQueue.dropped.store(0);
     LiftSeenFlag.store(0);
     RawTouchQueue = plat::CreateMsgQueue(u"TouchInput", &kReaderOptions);
     ASSERT_NE(RawTouchQueue, plat::kNoHandle);
@@ -101,6 +101,7 @@ class ReaderTest : public ::testing::Test {
   void Send(const std::vector<TouchPoint>& points) {
     Send(points.data(), static_cast<std::uint32_t>(points.size() * sizeof(TouchPoint)));
   }
+  static std::uint32_t Dropped() { return PacketQueue.dropped.load(); }
   bool WaitForPackets(std::uint32_t n) {
     return WaitFor([&] { return PacketQueue.count.load() >= n; });
   }
@@ -196,7 +197,7 @@ TEST_F(PacketQueueTest, FullQueueDropsTheOldestAndCountsIt) {
   plat::DebugCaptureBegin();
   const std::uint32_t total = kPacketQueueBound + 1000 + 5;
   for (std::uint32_t i = 0; i < total; ++i) Send(Points(1, i, i == 0 ? kTouchFlagUp : 0));
-  ASSERT_TRUE(WaitFor([&] { return PacketQueue.dropped == total - kPacketQueueBound; }));
+  ASSERT_TRUE(WaitFor([&] { return Dropped() == total - kPacketQueueBound; }));
   Stop();
   const std::string debug = plat::DebugCaptureEnd();
   EXPECT_EQ(PacketQueue.count.load(), kPacketQueueBound);
@@ -212,7 +213,7 @@ TEST_F(PacketQueueTest, PacketThatCannotBeAllocatedIsDroppedAndTheLockReleased) 
   ASSERT_TRUE(WaitForPackets(1));
   plat::FaultArm(plat::FaultOp::kAlloc);
   Send(Points(1, 2));
-  ASSERT_TRUE(WaitFor([&] { return PacketQueue.dropped == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return Dropped() == 1; }));
   plat::FaultDisarm(plat::FaultOp::kAlloc);
   Send(Points(1, 3));
   ASSERT_TRUE(WaitForPackets(2));
