@@ -5,7 +5,7 @@
 namespace plat {
 
 constexpr std::uint32_t kErrorSuccess = 0;
-constexpr std::uint32_t kErrorFileNotFound = 2;     // key, value or file missing
+constexpr std::uint32_t kErrorFileNotFound = 2;  // key, value or file missing
 constexpr std::uint32_t kErrorAccessDenied = 5;
 constexpr std::uint32_t kErrorInvalidHandle = 6;
 constexpr std::uint32_t kErrorNotEnoughMemory = 8;
@@ -13,9 +13,9 @@ constexpr std::uint32_t kErrorInvalidData = 13;
 constexpr std::uint32_t kErrorInvalidParameter = 87;
 constexpr std::uint32_t kErrorInsufficientBuffer = 122;
 constexpr std::uint32_t kErrorAlreadyExists = 183;
-constexpr std::uint32_t kErrorMoreData = 234;       // the data does not fit the buffer
+constexpr std::uint32_t kErrorMoreData = 234;  // the data does not fit the buffer
 constexpr std::uint32_t kErrorTimeout = 1460;
-constexpr std::uint32_t kErrorGeneric = 31;         // any other system failure
+constexpr std::uint32_t kErrorGeneric = 31;  // any other system failure
 
 std::uint32_t GetLastError();
 void SetLastError(std::uint32_t code);

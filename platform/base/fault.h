@@ -16,19 +16,19 @@
 namespace plat {
 
 enum class FaultOp {
-  kAlloc,            // "alloc"
-  kRegistryOpen,     // "registry-open"
-  kRegistrySet,      // "registry-set"
-  kEventCreate,      // "event-create"
-  kThreadCreate,     // "thread-create"
-  kQueueCreate,      // "queue-create"
-  kClassRegister,    // "class-register"
-  kWindowCreate,     // "window-create"
-  kGestureEnable,    // "gesture-enable"
-  kGestureDisable,   // "gesture-disable"
-  kGestureFetch,     // "gesture-fetch"
-  kDrawCreate,       // "draw-create": brushes, fonts, bitmaps, device contexts
-  kLibraryLoad,      // "library-load"
+  kAlloc,           // "alloc"
+  kRegistryOpen,    // "registry-open"
+  kRegistrySet,     // "registry-set"
+  kEventCreate,     // "event-create"
+  kThreadCreate,    // "thread-create"
+  kQueueCreate,     // "queue-create"
+  kClassRegister,   // "class-register"
+  kWindowCreate,    // "window-create"
+  kGestureEnable,   // "gesture-enable"
+  kGestureDisable,  // "gesture-disable"
+  kGestureFetch,    // "gesture-fetch"
+  kDrawCreate,      // "draw-create": brushes, fonts, bitmaps, device contexts
+  kLibraryLoad,     // "library-load"
   kCount
 };
 

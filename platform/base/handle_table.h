@@ -82,7 +82,7 @@ enum HandleTag : std::uint8_t {
   kTagWindow = 0x10,
   kTagDc = 0x20,
   kTagGdi = 0x30,
-  kTagKernel = 0x40,   // events, threads, queues: everything waitable
+  kTagKernel = 0x40,  // events, threads, queues: everything waitable
   kTagRegistry = 0x50,
   kTagModule = 0x60,
   kTagGesture = 0x70,

@@ -107,8 +107,8 @@ void Pad(BoundedWriter& out, const Directive& directive, std::size_t bodyLength,
   out.Repeat(u' ', directive.width - bodyLength);
 }
 
-void PutInteger(BoundedWriter& out, const Directive& directive, bool negative, std::uint64_t magnitude,
-                unsigned base, bool upper) {
+void PutInteger(BoundedWriter& out, const Directive& directive, bool negative,
+                std::uint64_t magnitude, unsigned base, bool upper) {
   char16_t digits[24];
   std::size_t n = 0;
   const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -119,7 +119,8 @@ void PutInteger(BoundedWriter& out, const Directive& directive, bool negative, s
     digits[n++] = static_cast<char16_t>(set[magnitude % base]);
     magnitude /= base;
   }
-  std::size_t precisionZeros = directive.hasPrecision && directive.precision > n ? directive.precision - n : 0;
+  std::size_t precisionZeros =
+      directive.hasPrecision && directive.precision > n ? directive.precision - n : 0;
   std::size_t body = n + precisionZeros + (negative ? 1 : 0);
   std::size_t padZeros = 0;
   if (directive.zero && !directive.left && !directive.hasPrecision && directive.width > body) {

@@ -9,11 +9,11 @@ namespace plat {
 // handles from a HandleTable (handle_table.h), tagged so that one family never
 // mistakes another's handle for its own.
 using Handle = std::uint32_t;
-using Hwnd = std::uint32_t;      // a window
-using Hdc = std::uint32_t;       // a device context
-using Hgdiobj = std::uint32_t;   // a brush, pen, font or bitmap
-using Hkey = std::uint32_t;      // an open registry key
-using Hmodule = std::uint32_t;   // a loaded dynamic library
+using Hwnd = std::uint32_t;     // a window
+using Hdc = std::uint32_t;      // a device context
+using Hgdiobj = std::uint32_t;  // a brush, pen, font or bitmap
+using Hkey = std::uint32_t;     // an open registry key
+using Hmodule = std::uint32_t;  // a loaded dynamic library
 constexpr Handle kNoHandle = 0;
 
 // Window message parameters. Wide enough for a pointer, though the application only

@@ -26,17 +26,17 @@ constexpr std::uint32_t kGfEnd = 0x4;
 
 // The 48-byte gesture information record, little-endian.
 struct GestureRecord {
-  std::uint32_t size;        // set to 48 before the fetch
+  std::uint32_t size;  // set to 48 before the fetch
   std::uint32_t flags;
-  std::uint32_t id;          // gesture identifier
-  std::uint32_t target;      // target window
-  std::int16_t x;            // location, screen pixels
+  std::uint32_t id;      // gesture identifier
+  std::uint32_t target;  // target window
+  std::int16_t x;        // location, screen pixels
   std::int16_t y;
   std::uint32_t instanceId;
   std::uint32_t sequenceId;
-  std::uint32_t reserved0;   // aligns the arguments
-  std::uint64_t arguments;   // at byte 32
-  std::uint32_t extraArgs;   // at byte 40
+  std::uint32_t reserved0;  // aligns the arguments
+  std::uint64_t arguments;  // at byte 32
+  std::uint32_t extraArgs;  // at byte 40
   std::uint32_t reserved1;
 };
 static_assert(sizeof(GestureRecord) == 48);

@@ -7,8 +7,8 @@
 namespace plat {
 
 struct DisplayOptions {
-  std::string backend;       // "" chooses sdl where a display is available
-  std::int32_t width = 0;    // 0: the backend's screen (800x480 headless)
+  std::string backend;     // "" chooses sdl where a display is available
+  std::int32_t width = 0;  // 0: the backend's screen (800x480 headless)
   std::int32_t height = 0;
 };
 

@@ -63,8 +63,8 @@ bool RegisterClass(const WindowClass* windowClass);
 // creation message answered with -1).
 Hwnd CreateWindow(std::uint32_t exStyle, const char16_t* className, const char16_t* title,
                   std::uint32_t style, std::int32_t x, std::int32_t y, std::int32_t width,
-                  std::int32_t height, Hwnd parent, std::uint32_t menuOrId,
-                  std::uint32_t instance, void* param);
+                  std::int32_t height, Hwnd parent, std::uint32_t menuOrId, std::uint32_t instance,
+                  void* param);
 bool DestroyWindow(Hwnd window);
 bool IsWindow(Hwnd window);
 bool ShowWindow(Hwnd window, int command);

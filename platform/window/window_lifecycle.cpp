@@ -13,8 +13,8 @@
 #include "platform/window/screen_composer.h"
 #include "platform/window/thread_queue.h"
 #include "platform/window/window_class.h"
-#include "platform/window/window_tree.h"
 #include "platform/window/window_system.h"
+#include "platform/window/window_tree.h"
 
 namespace plat {
 namespace {
@@ -169,7 +169,9 @@ bool DestroyWindow(Hwnd window) {
   return true;
 }
 
-void SetWindowDestroyedHook(WindowDestroyedHook hook) { g_destroyedHook.store(hook); }
+void SetWindowDestroyedHook(WindowDestroyedHook hook) {
+  g_destroyedHook.store(hook);
+}
 
 bool ShowWindow(Hwnd window, int command) {
   if (TraceEnabled()) TraceCall("ShowWindow", std::to_string(command));

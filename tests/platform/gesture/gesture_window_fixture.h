@@ -1,6 +1,6 @@
 // A headless display (once per program) and a top-level test window whose procedure
-// records the gesture messages it receives. Every test gets fresh windows. Every gesture message is passed on to
-// default processing unless a test asks to keep its handle.
+// records the gesture messages it receives. Every test gets fresh windows. Every gesture message is
+// passed on to default processing unless a test asks to keep its handle.
 #pragma once
 #include <gtest/gtest.h>
 
