@@ -24,6 +24,8 @@
 #include "platform/window/window.h"
 #include "render/drawing_kit.h"
 #include "settings/settings.h"
+#include "support/gesture_builder.h"
+#include "support/headless_display.h"
 #include "support/test_env.h"
 #include "touch/packet_queue.h"
 #include "touch/raw_touch.h"
@@ -68,39 +70,10 @@ inline plat::LResult Proc(plat::Hwnd window, std::uint32_t message, plat::WParam
   return plat::DefWindowProc(window, message, w, l);
 }
 
-class DisplayEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dirs_ = new testing_support::TestDirs();
-    std::string error;
-    ASSERT_TRUE(plat::OpenDisplay({"headless", kScreenWidth, kScreenHeight}, &error)) << error;
-    plat::WarmUpText();
-    plat::WindowClass windowClass{};
-    windowClass.windowProc = Proc;
-    windowClass.background = plat::GetStockObject(plat::kStockWhiteBrush);
-    windowClass.className = kClass;
-    ASSERT_TRUE(plat::RegisterClass(&windowClass));
-  }
-  void TearDown() override {
-    plat::CloseDisplay();
-    delete dirs_;
-  }
+inline ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(
+    new testing_support::HeadlessDisplayEnvironment(Proc, kClass, kScreenWidth, kScreenHeight));
 
- private:
-  testing_support::TestDirs* dirs_ = nullptr;
-};
-
-inline ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
-
-inline plat::GestureRecord Gesture(std::uint32_t id, std::int16_t x = 0, std::int16_t y = 0) {
-  plat::GestureRecord r{};
-  r.size = sizeof(r);
-  r.id = id;
-  r.x = x;
-  r.y = y;
-  return r;
-}
+using testing_support::Gesture;
 
 // One gesture message and the tick count while it is handled.
 struct Step {

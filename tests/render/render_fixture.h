@@ -23,6 +23,8 @@
 #include "render/pinch.h"
 #include "render/wallpaper.h"
 #include "settings/settings.h"
+#include "support/gesture_builder.h"
+#include "support/headless_display.h"
 #include "support/test_env.h"
 #include "touch/packet_queue.h"
 
@@ -44,30 +46,9 @@ inline plat::LResult TestWindowProc(plat::Hwnd window, std::uint32_t message, pl
   return plat::DefWindowProc(window, message, w, l);
 }
 
-class DisplayEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dirs_ = new testing_support::TestDirs();
-    std::string error;
-    ASSERT_TRUE(plat::OpenDisplay({"headless", kScreenWidth, kScreenHeight}, &error)) << error;
-    plat::WarmUpText();
-    plat::WindowClass windowClass{};
-    windowClass.windowProc = TestWindowProc;
-    windowClass.background = plat::GetStockObject(plat::kStockWhiteBrush);
-    windowClass.className = kTestClass;
-    ASSERT_TRUE(plat::RegisterClass(&windowClass));
-  }
-  void TearDown() override {
-    plat::CloseDisplay();
-    delete dirs_;
-  }
-
- private:
-  testing_support::TestDirs* dirs_ = nullptr;
-};
-
 inline ::testing::Environment* const kDisplayEnvironment =
-    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+    ::testing::AddGlobalTestEnvironment(new testing_support::HeadlessDisplayEnvironment(
+        TestWindowProc, kTestClass, kScreenWidth, kScreenHeight));
 
 // Where the panel draws text with the default settings on 800x480: the title strip and the
 // five label boxes (for the tolerance of picture comparisons).

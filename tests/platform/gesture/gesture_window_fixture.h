@@ -12,6 +12,8 @@
 #include "platform/gesture/gesture.h"
 #include "platform/window/display.h"
 #include "platform/window/window.h"
+#include "support/gesture_builder.h"
+#include "support/headless_display.h"
 #include "support/test_env.h"
 
 namespace gesture_test {
@@ -47,37 +49,10 @@ inline plat::LResult Proc(plat::Hwnd window, std::uint32_t message, plat::WParam
   return plat::DefWindowProc(window, message, w, l);
 }
 
-class DisplayEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    dirs_ = new testing_support::TestDirs();
-    std::string error;
-    ASSERT_TRUE(plat::OpenDisplay({"headless", 800, 480}, &error)) << error;
-    plat::WindowClass windowClass{};
-    windowClass.windowProc = Proc;
-    windowClass.className = kClass;
-    ASSERT_TRUE(plat::RegisterClass(&windowClass));
-  }
-  void TearDown() override {
-    plat::CloseDisplay();
-    delete dirs_;
-  }
+inline ::testing::Environment* const kEnvironment = ::testing::AddGlobalTestEnvironment(
+    new testing_support::HeadlessDisplayEnvironment(Proc, kClass, 800, 480));
 
- private:
-  testing_support::TestDirs* dirs_ = nullptr;
-};
-
-inline ::testing::Environment* const kEnvironment =
-    ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
-
-inline plat::GestureRecord Gesture(std::uint32_t id, std::int16_t x = 0, std::int16_t y = 0) {
-  plat::GestureRecord r{};
-  r.size = sizeof(r);
-  r.id = id;
-  r.x = x;
-  r.y = y;
-  return r;
-}
+using testing_support::Gesture;
 
 class GestureWindowTest : public ::testing::Test {
  protected:
