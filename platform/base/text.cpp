@@ -341,52 +341,76 @@ std::string ToUtf8(const char16_t* text) {
   return ToUtf8(std::u16string_view(text));
 }
 
+namespace {
+
+// Decodes the UTF-8 sequence at text[*i]. On success stores the code point and moves *i
+// past the sequence; on an invalid one moves *i past its lead byte and the continuation
+// bytes that belonged to it, and returns false.
+bool DecodeUtf8(std::string_view text, std::size_t* i, char32_t* codePoint) {
+  const std::size_t n = text.size();
+  unsigned char b = static_cast<unsigned char>(text[*i]);
+  char32_t cp;
+  std::size_t extra;
+  char32_t min;
+  if (b < 0x80) {
+    cp = b, extra = 0, min = 0;
+  } else if ((b & 0xE0) == 0xC0) {
+    cp = b & 0x1F, extra = 1, min = 0x80;
+  } else if ((b & 0xF0) == 0xE0) {
+    cp = b & 0x0F, extra = 2, min = 0x800;
+  } else if ((b & 0xF8) == 0xF0) {
+    cp = b & 0x07, extra = 3, min = 0x10000;
+  } else {
+    ++*i;
+    return false;
+  }
+  std::size_t j = 1;
+  for (; j <= extra; ++j) {
+    if (*i + j >= n) break;
+    unsigned char c = static_cast<unsigned char>(text[*i + j]);
+    if ((c & 0xC0) != 0x80) break;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  if (j <= extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    *i += j;
+    return false;
+  }
+  *i += extra + 1;
+  *codePoint = cp;
+  return true;
+}
+
+void AppendUtf16(std::u16string* out, char32_t cp) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  } else {
+    out->push_back(static_cast<char16_t>(cp));
+  }
+}
+
+}  // namespace
+
 std::u16string FromUtf8(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
+  for (std::size_t i = 0; i < text.size();) {
     char32_t cp;
-    std::size_t extra;
-    char32_t min;
-    if (b < 0x80) {
-      cp = b, extra = 0, min = 0;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F, extra = 1, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F, extra = 2, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07, extra = 3, min = 0x10000;
-    } else {
-      out.push_back(static_cast<char16_t>(kReplacement));
-      ++i;
-      continue;
-    }
-    std::size_t j = 1;
-    for (; j <= extra; ++j) {
-      if (i + j >= n) break;
-      unsigned char c = static_cast<unsigned char>(text[i + j]);
-      if ((c & 0xC0) != 0x80) break;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (j <= extra || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      // Skip the lead byte and the continuation bytes that belonged to it.
-      out.push_back(static_cast<char16_t>(kReplacement));
-      i += j;
-      continue;
-    }
-    i += extra + 1;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(cp));
-    }
+    AppendUtf16(&out, DecodeUtf8(text, &i, &cp) ? cp : kReplacement);
   }
   return out;
+}
+
+bool FromUtf8Strict(std::string_view text, std::u16string* out) {
+  out->clear();
+  out->reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp;
+    if (!DecodeUtf8(text, &i, &cp)) return false;
+    AppendUtf16(out, cp);
+  }
+  return true;
 }
 
 std::size_t ToUtf8Bounded(const char16_t* text, char* dst, std::size_t capacity) {

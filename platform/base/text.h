@@ -34,6 +34,8 @@ TextResult StrVPrintf(char16_t* dst, std::size_t capacity, const char16_t* forma
 std::string ToUtf8(std::u16string_view text);
 std::string ToUtf8(const char16_t* text);
 std::u16string FromUtf8(std::string_view text);
+// The same without replacements: false at the first invalid sequence.
+bool FromUtf8Strict(std::string_view text, std::u16string* out);
 // Writes the UTF-8 form of `text` into `dst` (capacity bytes, always terminated) without
 // allocating; returns the bytes written without the terminator.
 std::size_t ToUtf8Bounded(const char16_t* text, char* dst, std::size_t capacity);

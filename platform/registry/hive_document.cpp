@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/text.h"
+
 namespace plat::hive {
 
 namespace {
@@ -46,42 +48,11 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 
 // Strict UTF-8 to UTF-16LE bytes: false on any invalid sequence or a control character.
 bool Utf8ToUtf16Bytes(std::string_view s, std::vector<std::uint8_t>* out) {
-  auto put = [out](char32_t unit) {
+  std::u16string text;
+  if (!plat::FromUtf8Strict(s, &text)) return false;
+  for (char16_t unit : text) {
     out->push_back(static_cast<std::uint8_t>(unit & 0xFF));
     out->push_back(static_cast<std::uint8_t>(unit >> 8));
-  };
-  std::size_t i = 0;
-  while (i < s.size()) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    char32_t cp;
-    std::size_t extra;
-    char32_t min;
-    if (b < 0x80) {
-      cp = b, extra = 0, min = 0;
-    } else if ((b & 0xE0) == 0xC0) {
-      cp = b & 0x1F, extra = 1, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      cp = b & 0x0F, extra = 2, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      cp = b & 0x07, extra = 3, min = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;  // sequence cut off at the end
-    for (std::size_t j = 1; j <= extra; ++j) {
-      unsigned char c = static_cast<unsigned char>(s[i + j]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      put(0xD800 + (cp >> 10));
-      put(0xDC00 + (cp & 0x3FF));
-    } else {
-      put(cp);
-    }
   }
   return true;
 }
