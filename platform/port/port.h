@@ -71,6 +71,12 @@ class PortConnection {
   // One request and its reply. A transport failure (the program went away, no reply in
   // time, a malformed reply) closes the connection.
   PortReply Call(PortRequest type, const std::uint8_t* payload, std::size_t size);
+  // The two halves of Call, for sending several requests before reading their replies
+  // (replies come in the order of the requests). Send is false, with the reason in
+  // *failure, when the request could not go out; Receive(type, true) waits for the next
+  // reply, which must answer a request of `type`.
+  bool Send(PortRequest type, const std::uint8_t* payload, std::size_t size, PortReply* failure);
+  PortReply Receive(PortRequest type, bool sent = true);
   void Close();
 
  private:

@@ -120,34 +120,41 @@ PortReply PortConnection::Open(const std::string& className, std::uint32_t waitM
   }
 }
 
-PortReply PortConnection::Call(PortRequest type, const std::uint8_t* payload, std::size_t size) {
-  if (fd_ < 0) return Failure(kErrorInvalidHandle, "not connected to a window");
-  if (size > kPortMaxFrame - kPortHeaderSize) {
-    return Failure(kErrorInvalidParameter, "request too large for the message port");
+bool PortConnection::Send(PortRequest type, const std::uint8_t* payload, std::size_t size,
+                          PortReply* failure) {
+  if (fd_ < 0) {
+    *failure = Failure(kErrorInvalidHandle, "not connected to a window");
+    return false;
   }
-  const auto code = static_cast<std::uint16_t>(type);
+  if (size > kPortMaxFrame - kPortHeaderSize) {
+    *failure = Failure(kErrorInvalidParameter, "request too large for the message port");
+    return false;
+  }
   buffer_.resize(kPortMaxFrame + 1);
-  port::EncodeHeader(buffer_.data(), code, static_cast<std::uint32_t>(size));
+  port::EncodeHeader(buffer_.data(), static_cast<std::uint16_t>(type),
+                     static_cast<std::uint32_t>(size));
   if (size > 0) std::memcpy(buffer_.data() + kPortHeaderSize, payload, size);
-  const auto gone = [this] { return "the window of class " + Quoted(className_) + " went away"; };
-
   const std::int64_t deadline = NowMs() + kReplyTimeoutMs;
-  bool sent = false;
-  while (!sent) {
+  for (;;) {
     const ssize_t n = send(fd_, buffer_.data(), kPortHeaderSize + size, MSG_NOSIGNAL);
-    if (n == static_cast<ssize_t>(kPortHeaderSize + size)) {
-      sent = true;
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    if (n == static_cast<ssize_t>(kPortHeaderSize + size)) return true;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p = {fd_, POLLOUT, 0};
       const std::int64_t left = deadline - NowMs();
-      if (left <= 0 || poll(&p, 1, static_cast<int>(left)) < 0) break;
-    } else {
-      // A refused peer may find the reply already waiting even though its send failed.
-      break;
+      if (left > 0 && poll(&p, 1, static_cast<int>(left)) >= 0) continue;
     }
+    *failure = Failure(kErrorGeneric, "the window of class " + Quoted(className_) + " went away");
+    return false;
   }
+}
+
+PortReply PortConnection::Receive(PortRequest type, bool sent) {
+  if (fd_ < 0) return Failure(kErrorInvalidHandle, "not connected to a window");
+  const auto code = static_cast<std::uint16_t>(type);
+  const auto gone = [this] { return "the window of class " + Quoted(className_) + " went away"; };
+  buffer_.resize(kPortMaxFrame + 1);
+  const std::int64_t deadline = NowMs() + kReplyTimeoutMs;
   for (;;) {
     const std::int64_t left = sent ? deadline - NowMs() : 0;
     pollfd p = {fd_, POLLIN, 0};
@@ -175,6 +182,15 @@ PortReply PortConnection::Call(PortRequest type, const std::uint8_t* payload, st
     if (!sent) Close();
     return reply;
   }
+}
+
+PortReply PortConnection::Call(PortRequest type, const std::uint8_t* payload, std::size_t size) {
+  PortReply failure;
+  const bool sent = Send(type, payload, size, &failure);
+  if (!sent && fd_ < 0) return failure;
+  if (!sent && failure.status == kErrorInvalidParameter) return failure;
+  // A refused peer may find the reply already waiting even though its send failed.
+  return Receive(type, sent);
 }
 
 PortReply PortCall(const std::string& className, PortRequest type,

@@ -37,6 +37,50 @@ bool CheckLine(const std::vector<std::string>& args, std::string* error) {
   return CheckPlayLine(commands, count, args, error);
 }
 
+// Lines of a script that can go out before the replies to the earlier ones came back.
+constexpr std::size_t kPipelineDepth = 32;
+
+bool IsPipelined(const PlayStep& step) {
+  return !step.args.empty() && step.args[0] == "gesture";
+}
+
+// Sends the gesture lines [first, end) without waiting for each reply, so that the
+// program handles them in batches and paints once per batch, then checks every reply in
+// order. Returns the exit code; on a refused line, names it.
+int SendGestureRun(const std::string& cls, const std::string& file,
+                   const std::vector<PlayStep>& steps, std::size_t first, std::size_t end) {
+  plat::PortReply failure;
+  plat::PortConnection* connection = CtlConnection(cls, &failure);
+  if (!connection) return CtlReport("gesture", failure);
+  std::size_t sent = first;
+  int rc = kCtlOk;
+  for (; sent < end; ++sent) {
+    plat::GestureRecord record{};
+    std::string error;
+    const std::vector<std::string> args(steps[sent].args.begin() + 1, steps[sent].args.end());
+    if (!ParseGestureArgs(args, &record, &error)) {
+      rc = CtlUsageError("gesture", error);  // checked before playing: cannot happen
+      break;
+    }
+    std::uint8_t payload[plat::kGestureRecordBytes];
+    plat::EncodeGestureRecord(record, payload);
+    if (!connection->Send(plat::PortRequest::kGesture, payload, sizeof payload, &failure)) {
+      rc = CtlReport("gesture", failure);
+      break;
+    }
+  }
+  for (std::size_t i = first; i < sent; ++i) {
+    const plat::PortReply reply = connection->Receive(plat::PortRequest::kGesture);
+    if (rc == kCtlOk && reply.status != 0) {
+      rc = CtlReport("gesture", reply);
+      std::cerr << "orvalis-ctl: play: " << file << " line " << steps[i].line
+                << ": gesture failed, script stopped\n";
+    }
+    if (!connection->IsOpen()) break;
+  }
+  return rc;
+}
+
 }  // namespace
 
 int CmdGesture(const std::string& cls, const std::vector<std::string>& args) {
@@ -65,9 +109,20 @@ int CmdPlay(const std::string& cls, const std::vector<std::string>& args) {
     std::cerr << "orvalis-ctl: play: " << file << " line " << errorLine << ": " << error << "\n";
     return kCtlFailed;
   }
-  for (const PlayStep& step : steps) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const PlayStep& step = steps[i];
     if (step.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
     if (step.args.empty()) continue;
+    if (IsPipelined(step)) {
+      std::size_t end = i + 1;
+      while (end < steps.size() && end - i < kPipelineDepth && IsPipelined(steps[end]) &&
+             steps[end].delayMs == 0)
+        ++end;
+      int rc = SendGestureRun(cls, file, steps, i, end);
+      if (rc != kCtlOk) return rc;
+      i = end - 1;
+      continue;
+    }
     int rc = RunCtlCommand(cls, step.args);
     if (rc != kCtlOk) {
       std::cerr << "orvalis-ctl: play: " << file << " line " << step.line << ": " << step.args[0]

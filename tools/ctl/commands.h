@@ -48,6 +48,9 @@ inline constexpr int kCtlUsage = 2;
 // for every line. A failed call closes it; the next call opens a new one.
 plat::PortReply CtlCall(const std::string& className, plat::PortRequest type,
                         const std::vector<std::uint8_t>& payload);
+// That kept connection itself (opened when needed), for sending several requests before
+// reading their replies; null with the reason in *failure when it cannot be opened.
+plat::PortConnection* CtlConnection(const std::string& className, plat::PortReply* failure);
 // Prints "orvalis-ctl: COMMAND: TEXT" on stderr for a failed reply and returns kCtlFailed;
 // returns kCtlOk for a reply with status 0.
 int CtlReport(const char* command, const plat::PortReply& reply);

@@ -16,14 +16,24 @@ plat::PortConnection& SharedConnection() {
 }
 }  // namespace
 
-plat::PortReply CtlCall(const std::string& className, plat::PortRequest type,
-                        const std::vector<std::uint8_t>& payload) {
+plat::PortConnection* CtlConnection(const std::string& className, plat::PortReply* failure) {
   plat::PortConnection& connection = SharedConnection();
   if (!connection.IsOpen() || connection.ClassName() != className) {
     plat::PortReply opened = connection.Open(className);
-    if (opened.status != 0) return opened;
+    if (opened.status != 0) {
+      *failure = opened;
+      return nullptr;
+    }
   }
-  return connection.Call(type, payload.data(), payload.size());
+  return &connection;
+}
+
+plat::PortReply CtlCall(const std::string& className, plat::PortRequest type,
+                        const std::vector<std::uint8_t>& payload) {
+  plat::PortReply failure;
+  plat::PortConnection* connection = CtlConnection(className, &failure);
+  if (!connection) return failure;
+  return connection->Call(type, payload.data(), payload.size());
 }
 
 int CtlReport(const char* command, const plat::PortReply& reply) {
