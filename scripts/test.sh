@@ -15,8 +15,10 @@ configure() {  # dir, extra cmake args...
 
 export ORVALIS_TEST_TMP=${ORVALIS_TEST_TMP:-$(mktemp -d /tmp/orvalis-test.XXXXXX)}
 
+# Unoptimised builds for the tests (they compile in a third less time); the benchmarks
+# are built here too, so they keep compiling, but are run by hand on optimised builds.
 echo "== plain build"
-configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+configure build/test -DCMAKE_BUILD_TYPE=Debug
 cmake --build build/test -j "$jobs"
 (cd build/test && ctest -j "$jobs" --output-on-failure --timeout 300)
 
@@ -29,13 +31,13 @@ cmake --build build/asan -j "$jobs"
   ctest -j "$jobs" --output-on-failure --timeout 600)
 
 echo "== TSan build (threads and queues)"
-configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_TSAN=ON -DORV_BENCH=OFF
+configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DORV_TSAN=ON -DORV_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target test_platform_kernel test_platform_queue test_touch
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 \
   ctest -j "$jobs" --output-on-failure --timeout 600 -R '^(Kernel|Queue|Reader|PacketQueue)')
 
 echo "== fuzz targets"
-configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON -DORV_BENCH=OFF \
+configure build/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DORV_FUZZ=ON -DORV_BENCH=OFF \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
 cmake --build build/fuzz -j "$jobs" --target fuzz_all
 for f in build/fuzz/fuzz/fuzz_*; do
