@@ -28,9 +28,9 @@ TEST(PerfHooksE2E, ProvidersAreOpenedAroundTheLoopAndClosedInOrder) {
   std::string log = dirs.root() + "/../fake.log";
   setenv("ORVALIS_PERF_FAKE_LOG", log.c_str(), 1);
   fs::create_directories(dirs.root() + "/lib");
-  fs::copy_file(std::string(ORVALIS_PERF_FAKES_DIR) + "/full/libPerfScenario.so",
+  fs::copy_file(fs::path(ORVALIS_PERF_FAKES_DIR) / "full" / "libPerfScenario.so",
                 dirs.root() + "/lib/libPerfScenario.so");
-  fs::copy_file(std::string(ORVALIS_PERF_FAKES_DIR) + "/logging/libPerfLogging.so",
+  fs::copy_file(fs::path(ORVALIS_PERF_FAKES_DIR) / "logging" / "libPerfLogging.so",
                 dirs.root() + "/lib/libPerfLogging.so");
   e2e::Viewer viewer(dirs);
   ASSERT_TRUE(viewer.Started()) << viewer.process().Stderr();
