@@ -149,13 +149,11 @@ void BM_DrawRawTouches16(benchmark::State& state) {
     state.PauseTiming();
     auto* packet =
         static_cast<TouchPacket*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(TouchPacket)));
-    auto* node = static_cast<PacketNode*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(PacketNode)));
     packet->count = 16;
     for (std::uint32_t i = 0; i < 16; ++i) packet->records[i] = Point(i);
-    node->packet = packet;
-    node->next = node->previous = &PacketQueue.sentinel;
-    PacketQueue.sentinel.next = PacketQueue.sentinel.previous = node;
-    PacketQueue.count.store(1);
+    plat::EnterCriticalSection(&PacketQueue.lock);
+    PushBackPacket(packet);
+    plat::LeaveCriticalSection(&PacketQueue.lock);
     state.ResumeTiming();
     DrawRawTouches();
   }

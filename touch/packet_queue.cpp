@@ -60,25 +60,30 @@ void AppendPacket(const unsigned char* data, std::uint32_t count) {
   for (std::uint32_t i = 0; i < count; ++i) {
     if (points[i].dwFlags & kTouchFlagUp) LiftSeenFlag.store(1, std::memory_order_relaxed);
   }
-
   auto* packet =
       static_cast<TouchPacket*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(TouchPacket)));
-  auto* node =
-      packet ? static_cast<PacketNode*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(PacketNode)))
-             : nullptr;
-  if (!node) {
-    plat::LocalFree(packet);
+  if (!packet) {
     CountDrop();
     return;
   }
   packet->count = count;
   std::memcpy(packet->records, data, count * sizeof(TouchPoint));
+  PushBackPacket(packet);
+}
 
+}  // namespace
+
+bool PushBackPacket(TouchPacket* packet) {
+  auto* node = static_cast<PacketNode*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(PacketNode)));
+  if (!node) {
+    plat::LocalFree(packet);
+    CountDrop();
+    return false;
+  }
   if (PacketQueue.count.load(std::memory_order_relaxed) >= kPacketQueueBound) {
     plat::LocalFree(PopFrontPacket());
     CountDrop();
   }
-
   PacketNode* last = PacketQueue.sentinel.previous;
   node->packet = packet;
   node->next = &PacketQueue.sentinel;
@@ -86,9 +91,8 @@ void AppendPacket(const unsigned char* data, std::uint32_t count) {
   last->next = node;
   PacketQueue.sentinel.previous = node;
   PacketQueue.count.fetch_add(1, std::memory_order_relaxed);
+  return true;
 }
-
-}  // namespace
 
 TouchPacket* PopFrontPacket() {
   PacketNode* front = PacketQueue.sentinel.next;

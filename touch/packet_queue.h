@@ -25,6 +25,10 @@ constexpr std::uint32_t kPacketQueueBound = 4096;
 extern PacketQueueRecord PacketQueue;
 extern std::atomic<std::uint32_t> LiftSeenFlag;
 
+// Appends `packet` at the back; the caller holds the lock and hands the packet over. When
+// the queue is full the oldest packet is freed first. False (the packet freed, the loss
+// counted) when no list node can be had.
+bool PushBackPacket(TouchPacket* packet);
 // Unlinks and returns the front packet (the caller holds the lock and frees it), or null.
 TouchPacket* PopFrontPacket();
 void DiscardPackets();

@@ -234,19 +234,13 @@ TEST_F(OnGestureTest, RawPacketsAreDrainedOnlyInTheRawDisplayModes) {
     DiscardPackets();
     auto* packet =
         static_cast<TouchPacket*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(TouchPacket)));
-    auto* node = static_cast<PacketNode*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(PacketNode)));
-    ASSERT_TRUE(packet && node);
+    ASSERT_TRUE(packet);
     packet->count = 3;
     packet->records[0].dwID = 5;
     packet->records[1].dwID = 7;
     packet->records[2].dwID = 5;
     plat::EnterCriticalSection(&PacketQueue.lock);
-    node->packet = packet;
-    node->next = &PacketQueue.sentinel;
-    node->previous = PacketQueue.sentinel.previous;
-    PacketQueue.sentinel.previous->next = node;
-    PacketQueue.sentinel.previous = node;
-    PacketQueue.count.fetch_add(1);
+    PushBackPacket(packet);
     plat::LeaveCriticalSection(&PacketQueue.lock);
     plat::DebugCaptureEnd();
     plat::DebugCaptureBegin();

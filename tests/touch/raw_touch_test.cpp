@@ -99,16 +99,10 @@ class RawTouchTest : public ::testing::Test {
   static void Queue(const std::vector<TouchPoint>& points) {
     auto* packet =
         static_cast<TouchPacket*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(TouchPacket)));
-    auto* node = static_cast<PacketNode*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(PacketNode)));
     packet->count = static_cast<std::uint32_t>(points.size());
     std::copy(points.begin(), points.end(), packet->records);
     plat::EnterCriticalSection(&PacketQueue.lock);
-    node->packet = packet;
-    node->next = &PacketQueue.sentinel;
-    node->previous = PacketQueue.sentinel.previous;
-    PacketQueue.sentinel.previous->next = node;
-    PacketQueue.sentinel.previous = node;
-    PacketQueue.count.fetch_add(1);
+    PushBackPacket(packet);
     plat::LeaveCriticalSection(&PacketQueue.lock);
   }
   // Handles the paint that is due, so that the next one comes from DrawRawTouches.
