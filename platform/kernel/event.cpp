@@ -8,6 +8,7 @@
 
 #include "platform/base/error.h"
 #include "platform/base/fault.h"
+#include "platform/kernel/fifo.h"
 #include "platform/kernel/object_name.h"
 
 namespace plat {
@@ -23,17 +24,6 @@ struct EventInfo {
 // More bytes than racing setters can ever leave behind.
 constexpr std::size_t kDrainBytes = 512;
 
-bool OpenFifo(const std::string& path, int* fd) {
-  if (mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST) return false;
-  *fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (*fd < 0) return false;
-  struct stat st {};
-  if (fstat(*fd, &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_uid != geteuid()) {
-    errno = EACCES;
-    return false;
-  }
-  return true;
-}
 }  // namespace
 
 EventObject::~EventObject() {
@@ -62,7 +52,7 @@ std::shared_ptr<EventObject> EventObject::Make(const char16_t* name, bool manual
   if (!ObjectPath(name, "ev-", &base)) return nullptr;
   bool created = false;
   if (!ev->lock_.Open(base + ".lock", &created)) return nullptr;
-  if (!OpenFifo(base + ".fifo", &ev->readFd_)) {
+  if (!OpenOwnFifo(base + ".fifo", true, &ev->readFd_)) {
     SetLastError(errno == EACCES ? kErrorAccessDenied : ErrorFromErrno(errno));
     return nullptr;
   }

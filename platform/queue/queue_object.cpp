@@ -13,6 +13,7 @@
 #include "platform/base/debug.h"
 #include "platform/base/error.h"
 #include "platform/base/text.h"
+#include "platform/kernel/fifo.h"
 #include "platform/kernel/object_name.h"
 #include "platform/queue/futex.h"
 #include "platform/queue/queue_test_hooks.h"
@@ -32,17 +33,6 @@ std::atomic<QueueWriteHook> g_writeHook{nullptr};
 
 void WriteStep(QueueWriteStep step) {
   if (QueueWriteHook hook = g_writeHook.load(std::memory_order_relaxed)) hook(step);
-}
-
-bool OpenBell(const std::string& path, int* fd) {
-  *fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (*fd < 0) return false;
-  struct stat st {};
-  if (fstat(*fd, &st) != 0 || !S_ISFIFO(st.st_mode) || st.st_uid != geteuid()) {
-    errno = EACCES;
-    return false;
-  }
-  return true;
 }
 
 void DrainBell(int fd) {
@@ -147,7 +137,7 @@ bool QueueObject::CreateFiles(const std::string& base) {
   __atomic_store_n(&header_->magic, kRingMagic, __ATOMIC_RELEASE);
 
   unlink(bell.c_str());
-  if (mkfifo(bell.c_str(), 0600) != 0 || !OpenBell(bell, &bellFd_)) {
+  if (mkfifo(bell.c_str(), 0600) != 0 || !OpenOwnFifo(bell, false, &bellFd_)) {
     SetLastError(errno == EACCES ? kErrorAccessDenied : ErrorFromErrno(errno));
     return false;
   }
@@ -187,7 +177,7 @@ bool QueueObject::OpenFiles(const std::string& base, const QueueOptions& options
     SetLastError(kErrorInvalidParameter);
     return false;
   }
-  if (!OpenBell(base + ".bell", &bellFd_)) {
+  if (!OpenOwnFifo(base + ".bell", false, &bellFd_)) {
     SetLastError(errno == EACCES ? kErrorAccessDenied : ErrorFromErrno(errno));
     return false;
   }

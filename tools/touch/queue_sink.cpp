@@ -72,7 +72,7 @@ bool QueueSink::Write(const void* data, std::uint32_t size, std::string* error) 
 bool QueueSink::SendFrame(const TouchPoint* points, std::uint32_t count, std::string* error) {
   if (!Write(points, count * static_cast<std::uint32_t>(sizeof(TouchPoint)), error)) return false;
   if (gestureClass_.empty()) return true;
-  return ForwardTouchFrame(gestureClass_, points, count, &scratch_, error);
+  return ForwardTouchFrame(&gestureConnection_, gestureClass_, points, count, error);
 }
 
 bool QueueSink::SendBytes(std::uint32_t size, std::string* error) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/types.h"
+#include "platform/port/port.h"
 #include "tools/touch/touch_sink.h"
 
 namespace touchtool {
@@ -42,7 +43,7 @@ class QueueSink : public TouchSink {
   plat::Handle queue_ = plat::kNoHandle;
   bool createdQueue_ = false;  // no one held "TouchInput" before us
   std::uint64_t messages_ = 0;
-  std::vector<std::uint8_t> scratch_;
+  plat::PortConnection gestureConnection_;  // kept open for the whole replay
 };
 
 }  // namespace touchtool
