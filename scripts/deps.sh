@@ -3,7 +3,9 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libgtest-dev libgmock-dev
   libbenchmark-dev libsdl2-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
-  libevdev-dev libmtdev-dev libevemu-dev)
+  libevdev-dev libmtdev-dev libevemu-dev fonts-dejavu-extra libyaml-dev
+  xvfb xauth xdotool x11-apps x11-utils weston imagemagick scdoc man-db libinput-tools python3-libevdev
+  evemu-tools dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
