@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "perf/perf_hooks.h"
+#include "platform/base/command_line.h"
 #include "platform/base/error.h"
 #include "platform/draw/draw.h"
 #include "platform/gesture/engine/gesture_engine.h"
@@ -37,11 +38,11 @@ constexpr std::int32_t kReadoutHeight = 20;
 constexpr std::uint32_t kReadoutId = 102;
 
 constexpr std::uint32_t kReaderStopWaitMs = 30000;
+constexpr const char* kProgram = "orvalisview";
 
 // One line on stderr naming what failed, with the platform's error code.
 void ReportStartFailure(const char* what) {
-  std::fprintf(stderr, "orvalisview: %s (error %u)\n", what,
-               static_cast<unsigned>(plat::GetLastError()));
+  plat::PrintError(kProgram, what, "error " + std::to_string(plat::GetLastError()));
 }
 
 }  // namespace
@@ -66,10 +67,10 @@ namespace {
 void StartOutsideServices(const EntryOptions& options) {
   std::string error;
   if (!plat::StartMessagePort(kClassName, MainWindow, &error))
-    std::fprintf(stderr, "orvalisview: the message port is not available: %s\n", error.c_str());
+    plat::PrintWarning(kProgram, "the message port is not available: " + error);
   plat::InstallGestureInjection();
   if (!plat::StartGestureEngine(options.gestureMetricsFile, &error))
-    std::fprintf(stderr, "orvalisview: the gesture engine is not available: %s\n", error.c_str());
+    plat::PrintWarning(kProgram, "the gesture engine is not available: " + error);
 }
 
 void StopOutsideServices() {
@@ -87,6 +88,24 @@ void CloseHandlesAndKit() {
 }
 
 }  // namespace
+
+bool ClaimWindowClass() {
+  long owner = 0;
+  std::string error;
+  switch (plat::ReserveMessagePortClass(kClassName, &owner, &error)) {
+    case plat::ClassReservation::kReserved:
+      return true;
+    case plat::ClassReservation::kTaken:
+      plat::PrintError(
+          kProgram, "cannot start",
+          owner > 0 ? "another OrvalisView (process " + std::to_string(owner) + ") already runs"
+                    : std::string("another OrvalisView already runs"));
+      return false;
+    case plat::ClassReservation::kFailed:
+      break;  // the message port says why when it cannot start
+  }
+  return true;
+}
 
 std::uint32_t RegisterWindowClass(std::uint32_t instance) {
   plat::WindowClass windowClass{};
@@ -134,8 +153,7 @@ int ProgramEntry(std::uint32_t instance, const EntryOptions& options) {
   if (RawTouchQueue == plat::kNoHandle) {
     std::string dir, why;
     if (!plat::NamespaceDir(&dir, &why))
-      std::fprintf(stderr, "orvalisview: cannot open the raw-touch queue \"TouchInput\": %s\n",
-                   why.c_str());
+      plat::PrintError(kProgram, "cannot open the raw-touch queue \"TouchInput\"", why);
     else
       ReportStartFailure("cannot open the raw-touch queue \"TouchInput\"");
     CloseHandlesAndKit();

@@ -6,6 +6,9 @@
 // Start-up step 1: companion mode is 1 when "OrvalisAutoData" already existed; the
 // handle stays open only then.
 void DetectCompanion();
+// Takes "OrvalisViewClass" for this process before anything is shown. False, after one
+// error line, when another OrvalisView already serves it; the other one is not touched.
+bool ClaimWindowClass();
 // Registers "OrvalisViewClass" and, only when that succeeds, creates the DrawingKit.
 std::uint32_t RegisterWindowClass(std::uint32_t instance);
 // Creates the main window and the DataReadout, shows or hides the DataReadout and has the

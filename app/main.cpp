@@ -1,18 +1,26 @@
 // orvalisview: the command line, the platform set-up around the program's entry, and
 // --print-settings.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/entry.h"
+#include "platform/base/command_line.h"
 #include "platform/base/debug.h"
 #include "platform/base/fault.h"
 #include "platform/base/metrics.h"
 #include "platform/base/paths.h"
 #include "platform/draw/draw.h"
 #include "platform/kernel/kernel.h"
+#include "platform/registry/registry.h"
 #include "platform/window/display.h"
 #include "platform/window/window_system.h"
 #include "settings/print_settings.h"
@@ -38,7 +46,11 @@ constexpr const char* kUsage =
     "  --gesture-metrics FILE gesture engine metrics, 'name = value' lines\n"
     "  --print-settings       load the settings as a start would (writing missing\n"
     "                         defaults back), print them and exit\n"
-    "  --help                 show this text\n";
+    "  --help                 show this text\n"
+    "  --version              show the program's version\n"
+    "\n"
+    "Options that take a value accept --name=value as well as --name value.\n"
+    "Exit status: 0 success, 1 failure, 2 wrong usage.\n";
 
 struct Options {
   std::string root;
@@ -52,60 +64,84 @@ struct Options {
   bool printSettings = false;
 };
 
-int UsageError(const char* message, const char* value) {
-  std::fprintf(stderr, "orvalisview: %s%s%s\n", message, value ? ": " : "", value ? value : "");
-  std::fprintf(stderr, "Try 'orvalisview --help'.\n");
-  return 2;
+constexpr const char* kProgram = "orvalisview";
+
+// The options that take a value, and what the value is.
+struct ValueOption {
+  const char* name;
+  const char* what;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--root", "a directory"},       {"--display", "a backend name"}, {"--screen", "WxH"},
+    {"--dpi", "a number"},           {"--debug-log", "a file"},       {"--snapshot", "a file"},
+    {"--gesture-metrics", "a file"},
+};
+
+const char* ValueNeeded(const std::string& option) {
+  for (const ValueOption& o : kValueOptions)
+    if (option == o.name) return o.what;
+  return nullptr;
+}
+
+int UsageError(std::string_view what, std::string_view why) {
+  return plat::PrintUsageError(kProgram, what, why);
 }
 
 // Returns -1 when parsing succeeded, else the exit code.
 int ParseOptions(int argc, char** argv, Options* options) {
-  for (int i = 1; i < argc; ++i) {
-    const char* arg = argv[i];
-    auto value = [&](const char** out) {
-      if (i + 1 >= argc) return false;
-      *out = argv[++i];
-      return true;
-    };
-    const char* v = nullptr;
-    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+  plat::ArgReader args(std::vector<std::string>(argv + 1, argv + argc));
+  std::string v, error;
+  while (args.More()) {
+    const std::string arg = args.Next();
+    const char* what = ValueNeeded(arg);
+    const bool flag =
+        arg == "--help" || arg == "-h" || arg == "--version" || arg == "--print-settings";
+    if (!what && !flag) return UsageError("unknown option \"" + arg + "\"", {});
+    if (what ? !args.Value(what, &v, &error) : !args.NoValue(&error)) return UsageError(error, {});
+    if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
-    } else if (std::strcmp(arg, "--print-settings") == 0) {
+      return plat::kExitSuccess;
+    } else if (arg == "--version") {
+      std::fputs(plat::VersionLine(kProgram).c_str(), stdout);
+      return plat::kExitSuccess;
+    } else if (arg == "--print-settings") {
       options->printSettings = true;
-    } else if (std::strcmp(arg, "--root") == 0) {
-      if (!value(&v)) return UsageError("--root needs a directory", nullptr);
+    } else if (arg == "--root") {
       options->root = v;
-    } else if (std::strcmp(arg, "--display") == 0) {
-      if (!value(&v)) return UsageError("--display needs a backend name", nullptr);
-      if (std::strcmp(v, "sdl") != 0 && std::strcmp(v, "headless") != 0)
-        return UsageError("unknown display backend (use sdl or headless)", v);
+    } else if (arg == "--display") {
+      if (v != "sdl" && v != "headless")
+        return UsageError("--display: unknown backend \"" + v + "\"", "use sdl or headless");
       options->display = v;
-    } else if (std::strcmp(arg, "--screen") == 0) {
-      if (!value(&v)) return UsageError("--screen needs WxH", nullptr);
-      if (!plat::ParseScreenSize(v, &options->width, &options->height))
-        return UsageError("bad screen size (expected WxH, e.g. 800x480)", v);
-    } else if (std::strcmp(arg, "--dpi") == 0) {
-      if (!value(&v)) return UsageError("--dpi needs a number", nullptr);
+    } else if (arg == "--screen") {
+      if (!plat::ParseScreenSize(v.c_str(), &options->width, &options->height))
+        return UsageError("--screen: bad size \"" + v + "\"", "expected WxH, e.g. 800x480");
+    } else if (arg == "--dpi") {
       char* end = nullptr;
-      long dpi = std::strtol(v, &end, 0);
-      if (!end || *end != '\0' || dpi < 1 || dpi > 10000)
-        return UsageError("bad dpi (expected 1 to 10000)", v);
+      const long dpi = std::strtol(v.c_str(), &end, 0);
+      if (v.empty() || *end != '\0' || dpi < 1 || dpi > 10000)
+        return UsageError("--dpi: bad value \"" + v + "\"", "expected 1 to 10000");
       options->dpi = static_cast<std::int32_t>(dpi);
-    } else if (std::strcmp(arg, "--debug-log") == 0) {
-      if (!value(&v)) return UsageError("--debug-log needs a file", nullptr);
+    } else if (arg == "--debug-log") {
       options->debugLog = v;
-    } else if (std::strcmp(arg, "--snapshot") == 0) {
-      if (!value(&v)) return UsageError("--snapshot needs a file", nullptr);
+    } else if (arg == "--snapshot") {
       options->snapshot = v;
-    } else if (std::strcmp(arg, "--gesture-metrics") == 0) {
-      if (!value(&v)) return UsageError("--gesture-metrics needs a file", nullptr);
+    } else if (arg == "--gesture-metrics") {
       options->gestureMetrics = v;
-    } else {
-      return UsageError("unknown option", arg);
     }
   }
   return -1;
+}
+
+// The debug log's own open reports in the platform's words; the program names the file
+// in its error form first.
+bool CanAppend(const std::string& path, std::string* why) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  return true;
 }
 
 int PrintSettingsAndExit(const Options& options) {
@@ -113,6 +149,11 @@ int PrintSettingsAndExit(const Options& options) {
                       options.height > 0 ? options.height : 480);
   DetectCompanion();
   LoadSettings();
+  // Values that could not be written back make the printout a lie about the file.
+  if (plat::RegistryWritesHeldBack()) {
+    if (CompanionEvent != plat::kNoHandle) plat::CloseHandle(CompanionEvent);
+    return plat::kExitFailure;
+  }
   int result = PrintSettings(stdout);
   if (CompanionEvent != plat::kNoHandle) plat::CloseHandle(CompanionEvent);
   return result;
@@ -127,23 +168,32 @@ int main(int argc, char** argv) {
 
   std::string error;
   if (const char* faults = std::getenv("ORVALIS_FAULTS"); faults && *faults) {
-    if (!plat::FaultArmFromList(faults, &error)) return UsageError("bad ORVALIS_FAULTS", faults);
+    if (!plat::FaultArmFromList(faults, &error))
+      return UsageError("bad ORVALIS_FAULTS \"" + std::string(faults) + "\"", error);
   }
   if (!plat::InitDeviceRoot(options.root, &error)) {
-    std::fprintf(stderr, "orvalisview: cannot use the device root: %s\n", error.c_str());
-    return 1;
+    plat::PrintError(kProgram, "cannot use the device root", error);
+    return plat::kExitFailure;
   }
-  if (!options.debugLog.empty() && !plat::SetDebugLog(options.debugLog)) return 1;
+  if (!options.debugLog.empty()) {
+    if (!CanAppend(options.debugLog, &error)) {
+      plat::PrintError(kProgram, "cannot open the debug log " + options.debugLog, error);
+      return plat::kExitFailure;
+    }
+    if (!plat::SetDebugLog(options.debugLog)) return plat::kExitFailure;
+  }
   plat::SetLogicalDpi(options.dpi);
   if (options.printSettings) return PrintSettingsAndExit(options);
+  // Before anything is shown: a second OrvalisView leaves the first one alone.
+  if (!ClaimWindowClass()) return plat::kExitFailure;
 
   plat::DisplayOptions display;
   display.backend = options.display;
   display.width = options.width;
   display.height = options.height;
   if (!plat::OpenDisplay(display, &error)) {
-    std::fprintf(stderr, "orvalisview: %s\n", error.c_str());
-    return 1;
+    plat::PrintError(kProgram, "cannot open the display", error);
+    return plat::kExitFailure;
   }
   plat::WarmUpText();
   plat::InstallCloseOnSignals();
@@ -155,9 +205,8 @@ int main(int argc, char** argv) {
   int exitCode = ProgramEntry(0, entryOptions);
 
   if (!options.snapshot.empty() && !plat::FlushExitSnapshot(&error)) {
-    std::fprintf(stderr, "orvalisview: cannot write the snapshot %s: %s\n",
-                 options.snapshot.c_str(), error.c_str());
-    if (exitCode == 0) exitCode = 1;
+    plat::PrintError(kProgram, "cannot write the snapshot " + options.snapshot, error);
+    if (exitCode == 0) exitCode = plat::kExitFailure;
   }
   plat::CloseDisplay();
   plat::CloseDebugLog();

@@ -4,6 +4,7 @@
 #include "app/app_messages.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "app/app_state.h"
 #include "gesture/data_readout.h"
@@ -21,6 +22,7 @@
 
 GestureCountersRecord GestureCounters{};
 SessionStatsRecord SessionStats{};
+EndedSessionsRecord EndedSessions{};
 
 namespace {
 
@@ -81,7 +83,33 @@ void CloseSession() {
   SessionStats.durationMs = plat::GetTickCount() - SessionStats.ticksAtBegin;
   SessionStats.gesturesPerSecond =
       GesturesPerSecond(SessionStats.gestureCount, SessionStats.durationMs);
+  EndedSessionRecord& kept = EndedSessions.sessions[EndedSessions.ended % kEndedSessionsKept];
+  kept.gesturesPerSecond = SessionStats.gesturesPerSecond;
+  kept.gestureCount = SessionStats.gestureCount;
+  kept.durationMs = SessionStats.durationMs;
+  std::memcpy(kept.perId, GestureCounters.perId, sizeof kept.perId);
+  EndedSessions.ended += 1u;
   plat::PostMessage(MainWindow, WM_APP_STATISTICS, 0, 0);
+  ReportPacketDrops();
+}
+
+// The session this statistics message belongs to: the oldest ended one not shown yet.
+// A message with none waiting (one posted from outside) shows the figures as they are
+// now. When more sessions ended than are kept, the oldest are gone and their messages
+// show the next ones.
+EndedSessionRecord SessionToShow() {
+  std::uint32_t waiting = EndedSessions.ended - EndedSessions.shown;  // wraps like both counts
+  if (waiting > kEndedSessionsKept) {
+    EndedSessions.shown = EndedSessions.ended - kEndedSessionsKept;
+    waiting = kEndedSessionsKept;
+  }
+  if (waiting == 0) {
+    EndedSessionRecord now{
+        SessionStats.gesturesPerSecond, SessionStats.gestureCount, SessionStats.durationMs, {}};
+    std::memcpy(now.perId, GestureCounters.perId, sizeof now.perId);
+    return now;
+  }
+  return EndedSessions.sessions[EndedSessions.shown++ % kEndedSessionsKept];
 }
 
 // Printed as the signed 32-bit value of the same bits.
@@ -124,10 +152,11 @@ void OnGesture(std::uint32_t gestureHandle) {
 
 void OnStatistics() {
   if (!Settings.ShowStatistics) return;
-  const std::uint32_t* perId = GestureCounters.perId;
+  const EndedSessionRecord session = SessionToShow();
+  const std::uint32_t* perId = session.perId;
   char16_t line[kStatisticsChars];
-  plat::StrPrintf(line, kStatisticsChars, kStatisticsFormat, Signed(SessionStats.gesturesPerSecond),
-                  Signed(SessionStats.gestureCount), Signed(SessionStats.durationMs),
+  plat::StrPrintf(line, kStatisticsChars, kStatisticsFormat, Signed(session.gesturesPerSecond),
+                  Signed(session.gestureCount), Signed(session.durationMs),
                   Signed(perId[plat::kGidPan]), Signed(perId[plat::kGidScroll]),
                   Signed(perId[plat::kGidDirectManipulation]), Signed(perId[plat::kGidHold]),
                   Signed(perId[plat::kGidSelect]), Signed(perId[plat::kGidDoubleSelect]));

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the whole test suite: plain, under ASan+UBSan, the reader
-# and queue tests under TSan, and every fuzz target briefly over its corpus.
+# and queue tests under TSan, and every fuzz target briefly over its corpus. Each phase
+# keeps its whole output in build/logs/<phase>.log and shows a few progress lines; a
+# failing phase shows its failing part. The run ends with a summary per phase and
+# CTest's closing lines.
 #
 # A run that passed leaves a stamp of the sources it saw; the next run with nothing
 # changed only shows that run's summary again (pass --force to run everything anyway).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/steps.sh
 scripts/deps.sh
 jobs=$(nproc)
 
@@ -26,79 +30,171 @@ if [ "${1:-}" != "--force" ] && [ -f "$stamp_file" ] && [ "$(cat "$stamp_file")"
   exit 0
 fi
 rm -f "$stamp_file" "$summary_file"
-mkdir -p build
-summaries=$(mktemp)
-fuzz_summaries=$(mktemp)
-trap 'rm -f "$summaries" "$fuzz_summaries"' EXIT
-
-configure() {  # dir, extra cmake args...
-  local dir=$1; shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  fi
-}
+logs=build/logs
+mkdir -p "$logs"
+rm -f "$logs"/*.log
+phases=$(mktemp)   # one summary line per phase
+closing=$(mktemp)  # CTest's closing lines of each phase
+cleanup() { rm -f "$phases" "$closing"; }
+trap cleanup EXIT
 
 if [ -z "${ORVALIS_TEST_TMP:-}" ]; then
   ORVALIS_TEST_TMP=$(mktemp -d /tmp/orvalis-test.XXXXXX)
-  trap 'rm -f "$summaries" "$fuzz_summaries"; rm -rf "$ORVALIS_TEST_TMP"' EXIT
+  trap 'cleanup; rm -rf "$ORVALIS_TEST_TMP"' EXIT
 fi
 export ORVALIS_TEST_TMP
 
-# Runs ctest in a build folder and keeps its closing lines for the stamp's summary.
-run_ctest() {  # label, dir, ctest args...
-  local label=$1 dir=$2; shift 2
-  local log
-  log=$(mktemp)
-  local rc=0
-  (cd "$dir" && ctest "$@") 2>&1 | tee "$log" || rc=$?
-  { echo "-- $label"; grep -E "tests passed|tests failed|Total Test time" "$log"; } >>"$summaries"
-  rm -f "$log"
-  return $rc
+# The summary: one line per phase, where the logs are, CTest's closing lines last.
+summary() {
+  echo "== summary (full logs in $logs/)"
+  printf '   %-12s %6s %7s %7s\n' phase tests failed time
+  cat "$phases"
+  cat "$closing"
 }
+
+phase="" phase_log="" phase_start=0
+begin_phase() {  # label, log name
+  phase=$1
+  phase_log=$logs/$2.log
+  phase_start=$SECONDS
+  : >"$phase_log"
+  echo "== $phase (log: $phase_log)"
+}
+end_phase() {  # tests run, tests failed
+  printf '   %-12s %6s %7s %5s s\n' "$phase" "$1" "$2" $((SECONDS - phase_start)) >>"$phases"
+}
+# Ends the run after a failing phase: what ran so far and where the logs are.
+fail_phase() {
+  echo "== $phase failed; the later phases did not run"
+  summary
+  exit 1
+}
+
+configure() {  # dir, extra cmake args...
+  local dir=$1
+  shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    step "   configuring $dir" "$phase_log" cmake -S . -B "$dir" -G Ninja "$@" || broken_phase configure
+  fi
+}
+build() {  # dir, cmake --build args...
+  local dir=$1
+  shift
+  step "   building $dir" "$phase_log" cmake --build "$dir" -j "$jobs" "$@" || broken_phase build
+}
+broken_phase() {  # the step that failed before any test ran
+  end_phase - "$1"
+  fail_phase
+}
+
+# The output of the failed tests in a log of ctest --output-on-failure: each failed
+# test's status line with its output (without GoogleTest's frame lines), then CTest's
+# list of failures.
+failed_tests_output() {  # log
+  awk '
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+:/ { show = ($0 !~ / Passed +[0-9.]+ sec$/); gsub(/ \.\.\.\.+/, " ..."); if (show) print; next }
+    /^ *Start +[0-9]+: / || /^[0-9]+% tests passed/ || /^The following tests FAILED:/ { show = 0 }
+    /^(Running main|Note: Google Test filter)|^\[(==========|----------)\]|^\[  PASSED  \] 0 tests|listed below:$|FAILED TESTS?$|^$/ { next }
+    show { print }
+  ' "$1" | head -n 150
+  sed -n '/^The following tests FAILED:/,/^Errors while running CTest/p' "$1"
+}
+
+# Runs ctest in a build folder into the phase's log and notes the phase's summary and
+# CTest's closing lines.
+run_ctest() {  # build dir, ctest args...
+  local dir=$1
+  shift
+  local from rc=0 start=$SECONDS
+  from=$(($(wc -l <"$phase_log") + 1))
+  printf '   testing ... '
+  (cd "$dir" && ctest "$@") >>"$phase_log" 2>&1 </dev/null || rc=$?
+  local part
+  part=$(mktemp)
+  tail -n +"$from" "$phase_log" >"$part"
+  local line run=0 failed=0
+  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$part" || true)
+  if [ -n "$line" ]; then
+    failed=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+    run=$(sed -E 's/.* tests failed out of ([0-9]+).*/\1/' <<<"$line")
+  fi
+  echo "$run tests, $failed failed, $((SECONDS - start)) s"
+  { echo "-- $phase"; grep -E "tests passed|tests failed|Total Test time" "$part"; } >>"$closing"
+  end_phase "$run" "$failed"
+  if [ "$rc" -ne 0 ] || [ -z "$line" ]; then
+    if [ "$failed" -gt 0 ]; then failed_tests_output "$part"; else tail -n 30 "$part"; fi
+    rm -f "$part"
+    fail_phase
+  fi
+  rm -f "$part"
+}
+
+# Source checks that need no build, each a command that exits non-zero on a finding,
+# run before the builds. A check is added by adding its command to this list.
+checks=()
+if [ ${#checks[@]} -gt 0 ]; then
+  begin_phase checks checks
+  checks_failed=0
+  for check in "${checks[@]}"; do
+    step "   $check" "$phase_log" $check || checks_failed=$((checks_failed + 1))
+  done
+  end_phase ${#checks[@]} $checks_failed
+  [ $checks_failed -eq 0 ] || fail_phase
+fi
 
 # Unoptimised builds for the tests (they compile in a third less time); the benchmarks
 # are built here too, so they keep compiling, but are run by hand on optimised builds.
-echo "== plain build"
+begin_phase plain plain
 configure build/test -DCMAKE_BUILD_TYPE=Debug
-cmake --build build/test -j "$jobs"
-run_ctest plain build/test -j "$jobs" --output-on-failure --timeout 300
+build build/test
+run_ctest build/test -j "$jobs" --output-on-failure --timeout 300
 
-echo "== ASan+UBSan build"
+begin_phase "ASan+UBSan" asan
 configure build/asan -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON -DORV_BENCH=OFF
-cmake --build build/asan -j "$jobs"
+build build/asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_ctest "ASan+UBSan" build/asan -j "$jobs" --output-on-failure --timeout 600
+  run_ctest build/asan -j "$jobs" --output-on-failure --timeout 600
 
-echo "== TSan build (threads and queues)"
+begin_phase TSan tsan
 configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DORV_TSAN=ON -DORV_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target test_platform_kernel test_platform_queue test_touch
+build build/tsan --target test_platform_kernel test_platform_queue test_touch
 TSAN_OPTIONS=halt_on_error=1 \
-  run_ctest TSan build/tsan -j "$jobs" --output-on-failure --timeout 600 \
+  run_ctest build/tsan -j "$jobs" --output-on-failure --timeout 600 \
   -R '^(Kernel|Queue|Reader|PacketQueue)'
 
-echo "== fuzz targets"
+begin_phase fuzz fuzz
 configure build/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DORV_FUZZ=ON -DORV_BENCH=OFF \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
-cmake --build build/fuzz -j "$jobs" --target fuzz_all
+build build/fuzz --target fuzz_all
+targets=0
 for f in build/fuzz/fuzz/fuzz_*; do
   [ -x "$f" ] || continue
   name=$(basename "$f")
   corpus=fuzz/corpus/${name#fuzz_}
   work=$(mktemp -d)
   cp -r "$corpus"/. "$work"/ 2>/dev/null || true
-  if ! LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
-    "$f" -max_total_time=5 -rss_limit_mb=2048 "$work" >"$work.log" 2>&1; then
+  targets=$((targets + 1))
+  printf '   %s ... ' "$name"
+  rc=0
+  LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
+    "$f" -max_total_time=5 -rss_limit_mb=2048 "$work" >"$work.log" 2>&1 </dev/null || rc=$?
+  { echo "-- $name"; cat "$work.log"; } >>"$phase_log"
+  if [ "$rc" -ne 0 ]; then
+    echo "failed"
     tail -n 60 "$work.log"
     echo "$name failed: the input that broke it is in the lines above"
-    exit 1
+    rm -rf "$work" "$work.log"
+    end_phase "$targets" 1
+    fail_phase
   fi
-  { echo "-- $name"; tail -n 1 "$work.log"; } | tee -a "$fuzz_summaries"
+  tail -n 1 "$work.log"
   rm -rf "$work" "$work.log"
 done
-# The fuzz runs first, CTest's closing lines last.
-cat "$fuzz_summaries" "$summaries" >"$summary_file"
+end_phase "$targets" 0
+
+summary >"$summary_file"
 echo "$stamp" >"$stamp_file"
 echo "== all tests passed"
 cat "$summary_file"

@@ -1,13 +1,27 @@
 #include "settings/print_settings.h"
 
+#include <cstdint>
+
 #include "platform/base/text.h"
 #include "settings/settings.h"
 #include "settings/settings_table.h"
 
+namespace {
+
+void PrintNumber(std::FILE* out, const NumberSetting& setting) {
+  const std::int32_t value = NumberValue(Settings, setting);
+  std::fprintf(out, "%s = %d", plat::ToUtf8(setting.name).c_str(), static_cast<int>(value));
+  if (setting.unit == SettingUnit::kColour)
+    std::fprintf(out, " (0x%08X)", static_cast<unsigned>(static_cast<std::uint32_t>(value)));
+  else if (const char* unit = UnitName(setting.unit))
+    std::fprintf(out, " %s", unit);
+  std::fputc('\n', out);
+}
+
+}  // namespace
+
 int PrintSettings(std::FILE* out) {
-  for (const NumberSetting& setting : kNumberSettings)
-    std::fprintf(out, "%s = %d\n", plat::ToUtf8(setting.name).c_str(),
-                 static_cast<int>(NumberValue(Settings, setting)));
+  for (const NumberSetting& setting : kNumberSettings) PrintNumber(out, setting);
   for (const StringSetting& setting : kStringSettings)
     std::fprintf(out, "%s = \"%s\"\n", plat::ToUtf8(setting.name).c_str(),
                  plat::ToUtf8(Settings.*setting.field).c_str());

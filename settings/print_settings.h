@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdio>
 
-// Numbers as signed decimals, strings in double quotes. 0 on success, 1 when writing
-// to `out` failed.
+// Numbers as signed decimals followed by their unit where they have one ("-15 pixels");
+// colours also as the colour reference beside it ("255 (0x000000FF)"); strings in
+// double quotes. 0 on success, 1 when writing to `out` failed.
 int PrintSettings(std::FILE* out);

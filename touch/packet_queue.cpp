@@ -16,6 +16,10 @@ std::atomic<std::uint32_t> LiftSeenFlag{0};
 namespace {
 
 constexpr std::uint32_t kDropsPerReport = 1000;
+constexpr char16_t kDropsLine[] = u"TouchReader: %u raw touch packets dropped so far\n";
+
+// The count last written, so that each figure is written once.
+std::atomic<std::uint32_t> dropsReported{0};
 
 // Creates the empty list and its lock before the entry runs, and frees what is left and
 // the lock at exit (packets too, so leak checkers see a clean end).
@@ -49,7 +53,8 @@ void CountDrop() {
   // Unsigned: wraps after 2^32 drops.
   const std::uint32_t dropped = PacketQueue.dropped.fetch_add(1, std::memory_order_relaxed) + 1;
   if (dropped % kDropsPerReport == 0) {
-    plat::DebugPrintf(u"TouchReader: %u raw touch packets dropped so far\n", dropped);
+    dropsReported.store(dropped, std::memory_order_relaxed);
+    plat::DebugPrintf(kDropsLine, dropped);
   }
 }
 
@@ -113,6 +118,12 @@ void DiscardPackets() {
   plat::LeaveCriticalSection(&PacketQueue.lock);
 }
 
+void ReportPacketDrops() {
+  const std::uint32_t dropped = PacketQueue.dropped.load(std::memory_order_relaxed);
+  if (dropsReported.exchange(dropped, std::memory_order_relaxed) != dropped)
+    plat::DebugPrintf(kDropsLine, dropped);
+}
+
 std::uint32_t TouchReader(void*) {
   alignas(TouchPoint) unsigned char buffer[kTouchMessageMax];
   std::uint32_t bytesRead = 0;
@@ -125,6 +136,7 @@ std::uint32_t TouchReader(void*) {
   for (;;) {
     const plat::Handle handles[2] = {RawTouchQueue, StopEvent};
     if (plat::WaitForMultipleObjects(2, handles, false, plat::kInfinite) != plat::kWaitObject0) {
+      ReportPacketDrops();
       return 0;
     }
     bytesRead = 0;

@@ -32,4 +32,7 @@ bool PushBackPacket(TouchPacket* packet);
 // Unlinks and returns the front packet (the caller holds the lock and frees it), or null.
 TouchPacket* PopFrontPacket();
 void DiscardPackets();
+// Writes the whole count of lost packets to the debug output when it changed since it was
+// last written (at each END, and when the TouchReader ends).
+void ReportPacketDrops();
 std::uint32_t TouchReader(void* unused);

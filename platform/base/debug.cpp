@@ -1,6 +1,7 @@
 #include "platform/base/debug.h"
 
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,12 +44,33 @@ void WriteAll(int fd, const char* data, std::size_t size) {
   }
 }
 
+// Writes one record: the text and, when it lacks one, its line end, in a single call
+// (writev), so an appending reader such as tail -f never sees half a line. A short write
+// finishes the rest with plain writes.
+void WriteRecord(int fd, const char* data, std::size_t size, bool addLineEnd) {
+  static const char kLineEnd = '\n';
+  iovec parts[2] = {{const_cast<char*>(data), size},
+                    {const_cast<char*>(&kLineEnd), addLineEnd ? 1u : 0u}};
+  ssize_t n;
+  do {
+    n = ::writev(fd, parts, 2);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return;
+  std::size_t done = static_cast<std::size_t>(n);
+  if (done < size) WriteAll(fd, data + done, size - done);
+  if (addLineEnd && done <= size) WriteAll(fd, &kLineEnd, 1);
+}
+
 void Emit(const char* data, std::size_t size) {
+  const bool addLineEnd = size == 0 || data[size - 1] != '\n';
   DebugState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
-  WriteAll(kStderr, data, size);
-  if (s.logFd >= 0) WriteAll(s.logFd, data, size);
-  if (s.capturing) s.captured.append(data, size);
+  WriteRecord(kStderr, data, size, addLineEnd);
+  if (s.logFd >= 0) WriteRecord(s.logFd, data, size, addLineEnd);
+  if (s.capturing) {
+    s.captured.append(data, size);
+    if (addLineEnd) s.captured.push_back('\n');
+  }
 }
 
 }  // namespace

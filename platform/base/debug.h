@@ -1,7 +1,8 @@
 // The debug output: what the device platform calls the kernel debug output.
-// Text goes to stderr as UTF-8 exactly as written (no line end is added) and, when a
-// log file is set, is appended to it as well. One call is one write: lines of two
-// threads never interleave.
+// Every call is one record on a line of its own: the text goes to stderr as UTF-8 as
+// written, with a line end added when it does not end in one (a leading line end is
+// kept), and, when a log file is set, is appended to it as well. One call is one write:
+// lines of two threads never interleave.
 #pragma once
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@ namespace plat {
 void DebugOutput(const char16_t* text);
 // Formats with StrPrintf into a 1024-character buffer, then writes like DebugOutput.
 void DebugPrintf(const char16_t* format, ...);
-// For the platform's own notes (warnings about files, refused peers): UTF-8 as given.
+// For the platform's own notes (warnings about files, refused peers): UTF-8 as given,
+// one record like DebugOutput.
 void DebugOutputUtf8(std::string_view text);
 
 // Appends every later write to `path` too. Returns false (and says why on stderr) when

@@ -12,6 +12,7 @@
 #include "platform/base/error.h"
 #include "platform/base/fault.h"
 #include "platform/base/paths.h"
+#include "platform/base/regular_file.h"
 #include "platform/draw/draw.h"
 #include "platform/draw/gdi_object.h"
 
@@ -24,7 +25,7 @@ constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3,
                         kBiAlphaBitfields = 6;
 // Beyond any file of kMaxBitmapPixels pixels at 32 bits with the largest headers.
-constexpr long kMaxFileBytes = 512L * 1024 * 1024;
+constexpr std::size_t kMaxFileBytes = std::size_t{512} << 20;
 
 std::uint32_t U16(const unsigned char* p) {
   return p[0] | (std::uint32_t{p[1]} << 8);
@@ -218,27 +219,9 @@ Hgdiobj LoadBitmapFile(const char* hostPath, std::string* reason) {
     return kNoHandle;
   }
   TraceCall("LoadBitmapFile", hostPath);
-  std::FILE* file = std::fopen(hostPath, "rb");
-  if (!file) {
-    int err = errno;
-    if (reason) *reason = std::string(hostPath) + ": " + std::strerror(err);
-    SetLastError(ErrorFromErrno(err));
-    return kNoHandle;
-  }
-  std::vector<unsigned char> bytes;
-  long length = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) length = std::ftell(file);
-  bool ok = length >= 0 && length <= kMaxFileBytes && std::fseek(file, 0, SEEK_SET) == 0;
-  if (ok) {
-    bytes.resize(static_cast<std::size_t>(length));
-    ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  }
-  std::fclose(file);
-  if (!ok) {
-    if (reason)
-      *reason = std::string(hostPath) +
-                (length > kMaxFileBytes ? ": file is too large for a bitmap" : ": cannot read it");
-    SetLastError(kErrorInvalidData);
+  std::string bytes;
+  if (int err = ReadRegularFile(hostPath, ReadCaps{kMaxFileBytes, 0}, &bytes, reason)) {
+    SetLastError(err == EFBIG ? kErrorInvalidData : ErrorFromErrno(err));
     return kNoHandle;
   }
   std::string why;

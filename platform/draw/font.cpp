@@ -60,7 +60,8 @@ std::unique_ptr<FontData> MakeFontData(const LogFont& font) {
   while (faceLength < 32 && font.faceName[faceLength] != 0) ++faceLength;
   std::string family;
   Utf16ToUtf8(font.faceName, faceLength, &family);
-  if (family.empty()) family = "DejaVu Sans";
+  if (family.empty())
+    Utf16ToUtf8(kSystemFontFace, sizeof kSystemFontFace / sizeof kSystemFontFace[0], &family);
 
   data->description = pango_font_description_new();
   pango_font_description_set_family(data->description, family.c_str());
@@ -121,6 +122,21 @@ PangoLayout* PrepareLayout(FontData& font, std::string_view utf8, bool singleLin
   }
   font.laidOut = true;
   return font.layout;
+}
+
+std::string ResolvedFaceName(FontData& font) {
+  std::lock_guard<std::mutex> lock(TextMutex());
+  PangoFont* loaded = pango_context_load_font(font.context, font.description);
+  if (!loaded) return {};
+  std::string name;
+  if (PangoFontFace* face = pango_font_get_face(loaded)) {
+    // Pango names the face by its style within the family: "Condensed Bold".
+    name = pango_font_family_get_name(pango_font_face_get_family(face));
+    name += ' ';
+    name += pango_font_face_get_face_name(face);
+  }
+  g_object_unref(loaded);
+  return name;
 }
 
 void Utf16ToUtf8(const char16_t* text, std::size_t length, std::string* out) {

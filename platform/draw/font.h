@@ -12,6 +12,11 @@
 
 namespace plat::draw {
 
+// The family of the stock system font, and of every font whose face name is empty.
+// Condensed, so that the labels of the gesture panel fit the boxes laid out for them
+// (fonts-dejavu-extra).
+inline constexpr char16_t kSystemFontFace[] = u"DejaVu Sans Condensed";
+
 struct FontData {
   FontData() = default;
   ~FontData();
@@ -37,6 +42,11 @@ std::unique_ptr<FontData> MakeFontData(const LogFont& font);
 // Callers hold TextMutex().
 PangoLayout* PrepareLayout(FontData& font, std::string_view utf8, bool singleLine,
                            PangoAlignment alignment);
+
+// The face fontconfig actually chose for `font`, family and style ("DejaVu Sans
+// Condensed Bold"); empty when Pango loads none. A missing family is replaced silently,
+// so this is the way to learn what a font really is.
+std::string ResolvedFaceName(FontData& font);
 
 // Pango and fontconfig are used from one thread at a time.
 std::mutex& TextMutex();

@@ -45,14 +45,14 @@ Hgdiobj AddBitmapObject(cairo_surface_t* surface) {
 
 namespace {
 
-// The system font: DejaVu Sans with a 16-pixel cell, normal weight.
+// The system font: DejaVu Sans Condensed with a 16-pixel cell, normal weight.
 LogFont SystemLogFont() {
   LogFont font{};
   font.height = 16;
   font.weight = 400;
   font.pitchAndFamily = 0x22;  // variable pitch, swiss family
-  const char16_t face[] = u"DejaVu Sans";
-  std::memcpy(font.faceName, face, sizeof(face));
+  static_assert(sizeof kSystemFontFace <= sizeof font.faceName);
+  std::memcpy(font.faceName, kSystemFontFace, sizeof kSystemFontFace);
   return font;
 }
 

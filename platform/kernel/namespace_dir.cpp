@@ -1,16 +1,13 @@
-#include <errno.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/base/private_dir.h"
 #include "platform/kernel/kernel.h"
 
 namespace plat {
 
 namespace {
-constexpr mode_t kDirMode = 0700;
-
 bool IsDirectory(const char* path) {
   struct stat st {};
   return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
@@ -30,27 +27,7 @@ std::string ChooseDir() {
 
 bool NamespaceDir(std::string* dir, std::string* error) {
   std::string path = ChooseDir();
-  if (mkdir(path.c_str(), kDirMode) != 0 && errno != EEXIST) {
-    if (error) *error = "cannot make the namespace directory " + path + ": " + strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0) {
-    if (error) *error = "cannot read the namespace directory " + path + ": " + strerror(errno);
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    if (error) *error = "the namespace directory " + path + " is not a directory";
-    return false;
-  }
-  if (st.st_uid != geteuid()) {
-    if (error) *error = "the namespace directory " + path + " belongs to another user";
-    return false;
-  }
-  if ((st.st_mode & 077) != 0) {
-    if (error) *error = "the namespace directory " + path + " is open to other users";
-    return false;
-  }
+  if (!MakePrivateDir(path, "namespace directory", error)) return false;
   if (dir) *dir = path;
   return true;
 }

@@ -33,6 +33,15 @@ struct PortReply {
 // the GUI thread through the message loop. `mainWindow` is the window that posts,
 // gestures and text requests address. False with a reason when it cannot listen.
 bool StartMessagePort(const char16_t* className, Hwnd mainWindow, std::string* error);
+// Takes `className` for this process before there is a window, so that a second program
+// of the class can refuse to start; a later StartMessagePort of the class keeps it, and
+// clients wait until then. kTaken when another process holds the class (*ownerPid its
+// pid, 0 while it is starting), kFailed when the class cannot be locked (*error says
+// why).
+enum class ClassReservation { kReserved, kTaken, kFailed };
+ClassReservation ReserveMessagePortClass(const char16_t* className, long* ownerPid,
+                                         std::string* error);
+// Stops serving and lets the class (also one only reserved) go.
 void StopMessagePort();
 
 // Handlers for request types that other families serve (gestures, touch frames).

@@ -55,10 +55,17 @@ std::string NotRunning(const std::string& className, std::uint32_t waitMs) {
   return text + " appeared within " + seconds + " s";
 }
 
+std::string Busy(const std::string& className) {
+  return "the window of class " + Quoted(className) +
+         " is running but its message port takes no connections now (busy)";
+}
+
 // One attempt: the owner's pid from the class lock, then its listener. 1 connected,
-// 0 not there (yet), -1 a failure that waiting does not mend (in *failure).
-int TryConnect(const std::string& dir, const std::string& className, int* fdOut,
-               PortReply* failure) {
+// 0 not there (yet), -1 a failure that waiting does not mend (in *failure). *busy tells
+// whether a running owner's listener refused the connection or had no room for it.
+int TryConnect(const std::string& dir, const std::string& className, int* fdOut, PortReply* failure,
+               bool* busy) {
+  *busy = false;
   long pid = 0;
   if (port::ReadClassOwner(port::ClassLockPath(dir, className), &pid) != port::ClassOwner::kOwned) {
     return 0;
@@ -72,7 +79,9 @@ int TryConnect(const std::string& dir, const std::string& className, int* fdOut,
   if (!port::ConnectTo(fd, path)) {
     const int err = errno;
     close(fd);
-    // The owner just went away, or has not finished starting.
+    // The owner just went away, or has not finished starting; or its listener is full
+    // (EAGAIN) or no longer listens while it still holds the class (ECONNREFUSED).
+    if (err == ECONNREFUSED || err == EAGAIN) *busy = PortClassRunning(className);
     if (err == ENOENT || err == ECONNREFUSED || err == EAGAIN) return 0;
     *failure = Failure(ErrorFromErrno(err), path + ": " + std::strerror(err));
     return -1;
@@ -111,10 +120,14 @@ PortReply PortConnection::Open(const std::string& className, std::uint32_t waitM
   const std::int64_t deadline = NowMs() + waitMs;
   for (;;) {
     PortReply failure;
-    const int rc = TryConnect(dir, className, &fd_, &failure);
+    bool busy = false;
+    const int rc = TryConnect(dir, className, &fd_, &failure, &busy);
     if (rc > 0) return PortReply{};
     if (rc < 0) return failure;
-    if (NowMs() >= deadline) return Failure(kErrorFileNotFound, NotRunning(className, waitMs));
+    if (NowMs() >= deadline) {
+      if (busy) return Failure(kErrorBusy, Busy(className));
+      return Failure(kErrorFileNotFound, NotRunning(className, waitMs));
+    }
     timespec nap = {0, kLookupRetryNs};
     nanosleep(&nap, nullptr);
   }

@@ -23,6 +23,7 @@
 #include "platform/base/debug.h"
 #include "platform/base/error.h"
 #include "platform/base/text.h"
+#include "platform/kernel/kernel.h"
 #include "platform/port/port.h"
 #include "platform/port/port_frame.h"
 #include "platform/port/port_paths.h"
@@ -40,6 +41,10 @@ using port::FrameStatus;
 constexpr int kListenBacklog = 16;
 constexpr int kFramesPerTurn = 64;  // then let the loop paint
 constexpr int kAcceptsPerTurn = 16;
+// Live connections at most; the one idle longest makes room for a new one.
+constexpr std::size_t kMaxConnections = 64;
+// Out of descriptors: the listener rests this long instead of waking the loop at once.
+constexpr std::uint32_t kAcceptPauseMs = 100;
 constexpr int kReplySendWaitMs = 50;  // a peer that does not read its replies is dropped
 constexpr std::size_t kNotedMessages = 64;
 constexpr std::size_t kNotedUids = 16;
@@ -52,11 +57,13 @@ std::array<std::atomic<PortHandler>, kHandlerSlots> g_handlers{};
 
 struct Connection {
   int fd = -1;
-  bool refused = false;  // a peer of another user: every request it sent is refused
+  bool refused = false;          // a peer of another user: every request it sent is refused
+  std::uint64_t lastActive = 0;  // the server's activity count at its accept or last request
 };
 
 class PortServer {
  public:
+  ClassReservation Reserve(const char16_t* className, long* ownerPid, std::string* error);
   bool Start(const char16_t* className, Hwnd mainWindow, std::string* error);
   void Stop();
 
@@ -68,6 +75,9 @@ class PortServer {
   void RefuseAll(Connection* connection);
   void Serve(Connection* connection);
   void Drop(Connection* connection);
+  void DropLongestIdle();
+  void PauseAccepting();
+  static std::uint32_t OnLoopTick(std::uint32_t nowTicks, void* context);
   // Handles one received message and sends its one reply; false when the peer must go.
   bool HandleFrame(int fd, std::size_t size);
   bool Reply(int fd, std::uint16_t type, std::int32_t status, std::string_view text);
@@ -75,7 +85,11 @@ class PortServer {
                 std::string_view* text);
   void NoteRefusedMessage(std::uint32_t message);
   void SweepStale();
-  bool TakeClass(std::string* error);
+  bool SetClass(const char16_t* className, std::string* error);
+  // kTaken when another process holds the class.
+  ClassReservation TakeClass(long* ownerPid, std::string* error);
+  bool PublishPid(std::string* error);
+  void ReleaseClass();
 
   bool running_ = false;
   Hwnd window_ = kNoHandle;
@@ -86,6 +100,9 @@ class PortServer {
   int listenFd_ = -1;
   int lockFd_ = -1;
   std::vector<std::unique_ptr<Connection>> connections_;
+  bool acceptPaused_ = false;
+  std::uint32_t resumeAcceptAt_ = 0;
+  std::uint64_t activity_ = 0;  // counts accepts and requests: orders connections by use
   std::vector<std::uint8_t> in_;
   std::vector<std::uint8_t> out_;
   std::string text_;         // reply text that is not a constant
@@ -98,12 +115,24 @@ class PortServer {
 
 PortServer g_server;
 
-bool PortServer::TakeClass(std::string* error) {
+bool PortServer::SetClass(const char16_t* className, std::string* error) {
+  className_ = className != nullptr ? ToUtf8(className) : std::string();
+  if (!port::ValidClassName(className_)) {
+    *error = "invalid class name \"" + className_ + "\"";
+    return false;
+  }
+  return port::PortDirs(&dir_, error);
+}
+
+// Locks the class file. Until PublishPid the file is empty, so clients see the class
+// starting and wait for it.
+ClassReservation PortServer::TakeClass(long* ownerPid, std::string* error) {
+  *ownerPid = 0;
   lockPath_ = port::ClassLockPath(dir_, className_);
   lockFd_ = open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kLockFileMode);
   if (lockFd_ < 0) {
     *error = lockPath_ + ": cannot open: " + std::strerror(errno);
-    return false;
+    return ClassReservation::kFailed;
   }
   struct flock lock = {};
   lock.l_type = F_WRLCK;
@@ -111,23 +140,50 @@ bool PortServer::TakeClass(std::string* error) {
   if (fcntl(lockFd_, F_OFD_SETLK, &lock) != 0) {
     long pid = 0;
     const bool owned = port::ReadClassOwner(lockPath_, &pid) == port::ClassOwner::kOwned;
+    if (owned) *ownerPid = pid;
     *error = "class \"" + className_ + "\" is already served" +
              (owned ? " by process " + std::to_string(pid) : std::string());
     close(lockFd_);
     lockFd_ = -1;
-    return false;
+    return ClassReservation::kTaken;
   }
-  // The file is never unlinked (that would let two owners lock two different files);
-  // the pid is rewritten by each owner and cleared when it stops.
-  const std::string pid = std::to_string(getpid()) + "\n";
-  if (ftruncate(lockFd_, 0) != 0 ||
-      pwrite(lockFd_, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+  if (ftruncate(lockFd_, 0) != 0) {
     *error = lockPath_ + ": cannot write: " + std::strerror(errno);
-    close(lockFd_);
-    lockFd_ = -1;
+    ReleaseClass();
+    return ClassReservation::kFailed;
+  }
+  return ClassReservation::kReserved;
+}
+
+// The file is never unlinked (that would let two owners lock two different files);
+// the pid is rewritten by each owner and cleared when it stops.
+bool PortServer::PublishPid(std::string* error) {
+  const std::string pid = std::to_string(getpid()) + "\n";
+  if (pwrite(lockFd_, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+    *error = lockPath_ + ": cannot write: " + std::strerror(errno);
     return false;
   }
   return true;
+}
+
+void PortServer::ReleaseClass() {
+  if (lockFd_ < 0) return;
+  if (ftruncate(lockFd_, 0) != 0) {
+    // The lock is released below all the same; a reader then finds the class free.
+  }
+  close(lockFd_);
+  lockFd_ = -1;
+}
+
+ClassReservation PortServer::Reserve(const char16_t* className, long* ownerPid,
+                                     std::string* error) {
+  *ownerPid = 0;
+  if (running_ || lockFd_ >= 0) {
+    *error = "the message port already holds a class";
+    return ClassReservation::kFailed;
+  }
+  if (!SetClass(className, error)) return ClassReservation::kFailed;
+  return TakeClass(ownerPid, error);
 }
 
 // Removes listeners of processes that are gone: a socket file nobody listens on answers
@@ -165,12 +221,12 @@ bool PortServer::Start(const char16_t* className, Hwnd mainWindow, std::string* 
     *error = "the message port is already running";
     return false;
   }
-  className_ = className != nullptr ? ToUtf8(className) : std::string();
-  if (!port::ValidClassName(className_)) {
-    *error = "invalid class name \"" + className_ + "\"";
-    return false;
+  // A class reserved before is kept; another one lets the reservation go.
+  const bool reserved = lockFd_ >= 0 && className != nullptr && ToUtf8(className) == className_;
+  if (!reserved) {
+    ReleaseClass();
+    if (!SetClass(className, error)) return false;
   }
-  if (!port::PortDirs(&dir_, error)) return false;
   SweepStale();
 
   socketPath_ = port::PortSocketPath(dir_, getpid());
@@ -195,7 +251,10 @@ bool PortServer::Start(const char16_t* className, Hwnd mainWindow, std::string* 
     listenFd_ = -1;
     return false;
   }
-  if (!TakeClass(error)) {
+  long ownerPid = 0;
+  if ((!reserved && TakeClass(&ownerPid, error) != ClassReservation::kReserved) ||
+      !PublishPid(error)) {
+    ReleaseClass();
     unlink(socketPath_.c_str());
     close(listenFd_);
     listenFd_ = -1;
@@ -209,12 +268,17 @@ bool PortServer::Start(const char16_t* className, Hwnd mainWindow, std::string* 
   notedCount_ = 0;
   notedUidCount_ = 0;
   running_ = true;
+  acceptPaused_ = false;
   AddLoopFd(listenFd_, &PortServer::OnListener, this);
+  AddLoopHook(&PortServer::OnLoopTick, this);
   return true;
 }
 
 void PortServer::Stop() {
-  if (!running_) return;
+  if (!running_) {
+    ReleaseClass();  // only reserved
+    return;
+  }
   running_ = false;
   for (auto& connection : connections_) {
     if (connection->fd >= 0) {
@@ -223,15 +287,12 @@ void PortServer::Stop() {
     }
   }
   connections_.clear();
+  RemoveLoopHook(&PortServer::OnLoopTick, this);
   RemoveLoopFd(listenFd_);
   unlink(socketPath_.c_str());
   close(listenFd_);
   listenFd_ = -1;
-  if (ftruncate(lockFd_, 0) != 0) {
-    // The lock is released below all the same; a reader then finds the class free.
-  }
-  close(lockFd_);
-  lockFd_ = -1;
+  ReleaseClass();
   window_ = kNoHandle;
 }
 
@@ -248,15 +309,23 @@ void PortServer::AcceptPending() {
   std::erase_if(connections_, [](const auto& c) { return c->fd < 0; });
   for (int i = 0; i < kAcceptsPerTurn; ++i) {
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) {
+      // The pending connection stays pending, so the listener would poll readable again
+      // at once: rest it instead of spinning.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+        PauseAccepting();
+      return;
+    }
     uid_t uid = 0;
     pid_t pid = 0;
     if (!port::PeerCredentials(fd, &uid, &pid)) {
       close(fd);
       continue;
     }
+    if (connections_.size() >= kMaxConnections) DropLongestIdle();
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
+    connection->lastActive = ++activity_;
     if (uid != geteuid()) {
       connection->refused = true;
       NoteRefusedPeer(uid);
@@ -293,6 +362,33 @@ void PortServer::RefuseAll(Connection* connection) {
   Drop(connection);
 }
 
+void PortServer::DropLongestIdle() {
+  Connection* oldest = nullptr;
+  for (const auto& c : connections_) {
+    if (c->fd >= 0 && (!oldest || c->lastActive < oldest->lastActive)) oldest = c.get();
+  }
+  if (!oldest) return;
+  Drop(oldest);
+  std::erase_if(connections_, [](const auto& c) { return c->fd < 0; });
+}
+
+void PortServer::PauseAccepting() {
+  if (acceptPaused_) return;
+  RemoveLoopFd(listenFd_);
+  acceptPaused_ = true;
+  resumeAcceptAt_ = GetTickCount() + kAcceptPauseMs;
+}
+
+std::uint32_t PortServer::OnLoopTick(std::uint32_t nowTicks, void* context) {
+  auto* server = static_cast<PortServer*>(context);
+  if (!server->acceptPaused_) return kInfinite;
+  if (static_cast<std::int32_t>(nowTicks - server->resumeAcceptAt_) < 0)
+    return server->resumeAcceptAt_;
+  server->acceptPaused_ = false;
+  if (server->running_) AddLoopFd(server->listenFd_, &PortServer::OnListener, server);
+  return kInfinite;
+}
+
 void PortServer::Drop(Connection* connection) {
   RemoveLoopFd(connection->fd);
   close(connection->fd);
@@ -314,6 +410,7 @@ void PortServer::Serve(Connection* connection) {
       Drop(connection);
       return;
     }
+    connection->lastActive = ++activity_;
     if (!HandleFrame(connection->fd, static_cast<std::size_t>(n))) {
       Drop(connection);
       return;
@@ -451,6 +548,11 @@ void PortServer::Dispatch(const Frame& frame, std::int32_t* status, std::string*
 }
 
 }  // namespace
+
+ClassReservation ReserveMessagePortClass(const char16_t* className, long* ownerPid,
+                                         std::string* error) {
+  return g_server.Reserve(className, ownerPid, error);
+}
 
 bool StartMessagePort(const char16_t* className, Hwnd mainWindow, std::string* error) {
   return g_server.Start(className, mainWindow, error);

@@ -5,13 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <time.h>
+
 #include <cerrno>
+#include <chrono>
+
+#include "platform/base/regular_file.h"
+#include "platform/base/stop_request.h"
 
 namespace plat::hive {
 
 namespace {
 
-constexpr mode_t kFileMode = 0644;
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kOthersAccess = 077;
+// How often a waiter looks again at a lock held elsewhere (flock has no time-out).
+constexpr long kLockRetryNs = 10'000'000;
 
 void ToIdentity(const struct stat& st, FileIdentity* id) {
   id->exists = true;
@@ -63,35 +72,21 @@ int HiveFile::Stat(FileIdentity* id) const {
   return 0;
 }
 
-int HiveFile::Read(std::string* content, FileIdentity* id) const {
-  content->clear();
+int HiveFile::Read(std::string* content, FileIdentity* id, std::string* error) const {
   *id = FileIdentity{};
-  Fd f(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
-  if (f.fd < 0) return errno == ENOENT ? 0 : errno;
   struct stat st;
-  if (::fstat(f.fd, &st) != 0) return errno;
-  if (!S_ISREG(st.st_mode)) return EISDIR;
-  content->reserve(static_cast<std::size_t>(st.st_size));
-  char buf[16384];
-  for (;;) {
-    ssize_t n = ::read(f.fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) break;
-    content->append(buf, static_cast<std::size_t>(n));
-  }
+  const ReadCaps caps{kTextFileCap, kTextLineCap};
+  if (int err = ReadRegularFile(path_, caps, content, error, &st)) return err == ENOENT ? 0 : err;
   ToIdentity(st, id);
   return 0;
 }
 
 int HiveFile::Replace(const std::string& content, FileIdentity* id, WriteHook hook) const {
-  const std::string temp = path_ + ".tmp";  // only the lock holder writes it
-  mode_t mode = kFileMode;
-  struct stat old;
-  if (::stat(path_.c_str(), &old) == 0) mode = old.st_mode & 07777;  // keep the user's mode
-  Fd f(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  // Only the lock holder writes it, so a file of this name is a leftover of a writer
+  // that died (or was planted): removed, never written through.
+  const std::string temp = path_ + ".tmp";
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return errno;
+  Fd f(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kFileMode));
   if (f.fd < 0) return errno;
   if (int err = WriteAll(f.fd, content.data(), content.size())) {
     ::unlink(temp.c_str());
@@ -123,7 +118,7 @@ int HiveFile::Replace(const std::string& content, FileIdentity* id, WriteHook ho
 
 int HiveFile::SyncToDisk() const {
   {
-    Fd f(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd f(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (f.fd < 0) return errno;
     if (::fsync(f.fd) != 0) return errno;
   }
@@ -132,18 +127,41 @@ int HiveFile::SyncToDisk() const {
   return ::fsync(d.fd) == 0 ? 0 : errno;
 }
 
-HiveFile::Lock::Lock(const HiveFile& file) {
-  const std::string lockPath = file.path() + ".lock";
-  fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kFileMode);
+HiveFile::Lock::Lock(const HiveFile& file, int timeoutMs) {
+  fd_ = ::open(file.LockPath().c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+               kFileMode);
   if (fd_ < 0) {
     error_ = errno;
     return;
   }
-  while (::flock(fd_, LOCK_EX) != 0) {
-    if (errno != EINTR) {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) {
+    error_ = errno;
+    return;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error_ = EINVAL;
+    return;
+  }
+  // A lock file of an older run may still be open to others: they could hold it.
+  if ((st.st_mode & kOthersAccess) != 0 && st.st_uid == ::geteuid()) ::fchmod(fd_, kFileMode);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
       error_ = errno;
       return;
     }
+    if (StopRequested()) {
+      error_ = EINTR;
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      error_ = ETIMEDOUT;
+      return;
+    }
+    const timespec pause{0, kLockRetryNs};
+    ::nanosleep(&pause, nullptr);  // a signal ends it early; the loop looks again
   }
 }
 

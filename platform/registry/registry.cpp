@@ -1,6 +1,7 @@
 #include "platform/registry/registry.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include "platform/base/fault.h"
 #include "platform/base/handle_table.h"
 #include "platform/base/paths.h"
+#include "platform/base/private_dir.h"
 #include "platform/base/text.h"
 #include "platform/registry/hive_document.h"
 #include "platform/registry/hive_file.h"
@@ -24,6 +26,7 @@ namespace {
 
 constexpr const char* kRootName = "HKEY_LOCAL_MACHINE";
 constexpr const char* kHiveFileName = "HKLM.reg";
+constexpr int kLockWaitMs = 2000;  // then the hive is read as it is and never written
 constexpr const char* kHeaderComment =
     "; written by OrvalisView: edit freely, the program reads it at start";
 
@@ -34,6 +37,9 @@ struct Hive {
   hive::Document doc;
   hive::FileIdentity id;
   bool loaded = false;
+  // False once the lock could not be had: changes then stay in memory, so the file of the
+  // process holding the lock is never overwritten.
+  bool writeBack = true;
 };
 
 struct OpenKey {
@@ -47,6 +53,8 @@ struct RegistryState {
   std::map<std::string, std::shared_ptr<Hive>> hives;
   HandleTable<OpenKey> keys{kTagRegistry};
   std::atomic<RegistryWriteHook> hook{nullptr};
+  std::atomic<int> lockWaitMs{kLockWaitMs};
+  std::atomic<bool> writesHeldBack{false};
 };
 
 RegistryState& State() {
@@ -96,8 +104,11 @@ int Refresh(Hive& hive, bool warn) {
   hive::FileIdentity now;
   if (int err = hive.file.Stat(&now)) return err;
   if (hive.loaded && now == hive.id) return 0;
-  std::string content;
-  if (int err = hive.file.Read(&content, &now)) return err;
+  std::string content, error;
+  if (int err = hive.file.Read(&content, &now, &error)) {
+    if (warn) DebugOutputUtf8(error + "\n");
+    return err;
+  }
   std::vector<std::uint32_t> bad;
   hive.doc = hive::Parse(content, warn ? &bad : nullptr);
   hive.id = now;
@@ -118,7 +129,23 @@ int Write(Hive& hive) {
 template <typename Change>
 int Update(Hive& hive, Change change, bool* wrote) {
   *wrote = false;
-  hive::HiveFile::Lock lock(hive.file);
+  if (!hive.writeBack) {
+    change(hive.doc);
+    return 0;
+  }
+  hive::HiveFile::Lock lock(hive.file, State().lockWaitMs.load(std::memory_order_relaxed));
+  if (lock.error() == ETIMEDOUT || lock.error() == EINTR) {
+    // Another process keeps the lock (or we are asked to stop): go on with the file as it
+    // is, which the atomic replace keeps whole, and write nothing back.
+    if (lock.error() == ETIMEDOUT)
+      DebugOutputUtf8("the settings file is locked by another process: " + hive.file.LockPath() +
+                      "\n");
+    hive.writeBack = false;
+    State().writesHeldBack.store(true, std::memory_order_relaxed);
+    if (int err = Refresh(hive, false)) return err;
+    change(hive.doc);
+    return 0;
+  }
   if (lock.error()) return lock.error();
   if (int err = Refresh(hive, false)) return err;
   const bool fresh = hive.doc.entries.empty();
@@ -138,6 +165,15 @@ int Update(Hive& hive, Change change, bool* wrote) {
 
 void SetRegistryWriteHook(RegistryWriteHook hook) {
   State().hook.store(hook, std::memory_order_release);
+}
+
+void SetRegistryLockWait(int milliseconds) {
+  State().lockWaitMs.store(milliseconds < 0 ? kLockWaitMs : milliseconds,
+                           std::memory_order_relaxed);
+}
+
+bool RegistryWritesHeldBack() {
+  return State().writesHeldBack.load(std::memory_order_relaxed);
 }
 
 std::int32_t RegCreateKey(Hkey parent, const char16_t* subKey, std::uint32_t options, Hkey* result,
@@ -164,10 +200,15 @@ std::int32_t RegCreateKey(Hkey parent, const char16_t* subKey, std::uint32_t opt
 
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!hive) {
-    const std::string folder = DeviceRoot() + "/registry";
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    std::filesystem::create_directories(DeviceRoot(), ec);
     if (ec) return Code(ErrorFromErrno(ec.value()));
+    const std::string folder = DeviceRoot() + "/registry";
+    std::string why;
+    if (!MakePrivateDir(folder, "registry folder", &why)) {
+      DebugOutputUtf8(why + "\n");
+      return Code(kErrorAccessDenied);
+    }
     const std::string file = folder + "/" + kHiveFileName;
     std::shared_ptr<Hive>& slot = s.hives[file];
     if (!slot) slot = std::make_shared<Hive>(file);

@@ -6,7 +6,10 @@
 // other's values) and replaces it atomically (temporary file in the same folder,
 // rename), so a process killed at any moment leaves the old or the new file; closing a
 // key after a change makes the file and its folder entry durable (fsync). A set that
-// changes nothing does not touch the file.
+// changes nothing does not touch the file. The folder is the user's alone (0700, refused
+// when it is another's or others can write it), and so are the file and its lock (0600);
+// the file must be a regular one of at most 16 MB. The lock is waited for at most 2 s;
+// after that the file is read as it is and changes are no longer written back.
 //
 // Key and value names compare without regard to ASCII case. When a value appears twice
 // in a key, the first one is read and updated; the later ones are kept as they are.
@@ -56,5 +59,12 @@ std::int32_t RegSetValue(Hkey key, const char16_t* name, std::uint32_t type, con
 // "temp-closed" and "renamed", so a test can end the process at any of them.
 using RegistryWriteHook = void (*)(const char* stage);
 void SetRegistryWriteHook(RegistryWriteHook hook);
+// Test seam: how long a change waits for another process's file lock (default 2000 ms;
+// negative restores it).
+void SetRegistryLockWait(int milliseconds);
+
+// True once a change was kept in memory only, because another process held the file
+// lock past the wait (said once on the debug output) or a stop was requested meanwhile.
+bool RegistryWritesHeldBack();
 
 }  // namespace plat

@@ -1,4 +1,5 @@
-// SIGINT and SIGTERM as a close request: the handler only writes a byte to a pipe that
+// SIGINT and SIGTERM as a close request: the handler only raises the stop request (so
+// that a wait or read of the start-up gives up at once) and writes a byte to a pipe that
 // the message loop watches, and the loop turns it into RequestCloseAll on the GUI thread.
 // (A signalfd would need the signals blocked in every thread, including threads that
 // libraries start before us.)
@@ -10,6 +11,7 @@
 #include <mutex>
 
 #include "platform/base/debug.h"
+#include "platform/base/stop_request.h"
 #include "platform/window/window_system.h"
 
 namespace plat {
@@ -19,6 +21,7 @@ int signalPipe[2] = {-1, -1};
 
 void OnSignal(int) {
   const int saved = errno;
+  RequestStop();
   const char byte = 1;
   if (write(signalPipe[1], &byte, 1) < 0) {
     // The pipe is full: a close request is already waiting.

@@ -104,7 +104,7 @@ bool OpenSdl(std::int32_t* width, std::int32_t* height, std::string* error) {
   sdl.width = *width;
   sdl.height = *height;
   sdl.redraw = true;
-  OpenSdlAlert();  // silent when there is no audio device
+  OpenSdlAlert();  // the audio device opens with the first alert
   return true;
 }
 

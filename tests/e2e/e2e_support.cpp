@@ -19,13 +19,52 @@ std::string Binary(const std::string& name) {
   return std::string(ORVALIS_BIN_DIR) + "/" + name;
 }
 
+std::string FindProgram(const std::string& name) {
+  const char* path = getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    std::size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
 namespace {
 
+std::string ProgramPath(const std::string& program) {
+  return program.find('/') == std::string::npos ? Binary(program) : program;
+}
+
+// The parent's environment with `changes` applied, built before the fork.
+std::vector<std::string> ChildEnvironment(const EnvChanges& changes) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const std::string& c : changes) replaced = replaced || c.substr(0, c.find('=')) == name;
+    if (!replaced) env.push_back(entry);
+  }
+  for (const std::string& c : changes) {
+    if (c.find('=') != std::string::npos) env.push_back(c);
+  }
+  return env;
+}
+
 pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
-            const std::string& outPath, const std::string& errPath) {
+            const std::string& outPath, const std::string& errPath, const EnvChanges& changes) {
   std::vector<std::string> argvStrings;
-  argvStrings.push_back(Binary(program));
+  argvStrings.push_back(ProgramPath(program));
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
+  std::vector<std::string> envStrings = ChildEnvironment(changes);
+  std::vector<char*> argv, envp;
+  for (auto& s : argvStrings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  for (auto& s : envStrings) envp.push_back(s.data());
+  envp.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     int in = open("/dev/null", O_RDONLY);
@@ -34,10 +73,7 @@ pid_t Spawn(const std::string& program, const std::vector<std::string>& args,
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    std::vector<char*> argv;
-    for (auto& s : argvStrings) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   return pid;
@@ -66,11 +102,12 @@ std::string TempPath(const std::string& suffix) {
 
 }  // namespace
 
-ToolResult Run(const std::string& program, const std::vector<std::string>& args, int timeoutMs) {
+ToolResult Run(const std::string& program, const std::vector<std::string>& args, int timeoutMs,
+               const EnvChanges& env) {
   std::string base = TempPath("");
   std::string outPath = base + ".out", errPath = base + ".err";
   ToolResult result;
-  pid_t pid = Spawn(program, args, outPath, errPath);
+  pid_t pid = Spawn(program, args, outPath, errPath, env);
   int status = 0;
   result.exitCode = WaitChild(pid, timeoutMs, &status);
   if (result.exitCode == -1) {
@@ -86,9 +123,11 @@ ToolResult Run(const std::string& program, const std::vector<std::string>& args,
 }
 
 Background::Background(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& outputDir)
-    : outPath_(outputDir + "/" + program + ".out"), errPath_(outputDir + "/" + program + ".err") {
-  pid_ = Spawn(program, args, outPath_, errPath_);
+                       const std::string& outputDir, const EnvChanges& env) {
+  const std::string name = program.substr(program.rfind('/') + 1);
+  outPath_ = outputDir + "/" + name + ".out";
+  errPath_ = outputDir + "/" + name + ".err";
+  pid_ = Spawn(program, args, outPath_, errPath_, env);
 }
 
 Background::~Background() {

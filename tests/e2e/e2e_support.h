@@ -13,6 +13,11 @@
 namespace e2e {
 
 std::string Binary(const std::string& name);  // build/<name>
+// A system program found on PATH (its full path), or "" when there is none.
+std::string FindProgram(const std::string& name);
+
+// Changes to a child's environment: "NAME=VALUE" sets, a bare "NAME" removes.
+using EnvChanges = std::vector<std::string>;
 
 struct ToolResult {
   int exitCode = -1;
@@ -20,8 +25,9 @@ struct ToolResult {
   std::string err;
 };
 // Runs a program to its end (at most `timeoutMs`; killed after that, exit code -1).
+// `program` is one of ours (build/<program>) or, given with a slash, that file.
 ToolResult Run(const std::string& program, const std::vector<std::string>& args,
-               int timeoutMs = 20000);
+               int timeoutMs = 20000, const EnvChanges& env = {});
 inline ToolResult Ctl(const std::vector<std::string>& args) {
   return Run("orvalis-ctl", args);
 }
@@ -30,7 +36,7 @@ inline ToolResult Ctl(const std::vector<std::string>& args) {
 class Background {
  public:
   Background(const std::string& program, const std::vector<std::string>& args,
-             const std::string& outputDir);
+             const std::string& outputDir, const EnvChanges& env = {});
   ~Background();  // kills it if still running
   Background(const Background&) = delete;
   Background& operator=(const Background&) = delete;

@@ -139,9 +139,11 @@ class ContactCounter : public touchtool::TouchSink {
 
 TEST_F(RawTouchE2E, RecordingWithGesturesShowsEveryContactOnce) {
   Start({});
-  const std::string dir = testing_support::RecordingsDir() + "/";
-  const std::string events = dir + "Wacom_ISDv4_E6_Finger.double-center-circle.events";
-  const std::string desc = dir + "Wacom_ISDv4_E6_Finger.desc";
+  const std::string events =
+      testing_support::RecordingPath("Wacom_ISDv4_E6_Finger.double-center-circle.events");
+  const std::string desc = testing_support::RecordingPath("Wacom_ISDv4_E6_Finger.desc");
+  ASSERT_TRUE(testing_support::InputExists(events));
+  ASSERT_TRUE(testing_support::InputExists(desc));
   ContactCounter expected;
   touchtool::ReplayOptions options;
   options.screen = {800, 480};

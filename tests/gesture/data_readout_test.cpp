@@ -163,7 +163,7 @@ TEST_F(DataReadoutTest, ShowWarningWritesSoundsAndShows) {
     const std::uint32_t before = plat::AlertCount();
     ShowWarning(u"\nContacts Warning: Contact information out of declared range!", c.beep);
     EXPECT_EQ(plat::DebugCaptured(),
-              "\nContacts Warning: Contact information out of declared range!");
+              "\nContacts Warning: Contact information out of declared range!\n");
     EXPECT_EQ(plat::AlertCount() - before, c.alerts);
     EXPECT_EQ(ReadoutText(), c.text);
   }

@@ -91,6 +91,7 @@ class PipelineTest : public ::testing::Test {
     Settings.ShowIDWarning = 1;
     GestureCounters = {};
     SessionStats = {};
+    EndedSessions = {};
     ReadoutState = {};
     DuplicateIdFlag = 0;
     LiftSeenFlag.store(0);

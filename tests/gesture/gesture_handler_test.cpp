@@ -46,7 +46,7 @@ TEST_F(StatisticsTest, BeginFivePansTwoHoldsEnd) {
       "Statistics: 10 G/sec Count: 7 in 700ms  Pan: 5   Scroll: 0   Direct Manipulation: 0   Hold: "
       "2   "
       "Select: 0   Double Select: 0";
-  EXPECT_EQ(plat::DebugCaptured(), line) << "exactly one line, no line end added";
+  EXPECT_EQ(plat::DebugCaptured(), line + "\n") << "exactly one line";
   EXPECT_EQ(ReadoutText(), line);
   EXPECT_EQ(GestureCounters.total, 9u);
 }
@@ -69,7 +69,7 @@ TEST_P(SessionTest, GivesTheStatisticsOfTheLastSession) {
   std::string captured = plat::DebugCaptured();
   std::size_t last = captured.rfind("Statistics: ");
   ASSERT_NE(last, std::string::npos) << captured;
-  EXPECT_EQ(captured.substr(last), c.line);
+  EXPECT_EQ(captured.substr(last), c.line + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,7 +162,56 @@ TEST_F(StatisticsTest, MessagesAfterEndGoOnCounting) {
   // The statistics message reads the per-kind counts when it is handled.
   OnStatistics();
   EXPECT_EQ(plat::DebugCaptured().substr(plat::DebugCaptured().rfind("Statistics: ")),
-            StatisticsLine(500, 1, 2, 2, 0, 0, 1, 0, 0));
+            StatisticsLine(500, 1, 2, 2, 0, 0, 1, 0, 0) + "\n");
+}
+
+// Sessions played back to back: each END is handled before the statistics message of the
+// one before it.
+TEST_F(StatisticsTest, BackToBackSessionsEachReportTheirOwnFigures) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> ids;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"two sessions",
+       {kGidBegin, kGidPan, kGidEnd, kGidBegin, kGidHold, kGidHold, kGidSelect, kGidEnd},
+       {StatisticsLine(99999, 1, 0, 1, 0, 0, 0, 0, 0),
+        StatisticsLine(99999, 3, 0, 0, 0, 0, 2, 1, 0)}},
+      {"three sessions",
+       {kGidBegin, kGidPan, kGidEnd, kGidBegin, kGidScroll, kGidScroll, kGidEnd, kGidBegin,
+        kGidEnd},
+       {StatisticsLine(99999, 1, 0, 1, 0, 0, 0, 0, 0),
+        StatisticsLine(99999, 2, 0, 0, 2, 0, 0, 0, 0),
+        StatisticsLine(99999, 0, 0, 0, 0, 0, 0, 0, 0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::DebugCaptureBegin();
+    for (std::uint32_t id : c.ids) ASSERT_TRUE(plat::DeliverGesture(MainWindow, Gesture(id)));
+    Pump();
+    std::vector<std::string> lines;
+    const std::string captured = plat::DebugCaptured();
+    for (std::size_t at = captured.find("Statistics: "); at != std::string::npos;
+         at = captured.find("Statistics: ", at + 1))
+      lines.push_back(captured.substr(at, captured.find('\n', at) - at));
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+TEST_F(StatisticsTest, EveryEndWritesTheWholeCountOfLostPacketsWhenItChanged) {
+  PacketQueue.dropped.store(1904);
+  Play({{kGidBegin, 0}, {kGidEnd, 1}});
+  Play({{kGidBegin, 2}, {kGidEnd, 3}});
+  PacketQueue.dropped.store(1905);
+  Play({{kGidBegin, 4}, {kGidEnd, 5}});
+  const std::string captured = plat::DebugCaptured();
+  const std::string line = "TouchReader: 1904 raw touch packets dropped so far\n";
+  EXPECT_NE(captured.find(line), std::string::npos) << captured;
+  EXPECT_EQ(captured.find(line), captured.rfind(line)) << "said once while it stays";
+  EXPECT_NE(captured.find("TouchReader: 1905 raw touch packets dropped so far\n"),
+            std::string::npos);
+  PacketQueue.dropped.store(0);
 }
 
 TEST_F(StatisticsTest, ShowStatisticsOffWritesNothing) {
@@ -251,7 +300,7 @@ TEST_F(OnGestureTest, RawPacketsAreDrainedOnlyInTheRawDisplayModes) {
     EXPECT_EQ(PacketQueue.count.load(), raw ? 0u : 1u);
     if (raw) {
       EXPECT_EQ(debug.find("TP[1 of 3]: "), 0u) << debug;
-      EXPECT_EQ(debug.size() - debug.rfind("\nWarning, Duplicate dwID found!"), 31u)
+      EXPECT_EQ(debug.size() - debug.rfind("\nWarning, Duplicate dwID found!\n"), 32u)
           << "the warning comes last, after the dump";
       EXPECT_EQ(ReadoutText(), "\nWarning, Duplicate dwID found!");
     } else {
@@ -279,7 +328,7 @@ TEST_F(OnGestureTest, TheDuplicateIdentifierWarningIsShownOncePerMessage) {
   const std::uint32_t alerts = plat::AlertCount();
   DuplicateIdFlag = 1;
   Play({{kGidBegin, 0}});
-  EXPECT_EQ(plat::DebugCaptured(), "\nWarning, Duplicate dwID found!");
+  EXPECT_EQ(plat::DebugCaptured(), "\nWarning, Duplicate dwID found!\n");
   EXPECT_EQ(ReadoutText(), "\nWarning, Duplicate dwID found!")
       << "shown after the BEGIN cleared the readout";
   EXPECT_EQ(DuplicateIdFlag, 0u);

@@ -22,10 +22,9 @@ struct Box {
 
 // A rectangle drawn with the black one-pixel outline: its edges (right and bottom
 // excluded) are black, the pixel just inside each corner is the fill, the pixels just
-// outside are `outside`. Opaque text wider than its box covers the middle of the sides:
-// "DOUBLESELECT" in the bold system font is wider than 200 pixels.
-void ExpectOutlinedBox(const Box& b, plat::ColorRef fill, plat::ColorRef outside,
-                       bool sidesUnderText = false) {
+// outside are `outside`. The middle of the sides is black too: opaque text wider than
+// its box would cover it.
+void ExpectOutlinedBox(const Box& b, plat::ColorRef fill, plat::ColorRef outside) {
   SCOPED_TRACE(::testing::Message()
                << "box " << b.left << "," << b.top << "-" << b.right << "," << b.bottom);
   for (auto [x, y] : {std::pair{b.left, b.top},
@@ -35,10 +34,8 @@ void ExpectOutlinedBox(const Box& b, plat::ColorRef fill, plat::ColorRef outside
                       {(b.left + b.right) / 2, b.top}}) {
     EXPECT_EQ(CanvasPixel(x, y), kBlack) << x << "," << y;
   }
-  if (!sidesUnderText) {
-    EXPECT_EQ(CanvasPixel(b.left, (b.top + b.bottom) / 2), kBlack);
-    EXPECT_EQ(CanvasPixel(b.right - 1, (b.top + b.bottom) / 2), kBlack);
-  }
+  EXPECT_EQ(CanvasPixel(b.left, (b.top + b.bottom) / 2), kBlack);
+  EXPECT_EQ(CanvasPixel(b.right - 1, (b.top + b.bottom) / 2), kBlack);
   for (auto [x, y] : {std::pair{b.left + 1, b.top + 1},
                       {b.right - 2, b.top + 1},
                       {b.left + 1, b.bottom - 2},
@@ -53,12 +50,15 @@ void ExpectOutlinedBox(const Box& b, plat::ColorRef fill, plat::ColorRef outside
   }
 }
 
-// Text drawn in `color` on `background`, centred in `area` (within two pixels).
+// Text drawn in `color` on `background`, centred in `area` (within two pixels) and whole:
+// its ink keeps clear of the area's edges, so nothing of it is cut off.
 void ExpectCentredText(const plat::Rect& area, plat::ColorRef color, plat::ColorRef background) {
   SCOPED_TRACE(::testing::Message() << "text in " << area.left << "," << area.top);
   const plat::Rect inner = {area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
   const plat::Rect ink = InkBox(inner, background);
   ASSERT_LT(ink.left, ink.right) << "no text";
+  EXPECT_GT(ink.left, inner.left);
+  EXPECT_LT(ink.right, inner.right);
   EXPECT_NEAR((ink.left + ink.right) / 2.0, (area.left + area.right) / 2.0, 2.0);
   EXPECT_NEAR((ink.top + ink.bottom) / 2.0, (area.top + area.bottom) / 2.0, 2.0);
   EXPECT_GT(CountPixels(inner, color), 10);
@@ -76,7 +76,7 @@ TEST_F(BackgroundTest, DefaultPanelGeometryAndColours) {
 
   const int tops[] = {80, 140, 200, 260, 320};
   for (int top : tops) {
-    ExpectOutlinedBox({20, top, 220, top + 40}, kBox, kFrame, top == 260);
+    ExpectOutlinedBox({20, top, 220, top + 40}, kBox, kFrame);
     ExpectCentredText({20, top, 220, top + 40}, kFrame, kBox);
   }
   // Between the boxes, the frame's fill.

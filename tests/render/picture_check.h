@@ -16,6 +16,7 @@
 #include "platform/base/types.h"
 #include "platform/draw/surface.h"
 #include "render/drawing_kit.h"
+#include "support/test_env.h"
 #include "tests/render/canvas_pixels.h"
 
 namespace render_test {
@@ -68,11 +69,12 @@ inline ::testing::AssertionResult MatchesReference(const std::string& name,
     return ::testing::AssertionSuccess() << "reference written: " << reference;
   }
 
+  ::testing::AssertionResult present = testing_support::InputExists(reference);
+  if (!present) return present << " (ORVALIS_UPDATE_REFERENCES=1 writes it)";
   cairo_surface_t* expected = cairo_image_surface_create_from_png(reference.c_str());
   if (cairo_surface_status(expected) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(expected);
-    return ::testing::AssertionFailure()
-           << "no reference " << reference << " (ORVALIS_UPDATE_REFERENCES=1 writes it)";
+    return ::testing::AssertionFailure() << "cannot read the reference " << reference;
   }
   const int width = cairo_image_surface_get_width(actual);
   const int height = cairo_image_surface_get_height(actual);

@@ -1,8 +1,12 @@
 // Loading the wallpaper file and showing it under the panel (BkMode 1).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 
+#include "platform/base/debug.h"
 #include "tests/render/bmp_file.h"
 #include "tests/render/canvas_pixels.h"
 #include "tests/render/picture_check.h"
@@ -52,6 +56,30 @@ TEST_F(WallpaperTest, BadFilesAreRefusedAndReleaseTheHeldBitmap) {
     WriteWallpaper(c.contents);
     EXPECT_FALSE(LoadWallpaper());
     ExpectNothingHeld();
+  }
+}
+
+TEST_F(WallpaperTest, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  const std::string path = dirs_.root() + "/FlashDisk/Fennwick/WallpaperKestrin.bmp";
+  const struct {
+    const char* name;
+    void (*make)(const std::string& path);
+  } cases[] = {
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+      {"a directory", [](const std::string& p) { std::filesystem::create_directory(p); }},
+      {"/dev/zero", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteWallpaper(QuadrantWallpaper(24));
+    ASSERT_TRUE(LoadWallpaper());
+    std::filesystem::remove(path);
+    c.make(path);
+    plat::DebugCaptureBegin();
+    EXPECT_FALSE(LoadWallpaper());
+    EXPECT_EQ(plat::DebugCaptureEnd(), "bitmap refused: " + path + ": not a regular file\n");
+    ExpectNothingHeld();
+    std::filesystem::remove(path);
   }
 }
 

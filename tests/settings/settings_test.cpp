@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_state.h"
@@ -329,23 +331,103 @@ TEST_F(SettingsStore, FailedWriteBacksAreIgnored) {
   EXPECT_EQ(File(), kComment + kHeader) << "the key exists, no value reached it";
 }
 
-TEST_F(SettingsStore, PrintsOneLinePerValueInTableOrder) {
-  WriteFile(dirs_.RegistryFile(),
-            kHeader + "\"FileName\"=\"a \\\"b\\\"\"\n\"RawOffsetX\"=dword:80000000\n");
-  LoadSettings();
+// What --print-settings shows after a first run on an 800x480 screen, in table order:
+// units where a value has one, colours also as their colour reference.
+const char* const kPrintedFirstRun[] = {
+    "DisplayMode = 2",
+    "ShowTrailing = 1",
+    "ShowData = 1",
+    "ShowContact = 0",
+    "RawOffsetX = 0 pixels",
+    "RawOffsetY = -15 pixels",
+    "GestureOffsetX = 0 pixels",
+    "GestureOffsetY = -10 pixels",
+    "ButtonX = 40 pixels",
+    "ButtonY = 400 pixels",
+    "GestInfoPan_X = 20 pixels",
+    "GestInfoPan_Y = 120 pixels",
+    "GestInfoScroll_X = 20 pixels",
+    "GestInfoScroll_Y = 180 pixels",
+    "GestInfoSelect_X = 20 pixels",
+    "GestInfoSelect_Y = 240 pixels",
+    "GestInfoDblSelect_X = 20 pixels",
+    "GestInfoDblSelect_Y = 300 pixels",
+    "GestInfoHold_X = 20 pixels",
+    "GestInfoHold_Y = 360 pixels",
+    "GestInfoBkColor = 10066329 (0x00999999)",
+    "GestInfoBkColor_2 = 15132390 (0x00E6E6E6)",
+    "GestInfoDisTxtColor = 15132390 (0x00E6E6E6)",
+    "WindowX = 20 pixels",
+    "WindowY = 390 pixels",
+    "BkMode = 0",
+    "BkColor = 16777215 (0x00FFFFFF)",
+    "DMColor = 10066329 (0x00999999)",
+    "PANColor = 255 (0x000000FF)",
+    "SCROLLColor = 65280 (0x0000FF00)",
+    "SELECTColor = 16711935 (0x00FF00FF)",
+    "DSELECTColor = 65535 (0x0000FFFF)",
+    "HOLDColor = 16776960 (0x00FFFF00)",
+    "ShowDM = 0",
+    "ShowPAN = 1",
+    "ShowSCROLL = 1",
+    "ShowSELECT = 1",
+    "ShowDSELECT = 1",
+    "ShowHOLD = 1",
+    "ShowGestureIcons = 1",
+    "ShowStatistics = 1",
+    "ShowInitialWarning = 1",
+    "ShowIDWarning = 0",
+    "ShowContactsWarning = 0",
+    "ContactsMin = 12 quarter pixels",
+    "ContactsMax = 80 quarter pixels",
+    "MacroMode = 20871",
+    "FileName = \"\"",
+    "BkImage = \"\"",
+};
+static_assert(sizeof kPrintedFirstRun / sizeof kPrintedFirstRun[0] == kValueCount);
+
+std::vector<std::string> PrintedLines() {
   std::FILE* out = std::tmpfile();
-  ASSERT_NE(out, nullptr);
+  EXPECT_NE(out, nullptr);
+  if (!out) return {};
   EXPECT_EQ(PrintSettings(out), 0);
   std::rewind(out);
-  std::string text;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, out)) text += buf;
+  std::vector<std::string> lines;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, out)) {
+    std::string line = buf;
+    EXPECT_EQ(line.back(), '\n') << line;
+    line.pop_back();
+    lines.push_back(line);
+  }
   std::fclose(out);
-  EXPECT_EQ(text.rfind("DisplayMode = 2\nShowTrailing = 1\n", 0), 0u) << text;
-  EXPECT_NE(text.find("\nRawOffsetX = -2147483648\nRawOffsetY = -15\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nMacroMode = 20871\nFileName = \"a \"b\"\"\nBkImage = \"\"\n"),
-            std::string::npos);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 49);
+  return lines;
+}
+
+TEST_F(SettingsStore, PrintsOneLinePerValueInTableOrder) {
+  LoadSettings();
+  EXPECT_EQ(PrintedLines(),
+            std::vector<std::string>(std::begin(kPrintedFirstRun), std::end(kPrintedFirstRun)));
+}
+
+// Stored values as they come: extreme numbers keep their unit, negative colours show
+// their full 32 bits, strings keep their quotes.
+TEST_F(SettingsStore, PrintsStoredValuesWithTheirUnitAndColourReference) {
+  WriteFile(dirs_.RegistryFile(), kHeader +
+                                      "\"FileName\"=\"a \\\"b\\\"\"\n"
+                                      "\"RawOffsetX\"=dword:80000000\n"
+                                      "\"ContactsMax\"=dword:ffffffff\n"
+                                      "\"PANColor\"=dword:ffffffff\n"
+                                      "\"BkColor\"=dword:00123456\n");
+  LoadSettings();
+  std::vector<std::string> expected(std::begin(kPrintedFirstRun), std::end(kPrintedFirstRun));
+  const std::pair<std::size_t, const char*> changed[] = {
+      {4, "RawOffsetX = -2147483648 pixels"}, {45, "ContactsMax = -1 quarter pixels"},
+      {28, "PANColor = -1 (0xFFFFFFFF)"},     {26, "BkColor = 1193046 (0x00123456)"},
+      {47, "FileName = \"a \"b\"\""},
+  };
+  for (const auto& [index, line] : changed) expected[index] = line;
+  EXPECT_EQ(PrintedLines(), expected);
 }
 
 // A child process runs a first load and is killed at the n-th step of the file writes.

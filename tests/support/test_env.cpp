@@ -82,7 +82,21 @@ std::string FixturePath(const std::string& name) {
 std::string RecordingsDir() {
   const char* env = getenv("ORVALIS_RECORDINGS");
   if (env && *env) return env;
-  return std::string(ORVALIS_SOURCE_DIR) + "/../shared/recordings";
+  return std::string(ORVALIS_SOURCE_DIR) + "/data/recordings";
+}
+
+std::string RecordingPath(const std::string& name) {
+  return RecordingsDir() + "/" + name;
+}
+
+::testing::AssertionResult InputExists(const std::string& path) {
+  std::error_code ec;
+  if (fs::exists(path, ec)) return ::testing::AssertionSuccess();
+  ::testing::AssertionResult failure = ::testing::AssertionFailure();
+  failure << "test input missing: " << path;
+  const char* env = getenv("ORVALIS_RECORDINGS");
+  if (env && *env) failure << " (ORVALIS_RECORDINGS is " << env << ")";
+  return failure;
 }
 
 }  // namespace testing_support

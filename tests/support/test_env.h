@@ -2,6 +2,8 @@
 // fresh temporary directories, exported as ORVALIS_ROOT and ORVALIS_RUNTIME_DIR and made
 // the device root. Removed again at the end.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace testing_support {
@@ -25,8 +27,15 @@ class TestDirs {
 // Whole-file helpers for fixtures.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& contents);
-// The folder of checked-in fixtures (tests/fixtures) and of the shared recordings.
+// A checked-in fixture: tests/fixtures/<name>.
 std::string FixturePath(const std::string& name);
+// The touch screen recordings: $ORVALIS_RECORDINGS, else data/recordings in the source
+// tree; RecordingPath is one file in it.
 std::string RecordingsDir();
+std::string RecordingPath(const std::string& name);
+// Success when a test's input file (or folder) exists, else a failure naming it. Every
+// test checks its inputs with it before opening them:
+//   ASSERT_TRUE(testing_support::InputExists(path));
+::testing::AssertionResult InputExists(const std::string& path);
 
 }  // namespace testing_support

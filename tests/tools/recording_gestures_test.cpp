@@ -55,16 +55,20 @@ class RecognizerFeed : public touchtool::TouchSink, public plat::GestureSink {
 };
 
 void Replay(const std::string& events, const std::string& desc, RecognizerFeed* feed) {
-  std::string dir = testing_support::RecordingsDir() + "/";
+  const std::string eventsPath = testing_support::RecordingPath(events);
+  const std::string descPath = testing_support::RecordingPath(desc);
+  ASSERT_TRUE(testing_support::InputExists(eventsPath));
+  ASSERT_TRUE(testing_support::InputExists(descPath));
   touchtool::ReplayOptions options;
   options.screen = {800, 480};
   std::string error;
-  ASSERT_TRUE(touchtool::ReplayEvemuFile(dir + events, dir + desc, options, feed, &error)) << error;
+  ASSERT_TRUE(touchtool::ReplayEvemuFile(eventsPath, descPath, options, feed, &error)) << error;
 }
 
 TEST(RecordingGestures, TwoFingerCircleRotatesSmoothly) {
   RecognizerFeed feed;
-  Replay("Wacom_ISDv4_E6_Finger.double-center-circle.events", "Wacom_ISDv4_E6_Finger.desc", &feed);
+  ASSERT_NO_FATAL_FAILURE(Replay("Wacom_ISDv4_E6_Finger.double-center-circle.events",
+                                 "Wacom_ISDv4_E6_Finger.desc", &feed));
   std::vector<plat::GestureRecord> rotates = feed.Of(plat::kGidRotate);
   ASSERT_GE(rotates.size(), 20u);
   EXPECT_EQ(rotates.front().flags & plat::kGfBegin, plat::kGfBegin);
@@ -88,7 +92,7 @@ TEST(RecordingGestures, TwoFingerCircleRotatesSmoothly) {
 
 TEST(RecordingGestures, TwoFingerScrollPansWithTheFingerDistance) {
   RecognizerFeed feed;
-  Replay("EP0430M09.2-finger-scroll-down.events", "EP0430M09.desc", &feed);
+  ASSERT_NO_FATAL_FAILURE(Replay("EP0430M09.2-finger-scroll-down.events", "EP0430M09.desc", &feed));
   std::vector<plat::GestureRecord> pans = feed.Of(plat::kGidPan);
   ASSERT_GE(pans.size(), 10u);
   int twoFinger = 0;
@@ -104,8 +108,8 @@ TEST(RecordingGestures, TwoFingerScrollPansWithTheFingerDistance) {
 
 TEST(RecordingGestures, FastTapsAreSelects) {
   RecognizerFeed feed;
-  Replay("Atmel_maXTouch_Touchscreen.1-finger-fast-taps.events", "Atmel_maXTouch_Touchscreen.desc",
-         &feed);
+  ASSERT_NO_FATAL_FAILURE(Replay("Atmel_maXTouch_Touchscreen.1-finger-fast-taps.events",
+                                 "Atmel_maXTouch_Touchscreen.desc", &feed));
   std::size_t taps = feed.Of(plat::kGidSelect).size() + feed.Of(plat::kGidDoubleSelect).size();
   EXPECT_GE(taps, 3u);
   EXPECT_EQ(feed.Of(plat::kGidBegin).size(), feed.Of(plat::kGidEnd).size());

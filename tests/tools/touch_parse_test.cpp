@@ -160,6 +160,47 @@ TEST(TouchToolOptions, ReadsSourcesAndOptions) {
   EXPECT_EQ(o.bytes, 45u);
 }
 
+TEST(TouchToolOptions, LongOptionsTakeTheirValueAttachedOrNext) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    const char* mentions;  // in the error when !ok
+  } cases[] = {
+      {{"--screen=1024x600", "--class=Other", "--evemu=a.events", "--desc=a.desc"}, true, ""},
+      {{"--screen", "1024x600", "--class", "Other", "--evemu", "a.events", "--desc", "a.desc"},
+       true,
+       ""},
+      {{"--wait-window=0", "send", "--bytes=45"}, true, ""},
+      {{"--screen"}, false, "--screen needs WxH"},
+      {{"send", "x=1", "--screen"}, true, ""},  // send takes the rest as points
+      {{"--screen=", "send", "x=1"}, false, "bad size \"\""},
+      {{"--class=", "send", "x=1"}, false, "empty class name"},
+      {{"--fast=1", "--evemu", "a"}, false, "--fast takes no value"},
+      {{"--bogus=1", "send", "x=1"}, false, "unknown argument \"--bogus\""},
+  };
+  for (const Case& c : cases) {
+    ToolOptions o;
+    std::string error;
+    ASSERT_EQ(ParseToolOptions(c.args, &o, &error), c.ok) << c.args[0] << ": " << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+      continue;
+    }
+    if (o.source == SourceKind::kEvemu) {
+      EXPECT_EQ(o.screen.width, 1024);
+      EXPECT_EQ(o.screen.height, 600);
+      EXPECT_EQ(o.className, "Other");
+      EXPECT_EQ(o.path, "a.events");
+      EXPECT_EQ(o.descPath, "a.desc");
+    } else if (o.source == SourceKind::kSendBytes) {
+      EXPECT_EQ(o.waitWindowS, 0u);
+      EXPECT_EQ(o.bytes, 45u);
+    } else {
+      EXPECT_EQ(o.points, (std::vector<std::string>{"x=1", "--screen"}));
+    }
+  }
+}
+
 TEST(TouchToolOptions, WrongUsageSaysWhat) {
   struct Case {
     std::vector<std::string> args;

@@ -108,6 +108,7 @@ std::string DeviceOf(const std::string& file) {
 
 TEST(TouchRecordings, EachReplaysWithTheContactsItHolds) {
   const std::string dir = testing_support::RecordingsDir();
+  ASSERT_TRUE(testing_support::InputExists(dir));
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string ext = entry.path().extension().string();
@@ -122,6 +123,7 @@ TEST(TouchRecordings, EachReplaysWithTheContactsItHolds) {
     const std::string text = testing_support::ReadFile(path);
     const bool ownDescription = text.find("\nN:") != std::string::npos;
     const std::string desc = ownDescription ? "" : dir + "/" + DeviceOf(file) + ".desc";
+    ASSERT_TRUE(testing_support::InputExists(ownDescription ? path : desc));
     const std::string descText = testing_support::ReadFile(ownDescription ? path : desc);
     const bool slots = descText.find("\nA: 2f ") != std::string::npos;
 
@@ -142,7 +144,6 @@ TEST(TouchRecordings, EachReplaysWithTheContactsItHolds) {
 }
 
 TEST(TouchRecordings, SizesComeOnlyFromDevicesThatReportThem) {
-  const std::string dir = testing_support::RecordingsDir();
   struct Case {
     const char* events;
     const char* desc;
@@ -165,10 +166,12 @@ TEST(TouchRecordings, SizesComeOnlyFromDevicesThatReportThem) {
       }
       int masked = 0, unmasked = 0, zeroSize = 0;
     } sink;
+    const std::string events = testing_support::RecordingPath(c.events);
+    const std::string desc = testing_support::RecordingPath(c.desc);
+    ASSERT_TRUE(testing_support::InputExists(events));
+    ASSERT_TRUE(testing_support::InputExists(desc));
     std::string error;
-    ASSERT_TRUE(
-        ReplayEvemuFile(dir + "/" + c.events, dir + "/" + c.desc, ReplayOptions{}, &sink, &error))
-        << error;
+    ASSERT_TRUE(ReplayEvemuFile(events, desc, ReplayOptions{}, &sink, &error)) << error;
     if (c.sized) {
       EXPECT_GT(sink.masked, 0);
       EXPECT_EQ(sink.unmasked, 0);
@@ -181,7 +184,8 @@ TEST(TouchRecordings, SizesComeOnlyFromDevicesThatReportThem) {
 
 TEST(TouchRecordings, EventsWithoutDescriptionNeedDesc) {
   const std::string path =
-      testing_support::RecordingsDir() + "/Wacom_ISDv4_E6_Finger.single-tap-center.events";
+      testing_support::RecordingPath("Wacom_ISDv4_E6_Finger.single-tap-center.events");
+  ASSERT_TRUE(testing_support::InputExists(path));
   CountingSink sink;
   std::string error;
   EXPECT_FALSE(ReplayEvemuFile(path, "", ReplayOptions{}, &sink, &error));
@@ -193,7 +197,8 @@ TEST(TouchRecordings, EventsWithoutDescriptionNeedDesc) {
 // A bad event line stops the replay with its file and line.
 TEST(TouchRecordings, BadEventLineIsNamed) {
   testing_support::TestDirs dirs;
-  const std::string desc = testing_support::RecordingsDir() + "/Wacom_ISDv4_E6_Finger.desc";
+  const std::string desc = testing_support::RecordingPath("Wacom_ISDv4_E6_Finger.desc");
+  ASSERT_TRUE(testing_support::InputExists(desc));
   const std::string events = dirs.root() + "/bad.events";
   testing_support::WriteFile(events,
                              "# comment\n"
@@ -223,14 +228,16 @@ TEST(TouchRecordings, PacedReplayWaitsForEachFrameAtItsRecordedTime) {
     }
     std::vector<std::uint32_t> times;
   } sink;
-  const std::string dir = testing_support::RecordingsDir();
+  const std::string events =
+      testing_support::RecordingPath("Wacom_ISDv4_E6_Finger.double-tap-center.events");
+  const std::string desc = testing_support::RecordingPath("Wacom_ISDv4_E6_Finger.desc");
+  ASSERT_TRUE(testing_support::InputExists(events));
+  ASSERT_TRUE(testing_support::InputExists(desc));
   ReplayOptions options;
   options.pacer = &pacer;
   options.timeBase = 0xFFFFFF00u;  // dwTime wraps like the tick count
   std::string error;
-  ASSERT_TRUE(ReplayEvemuFile(dir + "/Wacom_ISDv4_E6_Finger.double-tap-center.events",
-                              dir + "/Wacom_ISDv4_E6_Finger.desc", options, &sink, &error))
-      << error;
+  ASSERT_TRUE(ReplayEvemuFile(events, desc, options, &sink, &error)) << error;
   // The four SYN_REPORTs at .185, .217, .357 and .417 s.
   EXPECT_EQ(pacer.waits, (std::vector<std::uint64_t>{0, 32, 172, 232}));
   ASSERT_FALSE(sink.times.empty());

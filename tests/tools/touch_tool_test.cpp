@@ -130,7 +130,8 @@ TEST_F(TouchToolTest, UsageAndHelp) {
 TEST_F(TouchToolTest, RecordingReplaysIntoTheQueue) {
   // Atmel fast taps: nine taps, each a frame down and a frame up.
   const std::string path =
-      testing_support::RecordingsDir() + "/Atmel_maXTouch_Touchscreen.1-finger-fast-taps.events";
+      testing_support::RecordingPath("Atmel_maXTouch_Touchscreen.1-finger-fast-taps.events");
+  ASSERT_TRUE(testing_support::InputExists(path));
   int code = -1;
   std::atomic<bool> done{false};
   std::thread tool([&] {
@@ -152,6 +153,46 @@ TEST_F(TouchToolTest, RecordingReplaysIntoTheQueue) {
   EXPECT_EQ(downs, 9);
   EXPECT_EQ(ups, 9);
   EXPECT_EQ(messages, 18);
+}
+
+TEST_F(TouchToolTest, MessagesNoOneReadAreAFailure) {
+  plat::CloseHandle(queue_);  // no reader holds "TouchInput" now
+  queue_ = plat::kNoHandle;
+  const std::string script = Write("three.script", "frame id=1,flags=DN\nbytes 4\nframe id=1\n");
+  EXPECT_EQ(Run({"--script", script, "--fast"}), kExitFailed);
+  EXPECT_EQ(err_.str(),
+            "orvalis-touch: error: 3 of 3 messages were not read: is OrvalisView running?\n");
+}
+
+TEST_F(TouchToolTest, AStoppedReplayLiftsItsContactsAndSaysInterrupted) {
+  const std::string path =
+      testing_support::RecordingPath("Atmel_maXTouch_Touchscreen.1-finger-drag-up-down.events");
+  ASSERT_TRUE(testing_support::InputExists(path));
+  int code = -1;
+  std::atomic<bool> done{false};
+  std::thread tool([&] {
+    code = Run({"--evemu", path});  // at the recording's own pace
+    done = true;
+  });
+  std::vector<unsigned char> m;
+  int downs = 0, ups = 0;
+  std::uint32_t lastFlags = 0;
+  // Stopped once the finger is down; then everything up to the tool's end is read.
+  while (downs == 0 && Read(&m, 10000))
+    for (const TouchPoint& p : Points(m)) downs += (p.dwFlags & kTouchFlagDown) ? 1 : 0;
+  stop_ = true;
+  while (!done || plat::MsgQueueCount(queue_) != 0) {
+    if (!Read(&m, 100)) continue;
+    for (const TouchPoint& p : Points(m)) {
+      ups += (p.dwFlags & kTouchFlagUp) ? 1 : 0;
+      lastFlags = p.dwFlags;
+    }
+  }
+  tool.join();
+  EXPECT_EQ(code, kExitInterrupted) << err_.str();
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(ups, 1);
+  EXPECT_EQ(lastFlags & kTouchFlagUp, kTouchFlagUp);
 }
 
 // A stand-in OrvalisView: a window in companion mode behind the message port.

@@ -192,7 +192,7 @@ TEST_F(ReaderTest, StopMovesEveryWaitingMessageFirst) {
 
 using PacketQueueTest = ReaderTest;
 
-TEST_F(PacketQueueTest, FullQueueDropsTheOldestAndCountsIt) {
+TEST_F(PacketQueueTest, FullQueueDropsTheOldestAndReportsTheWholeCountAtTheEnd) {
   StartPastDrain();
   plat::DebugCaptureBegin();
   const std::uint32_t total = kPacketQueueBound + 1000 + 5;
@@ -201,7 +201,10 @@ TEST_F(PacketQueueTest, FullQueueDropsTheOldestAndCountsIt) {
   Stop();
   const std::string debug = plat::DebugCaptureEnd();
   EXPECT_EQ(PacketQueue.count.load(), kPacketQueueBound);
-  EXPECT_EQ(debug, "TouchReader: 1000 raw touch packets dropped so far\n");
+  // Each thousandth, then the whole count when the reader ends.
+  EXPECT_EQ(debug,
+            "TouchReader: 1000 raw touch packets dropped so far\n"
+            "TouchReader: 1005 raw touch packets dropped so far\n");
   EXPECT_EQ(LiftSeenFlag.load(), 1u);  // set by the first packet, which was dropped
   std::uint32_t count;
   EXPECT_EQ(TakeFront(&count)[0].dwID, total - kPacketQueueBound);

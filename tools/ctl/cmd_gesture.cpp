@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <thread>
 
 #include "platform/gesture/gesture_wire.h"
@@ -73,8 +72,8 @@ int SendGestureRun(const std::string& cls, const std::string& file,
     const plat::PortReply reply = connection->Receive(plat::PortRequest::kGesture);
     if (rc == kCtlOk && reply.status != 0) {
       rc = CtlReport("gesture", reply);
-      std::cerr << "orvalis-ctl: play: " << file << " line " << steps[i].line
-                << ": gesture failed, script stopped\n";
+      CtlFail("play " + file + " line " + std::to_string(steps[i].line),
+              "gesture failed, script stopped");
     }
     if (!connection->IsOpen()) break;
   }
@@ -97,18 +96,14 @@ int CmdPlay(const std::string& cls, const std::vector<std::string>& args) {
   const std::string& file = args[0];
   std::string contents;
   std::string readError;
-  if (!ReadScript(file, &contents, &readError)) {
-    std::cerr << "orvalis-ctl: play: cannot read " << file << ": " << readError << "\n";
-    return kCtlFailed;
-  }
+  if (!ReadScript(file, &contents, &readError))
+    return CtlFail("play: cannot read " + file, readError);
 
   std::vector<PlayStep> steps;
   std::uint32_t errorLine = 0;
   std::string error;
-  if (!ParsePlayScript(contents, &CheckLine, &steps, &errorLine, &error)) {
-    std::cerr << "orvalis-ctl: play: " << file << " line " << errorLine << ": " << error << "\n";
-    return kCtlFailed;
-  }
+  if (!ParsePlayScript(contents, &CheckLine, &steps, &errorLine, &error))
+    return CtlFail("play " + file + " line " + std::to_string(errorLine), error);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const PlayStep& step = steps[i];
     if (step.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
@@ -125,8 +120,8 @@ int CmdPlay(const std::string& cls, const std::vector<std::string>& args) {
     }
     int rc = RunCtlCommand(cls, step.args);
     if (rc != kCtlOk) {
-      std::cerr << "orvalis-ctl: play: " << file << " line " << step.line << ": " << step.args[0]
-                << " failed, script stopped\n";
+      CtlFail("play " + file + " line " + std::to_string(step.line),
+              step.args[0] + " failed, script stopped");
       return rc;
     }
   }

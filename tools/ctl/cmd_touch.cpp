@@ -23,6 +23,9 @@ int CmdTouch(const std::string& cls, const std::vector<std::string>& args) {
     contacts[i] = {static_cast<std::int32_t>(point.dwID), point.x, point.y, point.dwFlags,
                    point.dwTime};
   }
+  std::string range;
+  if (!plat::FrameInRange(contacts, static_cast<std::uint32_t>(args.size()), &range))
+    return CtlUsageError("touch", range);
   std::vector<std::uint8_t> payload =
       plat::EncodeTouchFrame(contacts, static_cast<std::uint32_t>(args.size()));
   return CtlReport("touch", CtlCall(cls, plat::PortRequest::kTouchFrame, payload));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/base/command_line.h"
 #include "tools/ctl/commands.h"
 
 namespace ctl {
@@ -45,13 +46,15 @@ int Post(const char* command, const std::string& cls, std::uint32_t message, std
 
 int CmdWait(const std::string& cls, const std::vector<std::string>& args) {
   double seconds = kDefaultWaitSeconds;
-  if (args.size() == 2 && args[0] == "--timeout") {
-    if (!ParseSeconds(args[1], &seconds)) {
+  plat::ArgReader reader(args);
+  std::string value, error;
+  while (reader.More()) {
+    if (reader.Next() != "--timeout") return CtlUsageError("wait", "usage: wait [--timeout S]");
+    if (!reader.Value("seconds", &value, &error)) return CtlUsageError("wait", error);
+    if (!ParseSeconds(value, &seconds)) {
       return CtlUsageError("wait",
-                           "--timeout needs seconds from 0 to 86400, not \"" + args[1] + "\"");
+                           "--timeout needs seconds from 0 to 86400, not \"" + value + "\"");
     }
-  } else if (!args.empty()) {
-    return CtlUsageError("wait", "usage: wait [--timeout S]");
   }
   plat::PortConnection connection;
   const auto waitMs = static_cast<std::uint32_t>(std::llround(seconds * 1000));
@@ -82,9 +85,12 @@ int CmdClose(const std::string& cls, const std::vector<std::string>& args) {
 
 int CmdSnapshot(const std::string& cls, const std::vector<std::string>& args) {
   bool clientOnly = false;
-  std::string file;
-  for (const std::string& arg : args) {
+  std::string file, error;
+  plat::ArgReader reader(args);
+  while (reader.More()) {
+    const std::string arg = reader.Next();
     if (arg == "--client") {
+      if (!reader.NoValue(&error)) return CtlUsageError("snapshot", error);
       clientOnly = true;
     } else if (file.empty() && !arg.empty() && arg[0] != '-') {
       file = arg;
@@ -94,12 +100,9 @@ int CmdSnapshot(const std::string& cls, const std::vector<std::string>& args) {
   }
   if (file.empty()) return CtlUsageError("snapshot", "usage: snapshot [--client] FILE");
   // The program resolves nothing against its own working directory: send an absolute path.
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(file, error);
-  if (error) {
-    std::fprintf(stderr, "orvalis-ctl: snapshot: %s: %s\n", file.c_str(), error.message().c_str());
-    return kCtlFailed;
-  }
+  std::error_code failure;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, failure);
+  if (failure) return CtlFail("snapshot " + file, failure.message());
   std::vector<std::uint8_t> payload;
   PutU8(&payload, clientOnly ? 1 : 0);
   const std::string path = absolute.lexically_normal().string();

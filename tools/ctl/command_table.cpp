@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/command_line.h"
 #include "tools/ctl/commands.h"
 
 namespace ctl {
@@ -33,7 +34,8 @@ void PrintCtlHelp(std::FILE* out) {
                "Talks to a running OrvalisView through its message port.\n\n"
                "options:\n"
                "  --class NAME  the window class to talk to (default \"%s\")\n"
-               "  --help        show this help\n\n"
+               "  --help        show this help\n"
+               "  --version     show the program's version\n\n"
                "commands:\n",
                kDefaultClass);
   for (const CtlCommand& c : kCommands) {
@@ -41,7 +43,8 @@ void PrintCtlHelp(std::FILE* out) {
     std::fprintf(out, "  %s\n      %s\n", line.c_str(), c.help);
   }
   std::fprintf(out,
-               "\nNumbers are decimal or 0x hexadecimal. Exit status: 0 success, 1 failure,"
+               "\nNumbers are decimal or 0x hexadecimal. Options that take a value accept"
+               " --name=value\nas well as --name value. Exit status: 0 success, 1 failure,"
                " 2 wrong usage.\n");
 }
 
@@ -51,10 +54,7 @@ const CtlCommand* CtlCommands(std::size_t* count) {
 }
 
 int RunCtlCommand(const std::string& className, const std::vector<std::string>& args) {
-  if (args.empty()) {
-    std::fprintf(stderr, "orvalis-ctl: no command given (try --help)\n");
-    return kCtlUsage;
-  }
+  if (args.empty()) return plat::PrintUsageError(kProgram, "no command given", {});
   for (const CtlCommand& c : kCommands) {
     if (args[0] != c.name) continue;
     if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
@@ -63,8 +63,7 @@ int RunCtlCommand(const std::string& className, const std::vector<std::string>& 
     }
     return c.run(className, std::vector<std::string>(args.begin() + 1, args.end()));
   }
-  std::fprintf(stderr, "orvalis-ctl: unknown command \"%s\" (try --help)\n", args[0].c_str());
-  return kCtlUsage;
+  return plat::PrintUsageError(kProgram, "unknown command \"" + args[0] + "\"", {});
 }
 
 }  // namespace ctl

@@ -25,6 +25,7 @@ struct CtlCommand {
 };
 
 inline constexpr const char* kDefaultClass = "OrvalisViewClass";
+inline constexpr const char* kProgram = "orvalis-ctl";
 
 // The table, in --help order, and its length.
 const CtlCommand* CtlCommands(std::size_t* count);
@@ -51,10 +52,13 @@ plat::PortReply CtlCall(const std::string& className, plat::PortRequest type,
 // That kept connection itself (opened when needed), for sending several requests before
 // reading their replies; null with the reason in *failure when it cannot be opened.
 plat::PortConnection* CtlConnection(const std::string& className, plat::PortReply* failure);
-// Prints "orvalis-ctl: COMMAND: TEXT" on stderr for a failed reply and returns kCtlFailed;
-// returns kCtlOk for a reply with status 0.
+// Prints "orvalis-ctl: error: COMMAND: TEXT" on stderr for a failed reply and returns
+// kCtlFailed; returns kCtlOk for a reply with status 0.
 int CtlReport(const char* command, const plat::PortReply& reply);
-// Prints "orvalis-ctl: COMMAND: TEXT" on stderr and returns kCtlUsage.
+// Prints "orvalis-ctl: error: WHAT: WHY" on stderr and returns kCtlFailed.
+int CtlFail(const std::string& what, const std::string& why);
+// Prints "orvalis-ctl: error: COMMAND: TEXT" and the --help hint on stderr and returns
+// kCtlUsage.
 int CtlUsageError(const char* command, const std::string& text);
 // Numbers are decimal or 0x hexadecimal, optionally negative (decimal or hex); the whole
 // text must be the number and it must lie within [min, max]. Unsigned 64-bit values

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/base/command_line.h"
+#include "platform/base/error.h"
 #include "tools/ctl/commands.h"
 
 namespace ctl {
@@ -38,13 +40,18 @@ plat::PortReply CtlCall(const std::string& className, plat::PortRequest type,
 
 int CtlReport(const char* command, const plat::PortReply& reply) {
   if (reply.status == 0) return kCtlOk;
-  std::fprintf(stderr, "orvalis-ctl: %s: %s\n", command, reply.text.c_str());
+  if (reply.status == plat::kErrorBusy)
+    return CtlFail(command, "OrvalisView is busy: " + reply.text);
+  return CtlFail(command, reply.text);
+}
+
+int CtlFail(const std::string& what, const std::string& why) {
+  plat::PrintError(kProgram, what, why);
   return kCtlFailed;
 }
 
 int CtlUsageError(const char* command, const std::string& text) {
-  std::fprintf(stderr, "orvalis-ctl: %s: %s\n", command, text.c_str());
-  return kCtlUsage;
+  return plat::PrintUsageError(kProgram, command, text);
 }
 
 bool ParseCtlUnsigned(const std::string& text, std::uint64_t max, std::uint64_t* value) {

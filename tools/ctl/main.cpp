@@ -1,38 +1,38 @@
 // orvalis-ctl: talks to a running OrvalisView through its message port.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/base/command_line.h"
 #include "tools/ctl/commands.h"
 
 int main(int argc, char** argv) {
   std::string className = ctl::kDefaultClass;
-  int i = 1;
-  for (; i < argc; ++i) {
-    const char* arg = argv[i];
-    if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      ctl::PrintCtlHelp(stdout);
+  plat::ArgReader args(std::vector<std::string>(argv + 1, argv + argc));
+  std::string error;
+  while (args.More()) {
+    const std::string arg = args.Next();
+    if (arg == "--help" || arg == "-h" || arg == "--version") {
+      if (!args.NoValue(&error)) return plat::PrintUsageError(ctl::kProgram, error, {});
+      if (arg == "--version")
+        std::fputs(plat::VersionLine(ctl::kProgram).c_str(), stdout);
+      else
+        ctl::PrintCtlHelp(stdout);
       return ctl::kCtlOk;
     }
-    if (std::strcmp(arg, "--class") == 0) {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "orvalis-ctl: --class needs a NAME\n");
-        return ctl::kCtlUsage;
-      }
-      className = argv[++i];
-    } else if (std::strncmp(arg, "--class=", 8) == 0) {
-      className = arg + 8;
-    } else if (arg[0] == '-' && arg[1] != '\0') {
-      std::fprintf(stderr, "orvalis-ctl: unknown option \"%s\" (try --help)\n", arg);
-      return ctl::kCtlUsage;
+    if (arg == "--class") {
+      if (!args.Value("a NAME", &className, &error))
+        return plat::PrintUsageError(ctl::kProgram, error, {});
+      if (className.empty())
+        return plat::PrintUsageError(ctl::kProgram, "--class needs a NAME", "it is empty");
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return plat::PrintUsageError(ctl::kProgram, "unknown option \"" + arg + "\"", {});
     } else {
-      break;
+      std::vector<std::string> command{arg};
+      const std::vector<std::string> rest = args.Rest();
+      command.insert(command.end(), rest.begin(), rest.end());
+      return ctl::RunCtlCommand(className, command);
     }
   }
-  if (className.empty()) {
-    std::fprintf(stderr, "orvalis-ctl: --class needs a NAME\n");
-    return ctl::kCtlUsage;
-  }
-  return ctl::RunCtlCommand(className, std::vector<std::string>(argv + i, argv + argc));
+  return ctl::RunCtlCommand(className, {});
 }

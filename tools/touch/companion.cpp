@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "platform/base/command_line.h"
 #include "platform/base/error.h"
 #include "platform/kernel/kernel.h"
 #include "platform/port/port.h"
+#include "tools/touch/touch_tool.h"
 
 namespace touchtool {
 
@@ -30,13 +32,13 @@ Companion::~Companion() {
 bool Companion::Hold(std::ostream* err, std::string* error) {
   event_ = plat::CreateEvent(kCompanionEventName, false, false);
   if (event_ == plat::kNoHandle) {
-    *error = "cannot create the event \"OrvalisAutoData\" (error " +
-             std::to_string(plat::GetLastError()) + ")";
+    *error = "cannot create the event \"OrvalisAutoData\": error " +
+             std::to_string(plat::GetLastError());
     return false;
   }
   if (plat::GetLastError() == plat::kErrorAlreadyExists) {
-    *err << "orvalis-touch: warning: \"OrvalisAutoData\" already existed (another companion "
-            "holds it)\n";
+    *err << plat::WarningLine(kProgram,
+                              "\"OrvalisAutoData\" already existed (another companion holds it)");
   }
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <libevdev/libevdev.h>
+#include <mtdev-plumbing.h>
 #include <mtdev.h>
 #include <poll.h>
 #include <unistd.h>
@@ -15,7 +16,6 @@ namespace touchtool {
 namespace {
 
 constexpr int kPollMs = 200;  // how often a blocked read looks at `stop`
-constexpr int kMtdevBatch = 64;
 
 struct Fd {
   int fd = -1;
@@ -30,30 +30,42 @@ struct MtdevDeleter {
   void operator()(mtdev* m) const { mtdev_close_delete(m); }
 };
 
-DeviceInfo Describe(libevdev* dev, bool throughMtdev) {
+// The device as the kernel declares it.
+DeviceInfo Describe(libevdev* dev) {
   DeviceInfo device;
   const char* name = libevdev_get_name(dev);
   device.name = name ? name : "";
-  device.source = SourceNumber(static_cast<std::uint32_t>(libevdev_get_id_vendor(dev)),
-                               static_cast<std::uint32_t>(libevdev_get_id_product(dev)));
+  device.bus = static_cast<std::uint16_t>(libevdev_get_id_bustype(dev));
+  device.vendor = static_cast<std::uint16_t>(libevdev_get_id_vendor(dev));
+  device.product = static_cast<std::uint16_t>(libevdev_get_id_product(dev));
+  device.version = static_cast<std::uint16_t>(libevdev_get_id_version(dev));
+  device.source = SourceNumber(device.vendor, device.product);
+  for (int p = 0; p < kPropertyCount; ++p) {
+    if (libevdev_has_property(dev, static_cast<unsigned>(p)))
+      device.properties.set(static_cast<std::size_t>(p));
+  }
+  for (int type = 0; type < kEventTypeCount; ++type) {
+    if (!libevdev_has_event_type(dev, static_cast<unsigned>(type))) continue;
+    const int max = libevdev_event_type_get_max(static_cast<unsigned>(type));
+    for (int code = 0; code <= max && code < kCodeCount; ++code) {
+      if (libevdev_has_event_code(dev, static_cast<unsigned>(type), static_cast<unsigned>(code)))
+        device.codes[static_cast<std::size_t>(type)].set(static_cast<std::size_t>(code));
+    }
+  }
   for (int code = 0; code < kAxisCount; ++code) {
     const input_absinfo* info = libevdev_get_abs_info(dev, static_cast<unsigned>(code));
-    if (!info || !libevdev_has_event_code(dev, EV_ABS, static_cast<unsigned>(code))) continue;
+    if (!info || !device.HasCode(EV_ABS, code)) continue;
     AxisRange& axis = device.axes[static_cast<std::size_t>(code)];
     axis.declared = true;
     axis.minimum = info->minimum;
     axis.maximum = info->maximum;
     axis.value = info->value;
+    axis.fuzz = info->fuzz;
+    axis.flat = info->flat;
+    axis.resolution = info->resolution;
   }
-  if (libevdev_has_event_code(dev, EV_ABS, ABS_MT_SLOT)) {
-    device.axes[ABS_MT_SLOT].value = libevdev_get_current_slot(dev);
-  }
-  if (throughMtdev) {
-    // mtdev turns unnamed contacts into slots with tracking ids.
-    device.axes[ABS_MT_SLOT] = AxisRange{true, 0, FrameTracker::kMaxSlots - 1, 0};
-    device.axes[ABS_MT_TRACKING_ID] = AxisRange{true, MT_ID_MIN, MT_ID_MAX, 0};
-  }
-  device.touchKey = libevdev_has_event_code(dev, EV_KEY, BTN_TOUCH) != 0;
+  if (device.Declares(ABS_MT_SLOT)) device.axes[ABS_MT_SLOT].value = libevdev_get_current_slot(dev);
+  device.touchKey = device.HasCode(EV_KEY, BTN_TOUCH);
   return device;
 }
 
@@ -68,10 +80,60 @@ std::uint32_t EventMs(const input_event& ev, std::uint32_t timeBase, bool* first
   return timeBase + static_cast<std::uint32_t>(ms >= *firstMs ? ms - *firstMs : 0);
 }
 
+// One event read from the device: to the observers, then (through mtdev for protocol A
+// devices) to the tracker.
+class Feeder {
+ public:
+  Feeder(const ObservedSource& observed, mtdev* mt, FrameTracker* tracker, std::uint32_t timeBase)
+      : observed_(observed), mt_(mt), tracker_(tracker), timeBase_(timeBase), lastMs_(timeBase) {}
+
+  bool Feed(const input_event& ev, bool toTracker, std::string* error) {
+    InputEvent e;
+    e.sec = ev.input_event_sec;
+    e.usec = ev.input_event_usec;
+    e.type = ev.type;
+    e.code = ev.code;
+    e.value = ev.value;
+    observed_.Event(e);
+    if (!toTracker) return true;
+    if (!mt_) return Track(ev, error);
+    mtdev_put_event(mt_, &ev);
+    while (!mtdev_empty(mt_)) {
+      input_event out;
+      mtdev_get_event(mt_, &out);
+      if (!Track(out, error)) return false;
+    }
+    return true;
+  }
+  std::uint32_t lastMs() const { return lastMs_; }
+
+ private:
+  bool Track(const input_event& ev, std::string* error) {
+    lastMs_ = EventMs(ev, timeBase_, &first_, &firstMs_);
+    return tracker_->Feed(ev.type, ev.code, ev.value, lastMs_, error);
+  }
+
+  const ObservedSource& observed_;
+  mtdev* mt_;
+  FrameTracker* tracker_;
+  std::uint32_t timeBase_;
+  std::uint32_t lastMs_;
+  bool first_ = true;
+  std::uint64_t firstMs_ = 0;
+};
+
 }  // namespace
 
 bool RunDevice(const std::string& path, ScreenSize screen, std::uint32_t timeBase,
                const std::atomic<bool>& stop, TouchSink* sink, std::string* error) {
+  DeviceOptions options;
+  options.screen = screen;
+  options.timeBase = timeBase;
+  return RunDevice(path, options, stop, sink, error);
+}
+
+bool RunDevice(const std::string& path, const DeviceOptions& options, const std::atomic<bool>& stop,
+               TouchSink* sink, std::string* error) {
   Fd fd;
   fd.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd.fd < 0) {
@@ -87,25 +149,27 @@ bool RunDevice(const std::string& path, ScreenSize screen, std::uint32_t timeBas
   std::unique_ptr<libevdev, EvdevDeleter> dev(raw);
   libevdev_set_clock_id(dev.get(), CLOCK_MONOTONIC);
 
-  const bool protocolA = !libevdev_has_event_code(dev.get(), EV_ABS, ABS_MT_SLOT) &&
-                         libevdev_has_event_code(dev.get(), EV_ABS, ABS_MT_POSITION_X);
+  const DeviceInfo device = Describe(dev.get());
+  const bool protocolA = !device.Declares(ABS_MT_SLOT) && device.Declares(ABS_MT_POSITION_X);
   std::unique_ptr<mtdev, MtdevDeleter> mt;
+  DeviceInfo tracked = device;
   if (protocolA) {
     mt.reset(mtdev_new_open(fd.fd));
     if (!mt) {
       *error = path + ": mtdev cannot take this device";
       return false;
     }
+    // mtdev turns unnamed contacts into slots with tracking ids.
+    tracked.axes[ABS_MT_SLOT] = AxisRange{true, 0, FrameTracker::kMaxSlots - 1, 0};
+    tracked.axes[ABS_MT_TRACKING_ID] = AxisRange{true, MT_ID_MIN, MT_ID_MAX, 0};
   }
-  const DeviceInfo device = Describe(dev.get(), protocolA);
-  if (!FrameTracker::Supports(device, error)) {
+  if (!FrameTracker::Supports(tracked, error)) {
     *error = path + ": " + *error;
     return false;
   }
-  FrameTracker tracker(device, screen, sink);
-  bool first = true;
-  std::uint64_t firstMs = 0;
-  std::uint32_t lastMs = timeBase;
+  const ObservedSource observed(options.observers, device);
+  FrameTracker tracker(tracked, options.screen, sink);
+  Feeder feeder(observed, mt.get(), &tracker, options.timeBase);
 
   while (!stop.load(std::memory_order_relaxed)) {
     pollfd p{fd.fd, POLLIN, 0};
@@ -117,41 +181,29 @@ bool RunDevice(const std::string& path, ScreenSize screen, std::uint32_t timeBas
     if (ready <= 0) continue;
     if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) break;  // the device went away
 
-    if (mt) {
-      input_event batch[kMtdevBatch];
-      const int n = mtdev_get(mt.get(), fd.fd, batch, kMtdevBatch);
-      if (n < 0 && n != -EAGAIN) break;
-      for (int i = 0; i < n; ++i) {
-        lastMs = EventMs(batch[i], timeBase, &first, &firstMs);
-        if (!tracker.Feed(batch[i].type, batch[i].code, batch[i].value, lastMs, error))
-          return false;
-      }
-      continue;
-    }
     for (;;) {
       input_event ev;
       int status = libevdev_next_event(dev.get(), LIBEVDEV_READ_FLAG_NORMAL, &ev);
       if (status == -EAGAIN) break;
       if (status == LIBEVDEV_READ_STATUS_SYNC) {
-        // Events were lost: libevdev brings the state up to date; the SYN_DROPPED
-        // itself is not fed, so the sync events that follow are not ignored.
+        // Events were lost: libevdev brings the state up to date. The SYN_DROPPED goes
+        // to the observers only, so the tracker does not ignore the sync events after it.
+        if (!feeder.Feed(ev, false, error)) return false;
         while ((status = libevdev_next_event(dev.get(), LIBEVDEV_READ_FLAG_SYNC, &ev)) ==
                LIBEVDEV_READ_STATUS_SYNC) {
-          lastMs = EventMs(ev, timeBase, &first, &firstMs);
-          if (!tracker.Feed(ev.type, ev.code, ev.value, lastMs, error)) return false;
+          if (!feeder.Feed(ev, true, error)) return false;
         }
         continue;
       }
       if (status < 0) {
-        if (status == -ENODEV) return tracker.Finish(lastMs, error);
+        if (status == -ENODEV) return tracker.Finish(feeder.lastMs(), error);
         *error = path + ": " + std::strerror(-status);
         return false;
       }
-      lastMs = EventMs(ev, timeBase, &first, &firstMs);
-      if (!tracker.Feed(ev.type, ev.code, ev.value, lastMs, error)) return false;
+      if (!feeder.Feed(ev, true, error)) return false;
     }
   }
-  return tracker.Finish(lastMs, error);
+  return tracker.Finish(feeder.lastMs(), error);
 }
 
 }  // namespace touchtool

@@ -5,9 +5,21 @@
 #include <string>
 
 #include "tools/touch/frame_tracker.h"
+#include "tools/touch/record/observed_source.h"
 #include "tools/touch/touch_sink.h"
 
 namespace touchtool {
+
+struct DeviceOptions {
+  ScreenSize screen;
+  std::uint32_t timeBase = 0;  // dwTime of the first event; later ones keep their distance
+  // See every event as the kernel gave it (SYN_DROPPED and libevdev's resynchronisation
+  // included) with its kernel timestamp, before mtdev and the frame tracker.
+  EventObservers observers;
+};
+
+bool RunDevice(const std::string& path, const DeviceOptions& options, const std::atomic<bool>& stop,
+               TouchSink* sink, std::string* error);
 
 bool RunDevice(const std::string& path, ScreenSize screen, std::uint32_t timeBase,
                const std::atomic<bool>& stop, TouchSink* sink, std::string* error);

@@ -5,31 +5,9 @@
 #include <algorithm>
 
 #include "tools/touch/nearest_match.h"
+#include "tools/touch/touch_scale.h"
 
 namespace touchtool {
-
-namespace {
-
-// [minimum, maximum] maps onto [0, pixels * 4) quarter pixels.
-std::int32_t ScalePosition(std::int32_t value, const AxisRange& axis, std::int32_t pixels) {
-  const std::int64_t low = axis.minimum;
-  const std::int64_t high = std::max<std::int64_t>(axis.maximum, low);
-  const std::int64_t clamped = std::clamp<std::int64_t>(value, low, high);
-  return static_cast<std::int32_t>((clamped - low) * pixels * 4 / (high - low + 1));
-}
-
-// A size in device units, within its own declared range, in the position axis's scale.
-std::uint32_t ScaleSize(std::int32_t value, const AxisRange& size, const AxisRange& position,
-                        std::int32_t pixels) {
-  const std::int64_t low = std::max<std::int64_t>(size.minimum, 0);
-  const std::int64_t high = std::max<std::int64_t>(size.maximum, low);
-  const std::int64_t clamped = std::clamp<std::int64_t>(value, low, high);
-  const std::int64_t span =
-      std::max<std::int64_t>(std::int64_t{position.maximum} - position.minimum, 0) + 1;
-  return static_cast<std::uint32_t>(clamped * pixels * 4 / span);
-}
-
-}  // namespace
 
 bool FrameTracker::Supports(const DeviceInfo& device, std::string* error) {
   if ((device.Declares(ABS_MT_POSITION_X) && device.Declares(ABS_MT_POSITION_Y)) ||

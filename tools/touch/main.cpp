@@ -7,8 +7,10 @@
 namespace {
 
 std::atomic<bool> stopRequested{false};
+volatile std::sig_atomic_t stopSignal = 0;
 
-void OnStopSignal(int) {
+void OnStopSignal(int signal) {
+  stopSignal = signal;
   stopRequested.store(true, std::memory_order_relaxed);
 }
 
@@ -23,5 +25,8 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   std::vector<std::string> args(argv + 1, argv + argc);
-  return touchtool::RunTouchTool(args, std::cout, std::cerr, stopRequested);
+  const int code = touchtool::RunTouchTool(args, std::cout, std::cerr, stopRequested);
+  // An interrupted run ends with 128 + the signal's number, as a shell reports it.
+  if (code == touchtool::kExitInterrupted && stopSignal != 0) return 128 + stopSignal;
+  return code;
 }

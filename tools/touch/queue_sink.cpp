@@ -3,10 +3,12 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/base/command_line.h"
 #include "platform/base/error.h"
 #include "platform/kernel/kernel.h"
 #include "platform/queue/message_queue.h"
 #include "tools/touch/gesture_forward.h"
+#include "tools/touch/touch_tool.h"
 
 namespace touchtool {
 
@@ -29,28 +31,25 @@ QueueSink::~QueueSink() {
 bool QueueSink::Open(std::string* error) {
   queue_ = plat::CreateMsgQueue(kQueueName, &kWriterOptions);
   if (queue_ == plat::kNoHandle) {
-    *error = "cannot open the message queue \"TouchInput\" (error " +
-             std::to_string(plat::GetLastError()) + ")";
+    *error = "cannot open the message queue \"TouchInput\": error " +
+             std::to_string(plat::GetLastError());
     return false;
   }
   createdQueue_ = plat::GetLastError() != plat::kErrorAlreadyExists;
   return true;
 }
 
-void QueueSink::Close() {
-  if (queue_ == plat::kNoHandle) return;
+std::uint32_t QueueSink::Close() {
+  if (queue_ == plat::kNoHandle) return 0;
   // A queue lives only while someone holds it: what no reader took goes with us.
   for (int waited = 0; createdQueue_ && plat::MsgQueueCount(queue_) != 0 && waited < kUnreadWaitMs;
        waited += 10) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const std::uint32_t unread = createdQueue_ ? plat::MsgQueueCount(queue_) : 0;
-  if (unread != 0) {
-    Warn(std::to_string(unread) +
-         " messages were not read from \"TouchInput\" (is OrvalisView running?)");
-  }
   plat::CloseHandle(queue_);
   queue_ = plat::kNoHandle;
+  return unread;
 }
 
 bool QueueSink::Write(const void* data, std::uint32_t size, std::string* error) {
@@ -61,7 +60,7 @@ bool QueueSink::Write(const void* data, std::uint32_t size, std::string* error) 
                " s: nothing reads it";
     } else {
       *error = "cannot write a message of " + std::to_string(size) +
-               " bytes to \"TouchInput\" (error " + std::to_string(code) + ")";
+               " bytes to \"TouchInput\": error " + std::to_string(code);
     }
     return false;
   }
@@ -86,7 +85,7 @@ bool QueueSink::SendBytes(std::uint32_t size, std::string* error) {
 }
 
 void QueueSink::Warn(const std::string& text) {
-  *err_ << "orvalis-touch: warning: " << text << "\n";
+  *err_ << plat::WarningLine(kProgram, text);
 }
 
 }  // namespace touchtool

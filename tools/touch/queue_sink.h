@@ -25,9 +25,11 @@ class QueueSink : public TouchSink {
 
   // Creates or opens "TouchInput". False with a reason.
   bool Open(std::string* error);
-  // Closes the queue. When this side created it, first gives a reader a moment and warns
-  // about messages still unread: they go with the queue.
-  void Close();
+  // Closes the queue and returns how many messages no one read. When this side created
+  // the queue (no reader held it before), a reader gets a moment to take what waits;
+  // what is left then goes with the queue. A queue someone else holds keeps its
+  // messages for its reader: 0.
+  std::uint32_t Close();
 
   bool SendFrame(const TouchPoint* points, std::uint32_t count, std::string* error) override;
   bool SendBytes(std::uint32_t size, std::string* error) override;

@@ -1,5 +1,6 @@
 #include "tools/touch/tool_options.h"
 
+#include "platform/base/command_line.h"
 #include "tools/touch/number_parse.h"
 
 namespace touchtool {
@@ -29,6 +30,68 @@ bool SetSource(ToolOptions* options, SourceKind kind, std::string* error) {
   }
   options->source = kind;
   return true;
+}
+
+// What the options say together.
+bool CheckCombination(const ToolOptions& options, std::string* error) {
+  if (options.source == SourceKind::kNone) {
+    *error = "no source given (--device, --evemu, --script or send)";
+    return false;
+  }
+  if (!options.descPath.empty() && options.source != SourceKind::kEvemu) {
+    *error = "--desc goes with --evemu";
+    return false;
+  }
+  if (options.fast && options.source != SourceKind::kEvemu &&
+      options.source != SourceKind::kScript) {
+    *error = "--fast goes with --evemu or --script";
+    return false;
+  }
+  return true;
+}
+
+// The options that take a value, and what the value is.
+struct ValueOption {
+  const char* name;
+  const char* what;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--wait-window", "a number of seconds"},
+    {"--screen", "WxH"},
+    {"--class", "a class name"},
+    {"--desc", "a file"},
+    {"--device", "a file"},
+    {"--evemu", "a file"},
+    {"--script", "a file"},
+};
+
+const char* ValueNeeded(const std::string& option) {
+  for (const ValueOption& o : kValueOptions)
+    if (option == o.name) return o.what;
+  return nullptr;
+}
+
+// send POINT... or send --bytes N (also --bytes=N).
+bool ParseSend(const std::vector<std::string>& rest, ToolOptions* options, std::string* error) {
+  plat::ArgReader reader(rest);
+  if (reader.More() && reader.Next() == "--bytes") {
+    options->source = SourceKind::kSendBytes;
+    std::string v;
+    std::int64_t n;
+    if (!reader.Value("a size", &v, error) || reader.More() ||
+        !ParseNumber(v, 0, kTouchMessageMax, &n)) {
+      *error = "send --bytes takes one size from 0 to 704";
+      return false;
+    }
+    options->bytes = static_cast<std::uint32_t>(n);
+    return CheckCombination(*options, error);
+  }
+  options->points = rest;
+  if (options->points.empty() || options->points.size() > kMaxTouchPoints) {
+    *error = "send takes 1 to 16 points, not " + std::to_string(options->points.size());
+    return false;
+  }
+  return CheckCombination(*options, error);
 }
 
 }  // namespace
@@ -62,25 +125,39 @@ const char* ToolUsage() {
          "  --screen WxH      the screen that device positions are scaled to (800x480)\n"
          "  --class NAME      OrvalisView's window class (OrvalisViewClass)\n"
          "  --help            this text\n"
+         "  --version         the program's version\n"
          "\n"
-         "exit status: 0 success, 1 failure, 2 wrong usage\n";
+         "Options that take a value accept --name=value as well as --name value.\n"
+         "\n"
+         "exit status: 0 success, 1 failure (also when OrvalisView read none of the\n"
+         "messages), 2 wrong usage, 130 interrupted (Ctrl-C: the contacts still down are\n"
+         "lifted first)\n";
 }
 
 bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options,
                       std::string* error) {
   *options = ToolOptions{};
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    auto value = [&](const char* what) -> const std::string* {
-      if (!hasValue) {
-        *error = a + " needs " + what;
-        return nullptr;
-      }
-      return &args[++i];
-    };
+  plat::ArgReader reader(args);
+  while (reader.More()) {
+    const std::string a = reader.Next();
+    const char* what = ValueNeeded(a);
+    const bool flag = a == "--help" || a == "-h" || a == "--version" || a == "--companion" ||
+                      a == "--gestures" || a == "--fast";
+    if (a == "send") {
+      if (!SetSource(options, SourceKind::kSendPoints, error)) return false;
+      return ParseSend(reader.Rest(), options, error);  // send takes the rest of the line
+    }
+    if (!what && !flag) {
+      *error = "unknown argument \"" + a + "\"";
+      return false;
+    }
+    std::string v;
+    if (what ? !reader.Value(what, &v, error) : !reader.NoValue(error)) return false;
     if (a == "--help" || a == "-h") {
       options->help = true;
+      return true;
+    } else if (a == "--version") {
+      options->version = true;
       return true;
     } else if (a == "--companion") {
       options->companion = true;
@@ -89,78 +166,34 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options
     } else if (a == "--fast") {
       options->fast = true;
     } else if (a == "--wait-window") {
-      const std::string* v = value("a number of seconds");
       std::int64_t s;
-      if (!v) return false;
-      if (!ParseNumber(*v, 0, kMaxWaitS, &s)) {
-        *error = "--wait-window: bad number of seconds \"" + *v + "\" (0 to 3600)";
+      if (!ParseNumber(v, 0, kMaxWaitS, &s)) {
+        *error = "--wait-window: bad number of seconds \"" + v + "\" (0 to 3600)";
         return false;
       }
       options->waitWindowS = static_cast<std::uint32_t>(s);
     } else if (a == "--screen") {
-      const std::string* v = value("WxH");
-      if (!v) return false;
-      if (!ParseScreen(*v, &options->screen)) {
-        *error = "--screen: bad size \"" + *v + "\" (WxH, for example 800x480)";
+      if (!ParseScreen(v, &options->screen)) {
+        *error = "--screen: bad size \"" + v + "\" (WxH, for example 800x480)";
         return false;
       }
     } else if (a == "--class") {
-      const std::string* v = value("a class name");
-      if (!v) return false;
-      if (v->empty()) {
+      if (v.empty()) {
         *error = "--class: empty class name";
         return false;
       }
-      options->className = *v;
+      options->className = v;
     } else if (a == "--desc") {
-      const std::string* v = value("a file");
-      if (!v) return false;
-      options->descPath = *v;
-    } else if (a == "--device" || a == "--evemu" || a == "--script") {
-      const std::string* v = value("a file");
-      if (!v) return false;
+      options->descPath = v;
+    } else {  // --device, --evemu, --script
       const SourceKind kind = a == "--device"  ? SourceKind::kDevice
                               : a == "--evemu" ? SourceKind::kEvemu
                                                : SourceKind::kScript;
       if (!SetSource(options, kind, error)) return false;
-      options->path = *v;
-    } else if (a == "send") {
-      if (i + 1 < args.size() && args[i + 1] == "--bytes") {
-        if (!SetSource(options, SourceKind::kSendBytes, error)) return false;
-        std::int64_t n;
-        if (i + 3 != args.size() || !ParseNumber(args[i + 2], 0, kTouchMessageMax, &n)) {
-          *error = "send --bytes takes one size from 0 to 704";
-          return false;
-        }
-        options->bytes = static_cast<std::uint32_t>(n);
-      } else {
-        if (!SetSource(options, SourceKind::kSendPoints, error)) return false;
-        options->points.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-        if (options->points.empty() || options->points.size() > kMaxTouchPoints) {
-          *error = "send takes 1 to 16 points, not " + std::to_string(options->points.size());
-          return false;
-        }
-      }
-      break;  // send takes the rest of the line
-    } else {
-      *error = "unknown argument \"" + a + "\"";
-      return false;
+      options->path = v;
     }
   }
-  if (options->source == SourceKind::kNone) {
-    *error = "no source given (--device, --evemu, --script or send)";
-    return false;
-  }
-  if (!options->descPath.empty() && options->source != SourceKind::kEvemu) {
-    *error = "--desc goes with --evemu";
-    return false;
-  }
-  if (options->fast && options->source != SourceKind::kEvemu &&
-      options->source != SourceKind::kScript) {
-    *error = "--fast goes with --evemu or --script";
-    return false;
-  }
-  return true;
+  return CheckCombination(*options, error);
 }
 
 }  // namespace touchtool

@@ -12,6 +12,7 @@ enum class SourceKind { kNone, kDevice, kEvemu, kScript, kSendPoints, kSendBytes
 
 struct ToolOptions {
   bool help = false;
+  bool version = false;
   bool companion = false;
   std::uint32_t waitWindowS = 10;
   bool gestures = false;

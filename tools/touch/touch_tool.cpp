@@ -1,5 +1,8 @@
 #include "tools/touch/touch_tool.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -17,15 +20,16 @@ namespace touchtool {
 
 namespace {
 
+// `text` names what failed and says why, as "WHAT: WHY".
 int Fail(std::ostream& err, const std::string& text) {
-  err << "orvalis-touch: " << text << "\n";
+  err << plat::ErrorLine(kProgram, text, {});
   return kExitFailed;
 }
 
 bool ReadWholeFile(const std::string& path, std::string* text, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    *error = path + ": cannot open it";
+    *error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
   std::ostringstream s;
@@ -34,12 +38,21 @@ bool ReadWholeFile(const std::string& path, std::string* text, std::string* erro
   return true;
 }
 
+// A script stopped early lifts the contacts its last frame left down, as the end of a
+// recording does.
+bool LiftContacts(std::vector<TouchPoint> down, TouchSink* sink, std::string* error) {
+  if (down.empty()) return true;
+  for (TouchPoint& p : down) p.dwFlags = kTouchFlagUp;
+  return sink->SendFrame(down.data(), static_cast<std::uint32_t>(down.size()), error);
+}
+
 bool RunScript(const std::vector<ScriptStep>& steps, const std::string& path, Pacer* pacer,
                TouchSink* sink, std::string* error) {
   std::uint64_t atMs = 0;
+  std::vector<TouchPoint> down;
   for (const ScriptStep& step : steps) {
     atMs += step.delayMs;
-    if (pacer && !pacer->WaitUntil(atMs)) return true;  // stopped
+    if (pacer && !pacer->WaitUntil(atMs)) return LiftContacts(std::move(down), sink, error);
     const bool sent = step.rawBytes
                           ? sink->SendBytes(step.bytes, error)
                           : sink->SendFrame(step.points.data(),
@@ -48,6 +61,10 @@ bool RunScript(const std::vector<ScriptStep>& steps, const std::string& path, Pa
       *error = path + ":" + std::to_string(step.line) + ": " + *error;
       return false;
     }
+    if (step.rawBytes) continue;
+    down.clear();
+    for (const TouchPoint& p : step.points)
+      if ((p.dwFlags & kTouchFlagUp) == 0) down.push_back(p);
   }
   return true;
 }
@@ -59,12 +76,15 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   ToolOptions options;
   std::string error;
   if (!ParseToolOptions(args, &options, &error)) {
-    err << "orvalis-touch: " << error << "\n"
-        << "try orvalis-touch --help\n";
+    err << plat::ErrorLine(kProgram, error, {}) << plat::UsageHint(kProgram);
     return kExitUsage;
   }
   if (options.help) {
     out << ToolUsage();
+    return kExitOk;
+  }
+  if (options.version) {
+    out << plat::VersionLine(kProgram);
     return kExitOk;
   }
 
@@ -76,7 +96,8 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   for (std::size_t i = 0; i < options.points.size(); ++i) {
     TouchPoint point;
     if (!ParseTouchPoint(options.points[i], &point, &error)) {
-      err << "orvalis-touch: send: point " << (i + 1) << ": " << error << "\n";
+      err << plat::ErrorLine(kProgram, "send: point " + std::to_string(i + 1), error)
+          << plat::UsageHint(kProgram);
       return kExitUsage;
     }
     points.push_back(point);
@@ -126,11 +147,15 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     case SourceKind::kNone:
       break;
   }
-  sink.Close();
+  const std::uint64_t unread = sink.Close();
   if (!ok) return Fail(err, error);
-  out << "orvalis-touch: " << sink.messagesSent() << " messages sent to \"TouchInput\""
-      << std::endl;
-  return kExitOk;
+  const std::uint64_t sent = sink.messagesSent();
+  if (unread != 0) {
+    return Fail(err, std::to_string(std::min(unread, sent)) + " of " + std::to_string(sent) +
+                         " messages were not read: is OrvalisView running?");
+  }
+  out << "orvalis-touch: " << sent << " messages sent to \"TouchInput\"" << std::endl;
+  return stop.load(std::memory_order_relaxed) ? kExitInterrupted : kExitOk;
 }
 
 }  // namespace touchtool

@@ -90,6 +90,10 @@ PortReply OnTouchFrame(Hwnd, const std::uint8_t* payload, std::size_t size) {
     reply.text = "malformed touch frame";
     return reply;
   }
+  if (!FrameInRange(contacts, count, &reply.text)) {
+    reply.status = 87;
+    return reply;
+  }
   FlushPending();
   for (std::uint32_t i = 0; i < count; ++i) {
     const FrameContact& c = contacts[i];

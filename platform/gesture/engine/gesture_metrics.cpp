@@ -1,8 +1,8 @@
 #include "platform/gesture/engine/gesture_metrics.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
+
+#include "platform/base/regular_file.h"
 
 namespace plat {
 
@@ -74,14 +74,9 @@ bool ParseGestureMetrics(std::string_view text, const std::string& source, Gestu
 }
 
 bool LoadGestureMetrics(const std::string& path, GestureMetrics* metrics, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = path + ": cannot read the gesture metrics file";
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseGestureMetrics(text.str(), path, metrics, error);
+  std::string text;
+  if (ReadRegularFile(path, ReadCaps{kTextFileCap, kTextLineCap}, &text, error) != 0) return false;
+  return ParseGestureMetrics(text, path, metrics, error);
 }
 
 }  // namespace plat

@@ -8,7 +8,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::int16_t ClampToInt16(std::int32_t v) {
+std::int16_t ClampToInt16(std::int64_t v) {
   if (v > 32767) return 32767;
   if (v < -32768) return -32768;
   return static_cast<std::int16_t>(v);
@@ -19,7 +19,7 @@ std::uint64_t Upper(std::uint32_t word) {
 }
 
 // The finger line's angle, counter-clockwise with y pointing up.
-double LineAngle(std::int32_t ax, std::int32_t ay, std::int32_t bx, std::int32_t by) {
+double LineAngle(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) {
   return std::atan2(-static_cast<double>(by - ay), static_cast<double>(bx - ax));
 }
 
@@ -163,7 +163,7 @@ void GestureRecognizer::MoveTo(RecognizerState next, RecognizerEvent event) {
   sink_->Transition(from, event, next);
 }
 
-void GestureRecognizer::Emit(std::uint32_t id, std::uint32_t flags, std::int32_t x, std::int32_t y,
+void GestureRecognizer::Emit(std::uint32_t id, std::uint32_t flags, Coord x, Coord y,
                              std::uint64_t arguments) {
   GestureRecord record{};
   record.size = sizeof(GestureRecord);
@@ -276,14 +276,13 @@ void GestureRecognizer::OnHeld(RecognizerEvent event, const Contact* contact) {
   }
 }
 
-void GestureRecognizer::CurrentPanPoint(std::int32_t* x, std::int32_t* y,
-                                        std::uint32_t* span) const {
+void GestureRecognizer::CurrentPanPoint(Coord* x, Coord* y, std::uint32_t* span) const {
   if (count_ >= 2) {
     const Contact& a = contacts_[0];
     const Contact& b = contacts_[1];
     *x = (a.x + b.x) / 2;
     *y = (a.y + b.y) / 2;
-    double dx = b.x - a.x, dy = b.y - a.y;
+    double dx = static_cast<double>(b.x - a.x), dy = static_cast<double>(b.y - a.y);
     *span = static_cast<std::uint32_t>(std::lround(std::sqrt(dx * dx + dy * dy)));
   } else if (count_ == 1) {
     *x = contacts_[0].x;
@@ -297,7 +296,7 @@ void GestureRecognizer::CurrentPanPoint(std::int32_t* x, std::int32_t* y,
 }
 
 void GestureRecognizer::RebaseOffset() {
-  std::int32_t x, y;
+  Coord x, y;
   std::uint32_t span;
   CurrentPanPoint(&x, &y, &span);
   offsetX_ = lastPanX_ - x;
@@ -308,20 +307,20 @@ void GestureRecognizer::StartPan() {
   // The slop is taken off the first step: the location starts where the pan point was
   // when the fingers came down, moved on by what lies beyond the slop, instead of
   // jumping to the fingers.
-  std::int32_t x, y;
+  Coord x, y;
   std::uint32_t span;
   CurrentPanPoint(&x, &y, &span);
-  std::int32_t downX = contacts_[0].downX, downY = contacts_[0].downY;
+  Coord downX = contacts_[0].downX, downY = contacts_[0].downY;
   if (count_ >= 2) {
     downX = (contacts_[0].downX + contacts_[1].downX) / 2;
     downY = (contacts_[0].downY + contacts_[1].downY) / 2;
   }
-  double dx = x - downX, dy = y - downY;
+  double dx = static_cast<double>(x - downX), dy = static_cast<double>(y - downY);
   double distance = std::sqrt(dx * dx + dy * dy);
   double slop = MilsToPixels(metrics_.slopMils);
   double taken = distance > slop ? slop / distance : 1.0;
-  offsetX_ = -static_cast<std::int32_t>(std::lround(dx * taken));
-  offsetY_ = -static_cast<std::int32_t>(std::lround(dy * taken));
+  offsetX_ = -std::llround(dx * taken);
+  offsetY_ = -std::llround(dy * taken);
   flickStartX_ = contacts_[0].downX;
   flickStartY_ = contacts_[0].downY;
   multiFinger_ = count_ >= 2;
@@ -331,7 +330,7 @@ void GestureRecognizer::StartPan() {
 }
 
 void GestureRecognizer::EmitPan(std::uint32_t flags) {
-  std::int32_t x, y;
+  Coord x, y;
   std::uint32_t span;
   CurrentPanPoint(&x, &y, &span);
   lastPanX_ = x + offsetX_;
@@ -352,7 +351,7 @@ void GestureRecognizer::TrackRotation() {
   }
   rotationTotal_ += Normalize(angle - rotationLast_);
   rotationLast_ = angle;
-  std::int32_t x = (a.x + b.x) / 2, y = (a.y + b.y) / 2;
+  Coord x = (a.x + b.x) / 2, y = (a.y + b.y) / 2;
   if (!rotating_) {
     if (std::fabs(rotationTotal_) * 180.0 / kPi <= metrics_.rotateThresholdDeg) return;
     rotating_ = true;
@@ -367,7 +366,8 @@ bool GestureRecognizer::IsFlick(std::uint32_t* speed, std::uint32_t* direction,
   if (multiFinger_) return false;  // a two-finger pan never flicks
   if (now_ - groupStart_ > metrics_.flickMaxMs) return false;
   if (now_ - lastMoveTime_ > metrics_.flickStaleMs) return false;
-  double dx = lastPanX_ - offsetX_ - flickStartX_, dy = lastPanY_ - offsetY_ - flickStartY_;
+  double dx = static_cast<double>(lastPanX_ - offsetX_ - flickStartX_);
+  double dy = static_cast<double>(lastPanY_ - offsetY_ - flickStartY_);
   double travel = MilsToPixels(metrics_.flickMinTravelMils);
   if (dx * dx + dy * dy < travel * travel) return false;
   double vx, vy;

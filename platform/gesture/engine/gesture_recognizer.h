@@ -62,10 +62,13 @@ class GestureRecognizer {
   int contactCount() const { return count_; }
 
  private:
+  // Positions are held in 64 bits: contacts arrive with any 32-bit value, and the sums
+  // and differences of two such values must not overflow.
+  using Coord = std::int64_t;
   struct Contact {
     std::int32_t id;
-    std::int32_t x, y;
-    std::int32_t downX, downY;
+    Coord x, y;
+    Coord downX, downY;
   };
   static constexpr int kMaxContacts = 16;
 
@@ -79,14 +82,13 @@ class GestureRecognizer {
   void MoveTo(RecognizerState next, RecognizerEvent event);
 
   // Helpers of the handlers.
-  void Emit(std::uint32_t id, std::uint32_t flags, std::int32_t x, std::int32_t y,
-            std::uint64_t arguments);
+  void Emit(std::uint32_t id, std::uint32_t flags, Coord x, Coord y, std::uint64_t arguments);
   void EndGroup(const Contact& last);
   void Select(const Contact& contact);
   bool BeyondSlop(const Contact& c) const;
   void StartPan();
   void EmitPan(std::uint32_t flags);
-  void CurrentPanPoint(std::int32_t* x, std::int32_t* y, std::uint32_t* span) const;
+  void CurrentPanPoint(Coord* x, Coord* y, std::uint32_t* span) const;
   void RebaseOffset();  // keeps the pan location continuous when fingers come or go
   void TrackRotation();
   bool IsFlick(std::uint32_t* speed, std::uint32_t* direction, std::uint32_t* angle) const;
@@ -115,9 +117,9 @@ class GestureRecognizer {
   std::uint32_t holdDeadline_ = 0;
 
   // Panning.
-  std::int32_t offsetX_ = 0, offsetY_ = 0;  // reported = centroid + offset
-  std::int32_t lastPanX_ = 0, lastPanY_ = 0;
-  std::int32_t flickStartX_ = 0, flickStartY_ = 0;
+  Coord offsetX_ = 0, offsetY_ = 0;  // reported = centroid + offset
+  Coord lastPanX_ = 0, lastPanY_ = 0;
+  Coord flickStartX_ = 0, flickStartY_ = 0;
   std::uint32_t lastMoveTime_ = 0;
   VelocityTracker velocity_;
 
@@ -130,7 +132,7 @@ class GestureRecognizer {
   // The last SELECT, for DOUBLE SELECT.
   bool lastSelectValid_ = false;
   std::uint32_t lastSelectUp_ = 0;
-  std::int32_t lastSelectX_ = 0, lastSelectY_ = 0;
+  Coord lastSelectX_ = 0, lastSelectY_ = 0;
 };
 
 // 16-bit binary radians of an angle in [-2pi, 2pi], as ROTATE carries it.

@@ -1,6 +1,7 @@
 #include "platform/gesture/engine/touch_frame_wire.h"
 
 #include <cstring>
+#include <utility>
 
 namespace plat {
 
@@ -46,6 +47,21 @@ bool DecodeTouchFrame(const std::uint8_t* data, std::size_t size, FrameContact* 
     contacts[i].time = Get32(p + 16);
   }
   *count = n;
+  return true;
+}
+
+bool FrameInRange(const FrameContact* contacts, std::uint32_t count, std::string* error) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const FrameContact& c = contacts[i];
+    for (const auto& [name, value] : {std::pair{"x", c.x}, std::pair{"y", c.y}}) {
+      if (value >= kFrameCoordinateMin && value <= kFrameCoordinateMax) continue;
+      if (error)
+        *error = "touch frame contact " + std::to_string(i + 1) + ": " + name + "=" +
+                 std::to_string(value) + " is outside " + std::to_string(kFrameCoordinateMin) +
+                 ".." + std::to_string(kFrameCoordinateMax);
+      return false;
+    }
+  }
   return true;
 }
 

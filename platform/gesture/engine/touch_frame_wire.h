@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gesture/engine/gesture_recognizer.h"
@@ -16,6 +17,9 @@ constexpr std::uint32_t kFrameFlagDown = 0x2;
 constexpr std::uint32_t kFrameFlagUp = 0x4;
 constexpr std::uint32_t kFrameFlagCancel = 0x1000;
 constexpr std::uint32_t kMaxFrameContacts = 32;
+// Coordinates a frame may carry: the range of a gesture record's position.
+constexpr std::int32_t kFrameCoordinateMin = -32768;
+constexpr std::int32_t kFrameCoordinateMax = 32767;
 
 struct FrameContact {
   std::int32_t id;
@@ -29,6 +33,9 @@ std::vector<std::uint8_t> EncodeTouchFrame(const FrameContact* contacts, std::ui
 // False for a payload whose size does not match its count, or more than 32 contacts.
 bool DecodeTouchFrame(const std::uint8_t* data, std::size_t size, FrameContact* contacts,
                       std::uint32_t* count);
+// False, with one line naming the contact and the value in *error, when a coordinate is
+// outside kFrameCoordinateMin..kFrameCoordinateMax.
+bool FrameInRange(const FrameContact* contacts, std::uint32_t count, std::string* error);
 // The phase a contact's flags give (up or cancel before down before move).
 ContactPhase PhaseFromFlags(std::uint32_t flags);
 

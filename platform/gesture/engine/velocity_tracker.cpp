@@ -2,7 +2,7 @@
 
 namespace plat {
 
-void VelocityTracker::Add(std::uint32_t timeMs, std::int32_t x, std::int32_t y) {
+void VelocityTracker::Add(std::uint32_t timeMs, double x, double y) {
   samples_[head_] = {timeMs, x, y};
   head_ = (head_ + 1) % kCapacity;
   if (count_ < kCapacity) ++count_;

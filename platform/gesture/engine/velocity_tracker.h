@@ -8,7 +8,7 @@ namespace plat {
 class VelocityTracker {
  public:
   void Reset() { count_ = 0; }
-  void Add(std::uint32_t timeMs, std::int32_t x, std::int32_t y);
+  void Add(std::uint32_t timeMs, double x, double y);
   // Pixels per second over the samples no older than windowMs before `nowMs`; false
   // with fewer than two such samples or no time spread.
   bool Estimate(std::uint32_t nowMs, std::uint32_t windowMs, double* vx, double* vy) const;
@@ -19,7 +19,7 @@ class VelocityTracker {
   static constexpr int kCapacity = 32;
   struct Sample {
     std::uint32_t t;
-    std::int32_t x, y;
+    double x, y;
   };
   Sample samples_[kCapacity];
   int head_ = 0;  // next write

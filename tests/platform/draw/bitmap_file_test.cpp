@@ -231,9 +231,10 @@ TEST(BitmapFile, CheckedInFixturesLoad) {
                         {"bmp/truncated_24.bmp", 0, 0, false},
                         {"bmp/lying_size_24.bmp", 0, 0, false}};
   for (const Case& c : cases) {
+    const std::string path = testing_support::FixturePath(c.name);
+    ASSERT_TRUE(testing_support::InputExists(path));
     std::string reason;
-    plat::Hgdiobj bitmap =
-        plat::LoadBitmapFile(testing_support::FixturePath(c.name).c_str(), &reason);
+    plat::Hgdiobj bitmap = plat::LoadBitmapFile(path.c_str(), &reason);
     EXPECT_EQ(bitmap != plat::kNoHandle, c.loads) << c.name << ": " << reason;
     if (!bitmap) continue;
     plat::BitmapInfo info{};

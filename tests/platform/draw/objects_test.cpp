@@ -10,6 +10,7 @@
 #include "platform/base/fault.h"
 #include "platform/base/metrics.h"
 #include "platform/draw/draw.h"
+#include "platform/draw/font.h"
 #include "platform/draw/surface.h"
 #include "tests/platform/draw/draw_fixture.h"
 
@@ -31,13 +32,41 @@ TEST(StockObjects, BrushesFillWithTheirColoursAndAreStable) {
   EXPECT_EQ(plat::GetStockObject(99), plat::kNoHandle);
 }
 
-TEST(StockObjects, SystemFontIsDejaVuSansNormalWeight) {
+TEST(StockObjects, SystemFontIsDejaVuSansCondensedNormalWeight) {
   plat::LogFont font{};
   ASSERT_EQ(plat::GetObject(plat::GetStockObject(plat::kStockSystemFont), sizeof(font), &font),
             static_cast<int>(sizeof(plat::LogFont)));
-  EXPECT_EQ(std::u16string(font.faceName), u"DejaVu Sans");
+  EXPECT_EQ(std::u16string(font.faceName), u"DejaVu Sans Condensed");
   EXPECT_EQ(font.weight, 400);
   EXPECT_NE(font.height, 0);
+}
+
+// fontconfig gives some other face when a family is missing and says nothing: the
+// system font and the bold display fonts made from it must really be the condensed
+// faces, and a font without a face name takes the system family.
+TEST(StockObjects, SystemFontResolvesToTheCondensedFace) {
+  plat::LogFont system{};
+  plat::GetObject(plat::GetStockObject(plat::kStockSystemFont), sizeof(system), &system);
+  plat::LogFont unnamed{};
+  unnamed.height = -25;
+  unnamed.weight = 700;
+  const struct {
+    plat::LogFont font;
+    std::int32_t weight;
+    const char* face;
+  } cases[] = {
+      {system, 400, "DejaVu Sans Condensed"},
+      {system, 700, "DejaVu Sans Condensed Bold"},
+      {unnamed, 700, "DejaVu Sans Condensed Bold"},
+  };
+  for (const auto& c : cases) {
+    plat::LogFont font = c.font;
+    font.weight = c.weight;
+    std::unique_ptr<plat::draw::FontData> data = plat::draw::MakeFontData(font);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(plat::draw::ResolvedFaceName(*data), c.face)
+        << "is fonts-dejavu-extra installed? (scripts/deps.sh)";
+  }
 }
 
 TEST(Contexts, NewContextStartsWithWhiteBrushAndBlackPen) {

@@ -3,11 +3,15 @@
 #include "platform/gesture/engine/gesture_recognizer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "platform/gesture/engine/gesture_metrics.h"
+#include "support/test_env.h"
 
 namespace plat {
 namespace {
@@ -378,6 +382,58 @@ TEST(GestureMetricsTest, FileOverridesAndNamesTheBadLine) {
     EXPECT_FALSE(ParseGestureMetrics(b.text, "m.conf", &untouched, &error));
     EXPECT_EQ(error.rfind(b.message, 0), 0u) << error;
     EXPECT_EQ(untouched.holdMs, GestureMetrics{}.holdMs);
+  }
+}
+
+// Coordinates at the ends of the 32-bit range: the pan and rotate arithmetic holds them
+// exactly, and what is reported is clamped to the record's 16 bits.
+TEST(RecognizerExtremes, PositionsAtTheLimitsOfTheRangeReportClamped) {
+  constexpr std::int32_t kMax = 2147483647, kMin = -2147483647 - 1;
+  struct Case {
+    const char* what;
+    std::vector<std::vector<Touch>> frames;
+    std::int16_t lastX;
+  };
+  const Case cases[] = {
+      {"a pan to the right end after a step left",
+       {{Down(1, 100, 100)}, {Move(1, 50, 100)}, {Move(1, kMax, 100)}},
+       32767},
+      {"a pan to the left end after a step right",
+       {{Down(1, 100, 100)}, {Move(1, 150, 100)}, {Move(1, kMin, 100)}},
+       -32768},
+      {"two fingers at the right end",
+       {{Down(1, kMax, 0)}, {Down(2, kMax - 100, 0)}, {Move(1, kMax, 50), Move(2, kMax - 100, 50)}},
+       32767},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GestureMetrics metrics;
+    RecordingSink sink;
+    GestureRecognizer recognizer(metrics, 96, &sink);
+    std::uint32_t t = 0;
+    for (const std::vector<Touch>& frame : c.frames) {
+      std::vector<ContactInput> input;
+      for (const Touch& touch : frame) input.push_back({touch.id, touch.x, touch.y, touch.phase});
+      recognizer.OnFrame(input.data(), static_cast<int>(input.size()), t += 10);
+    }
+    std::vector<GestureRecord> moves;
+    for (const GestureRecord& r : sink.records)
+      if (r.id == kGidPan || r.id == kGidRotate) moves.push_back(r);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().x, c.lastX);
+  }
+}
+
+TEST(GestureMetricsTest, OnlyARegularFileIsRead) {
+  testing_support::TestDirs dirs;
+  const std::string fifo = dirs.root() + "/fifo", folder = dirs.root() + "/folder";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  for (const std::string& path : {fifo, folder, std::string("/dev/zero")}) {
+    GestureMetrics metrics;
+    std::string error;
+    EXPECT_FALSE(LoadGestureMetrics(path, &metrics, &error));
+    EXPECT_EQ(error, path + ": not a regular file");
   }
 }
 

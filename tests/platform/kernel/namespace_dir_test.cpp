@@ -27,6 +27,18 @@ TEST_F(KernelNamespaceDir, MadePrivateOnFirstUse) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST_F(KernelNamespaceDir, OneOthersCanOnlyReadIsClosedToThem) {
+  std::string made = dirs_.root() + "/ns";
+  fs::create_directory(made);
+  fs::permissions(made, fs::perms(0755), fs::perm_options::replace);
+  setenv("ORVALIS_RUNTIME_DIR", made.c_str(), 1);
+  std::string dir, error;
+  ASSERT_TRUE(plat::NamespaceDir(&dir, &error)) << error;
+  struct stat st {};
+  ASSERT_EQ(stat(made.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
 TEST_F(KernelNamespaceDir, RefusesADirectoryThatIsNotPrivate) {
   struct Case {
     const char* what;
@@ -34,10 +46,10 @@ TEST_F(KernelNamespaceDir, RefusesADirectoryThatIsNotPrivate) {
     const char* reason;
   };
   const Case cases[] = {
-      {"open to others",
+      {"others can write it",
        [](const std::string& p) {
          fs::create_directory(p);
-         fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+         fs::permissions(p, fs::perms::owner_all | fs::perms::group_all);
        },
        "open to other users"},
       {"a file", [](const std::string& p) { testing_support::WriteFile(p, "x"); },

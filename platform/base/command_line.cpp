@@ -1,0 +1,104 @@
+#include "platform/base/command_line.h"
+
+#include <unistd.h>
+
+#include "orvalis_version.h"
+
+namespace plat {
+
+namespace {
+
+void WriteStderr(const std::string& line) {
+  std::size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::string ErrorLine(std::string_view program, std::string_view what, std::string_view why) {
+  std::string line;
+  line.append(program).append(": error: ").append(what);
+  if (!why.empty()) line.append(": ").append(why);
+  line += '\n';
+  return line;
+}
+
+std::string WarningLine(std::string_view program, std::string_view text) {
+  std::string line;
+  line.append(program).append(": warning: ").append(text);
+  line += '\n';
+  return line;
+}
+
+std::string UsageHint(std::string_view program) {
+  std::string line = "Try '";
+  line.append(program).append(" --help'.\n");
+  return line;
+}
+
+const char* ProjectVersion() {
+  return ORVALIS_VERSION;
+}
+
+std::string VersionLine(std::string_view program) {
+  std::string line(program);
+  line.append(" ").append(ORVALIS_VERSION);
+  line += '\n';
+  return line;
+}
+
+void PrintError(std::string_view program, std::string_view what, std::string_view why) {
+  WriteStderr(ErrorLine(program, what, why));
+}
+
+void PrintWarning(std::string_view program, std::string_view text) {
+  WriteStderr(WarningLine(program, text));
+}
+
+int PrintUsageError(std::string_view program, std::string_view what, std::string_view why) {
+  WriteStderr(ErrorLine(program, what, why) + UsageHint(program));
+  return kExitUsage;
+}
+
+const std::string& ArgReader::Next() {
+  const std::string& arg = args_[next_++];
+  attached_.reset();
+  const std::size_t eq = arg.find('=');
+  if (arg.size() > 2 && arg.compare(0, 2, "--") == 0 && eq != std::string::npos && eq > 2) {
+    current_ = arg.substr(0, eq);
+    attached_ = arg.substr(eq + 1);
+  } else {
+    current_ = arg;
+  }
+  return current_;
+}
+
+bool ArgReader::Value(std::string_view what, std::string* value, std::string* error) {
+  if (attached_) {
+    *value = *attached_;
+    attached_.reset();
+    return true;
+  }
+  if (next_ >= args_.size()) {
+    *error = current_ + " needs " + std::string(what);
+    return false;
+  }
+  *value = args_[next_++];
+  return true;
+}
+
+bool ArgReader::NoValue(std::string* error) const {
+  if (!attached_) return true;
+  *error = current_ + " takes no value";
+  return false;
+}
+
+std::vector<std::string> ArgReader::Rest() const {
+  return std::vector<std::string>(args_.begin() + static_cast<std::ptrdiff_t>(next_), args_.end());
+}
+
+}  // namespace plat

@@ -1,0 +1,167 @@
+// The command-line manners the three programs share: --version, --help with the exit
+// codes, --name=value, one form for error lines, and the exit codes themselves.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "platform/kernel/kernel.h"
+#include "platform/queue/message_queue.h"
+#include "touch/touch_types.h"
+
+namespace {
+
+using e2e::Background;
+using e2e::Ctl;
+using e2e::ToolResult;
+using ::testing::HasSubstr;
+using testing_support::TestDirs;
+
+const char* const kPrograms[] = {"orvalisview", "orvalis-ctl", "orvalis-touch"};
+
+// Every line a failing program writes on stderr is an error or warning line of its own
+// form, or the hint that follows wrong usage.
+void ExpectErrorForm(const std::string& program, const std::string& err) {
+  ASSERT_FALSE(err.empty()) << program << " said nothing";
+  const std::regex line("(" + program + ": (error|warning): [^\n]+|Try '" + program +
+                        " --help'\\.)\n");
+  std::size_t at = 0;
+  while (at < err.size()) {
+    const std::size_t end = err.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "unfinished line: " << err.substr(at);
+    const std::string one = err.substr(at, end + 1 - at);
+    EXPECT_TRUE(std::regex_match(one, line)) << program << ": " << one;
+    at = end + 1;
+  }
+  EXPECT_THAT(err, ::testing::StartsWith(program + ": error: "));
+}
+
+TEST(CliMannersE2E, VersionAndHelpOfEveryProgram) {
+  TestDirs dirs;
+  for (const std::string program : kPrograms) {
+    const ToolResult version = e2e::Run(program, {"--version"});
+    EXPECT_EQ(version.exitCode, 0) << program;
+    EXPECT_TRUE(std::regex_match(version.out, std::regex(program + " [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version.out;
+    EXPECT_EQ(version.err, "");
+
+    const ToolResult help = e2e::Run(program, {"--help"});
+    EXPECT_EQ(help.exitCode, 0) << program;
+    EXPECT_THAT(help.out, HasSubstr("0 success, 1 failure")) << program;
+    EXPECT_THAT(help.out, HasSubstr("2 wrong usage")) << program;
+    EXPECT_THAT(help.out, HasSubstr("--name=value")) << program;
+  }
+  EXPECT_THAT(e2e::Run("orvalis-touch", {"--help"}).out, HasSubstr("130 interrupted"));
+}
+
+TEST(CliMannersE2E, LongOptionsTakeTheirValueAttachedOrNext) {
+  TestDirs dirs;
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says;  // on stderr, when the exit code is not 0
+  };
+  const Case cases[] = {
+      {"orvalisview", {"--print-settings", "--root=" + dirs.root(), "--dpi=120"}, 0, ""},
+      {"orvalisview", {"--print-settings", "--root", dirs.root(), "--dpi", "120"}, 0, ""},
+      {"orvalisview", {"--screen=800x", "--print-settings"}, 2, "--screen: bad size \"800x\""},
+      {"orvalisview", {"--screen", "800x", "--print-settings"}, 2, "--screen: bad size \"800x\""},
+      {"orvalisview", {"--print-settings", "--screen"}, 2, "--screen needs WxH"},
+      {"orvalisview", {"--print-settings=yes"}, 2, "--print-settings takes no value"},
+      {"orvalisview", {"--frobnicate=1"}, 2, "unknown option \"--frobnicate\""},
+      {"orvalis-ctl", {"--class=Absent", "wait", "--timeout=0"}, 1, "class \"Absent\""},
+      {"orvalis-ctl", {"--class", "Absent", "wait", "--timeout", "0"}, 1, "class \"Absent\""},
+      {"orvalis-ctl", {"wait", "--timeout=soon"}, 2, "not \"soon\""},
+      {"orvalis-ctl", {"wait", "--timeout"}, 2, "--timeout needs seconds"},
+      {"orvalis-ctl", {"--class"}, 2, "--class needs a NAME"},
+      {"orvalis-ctl",
+       {"--class=Absent", "snapshot", "--client=1", "x.png"},
+       2,
+       "--client takes no value"},
+      {"orvalis-touch", {"--wait-window=soon", "send", "x=1"}, 2, "\"soon\""},
+      {"orvalis-touch", {"--wait-window", "soon", "send", "x=1"}, 2, "\"soon\""},
+      {"orvalis-touch", {"send", "--bytes=705"}, 2, "0 to 704"},
+      {"orvalis-touch", {"--evemu"}, 2, "--evemu needs a file"},
+  };
+  for (const Case& c : cases) {
+    const ToolResult run = e2e::Run(c.program, c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.program << " " << c.args[0] << ": " << run.err;
+    if (c.exitCode == 0) continue;
+    EXPECT_THAT(run.err, HasSubstr(c.says)) << c.program;
+    ExpectErrorForm(c.program, run.err);
+  }
+}
+
+TEST(CliMannersE2E, ASecondViewerRefusesBeforeItHasAScreenAndLeavesTheFirstAlone) {
+  TestDirs dirs;
+  Background first("orvalisview",
+                   {"--display=headless", "--screen=800x480", "--root=" + dirs.root()},
+                   dirs.root() + "/..");
+  ASSERT_EQ(Ctl({"wait", "--timeout", "20"}).exitCode, 0) << first.Stderr();
+
+  const std::string snapshot = dirs.root() + "/../second.png";
+  const ToolResult second = e2e::Run(
+      "orvalisview", {"--display", "headless", "--root", dirs.root(), "--snapshot", snapshot});
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_EQ(second.err, "orvalisview: error: cannot start: another OrvalisView (process " +
+                            std::to_string(first.pid()) + ") already runs\n");
+  EXPECT_NE(access(snapshot.c_str(), F_OK), 0) << "the second one made a screen";
+
+  // The first still serves its class and its queue.
+  EXPECT_EQ(Ctl({"text", "102"}).exitCode, 0);
+  EXPECT_EQ(e2e::Run("orvalis-touch", {"send", "x=4,y=4,id=1,flags=DN"}).exitCode, 0);
+  EXPECT_EQ(Ctl({"close"}).exitCode, 0);
+  EXPECT_EQ(first.Wait(), 0) << first.Stderr();
+  EXPECT_EQ(first.Stderr().find("orvalisview: error"), std::string::npos) << first.Stderr();
+}
+
+TEST(CliMannersE2E, MessagesNobodyReadsEndWithExitOne) {
+  TestDirs dirs;
+  const ToolResult sent = e2e::Run("orvalis-touch", {"send", "x=1,id=1,flags=DN"});
+  EXPECT_EQ(sent.exitCode, 1);
+  EXPECT_EQ(sent.err,
+            "orvalis-touch: error: 1 of 1 messages were not read: is OrvalisView running?\n");
+}
+
+TEST(CliMannersE2E, SigintLiftsTheContactsDownThenExits130) {
+  TestDirs dirs;
+  const plat::QueueOptions reader = {20, 0, 20, 704, 1};
+  const plat::Handle queue = plat::CreateMsgQueue(u"TouchInput", &reader);
+  ASSERT_NE(queue, plat::kNoHandle);
+  const std::string script = dirs.root() + "/../hold.script";
+  testing_support::WriteFile(script,
+                             "frame x=40,y=80,id=3,flags=DN\n"
+                             "+600000 frame x=40,y=80,id=3,flags=UP\n");
+  Background touch("orvalis-touch", {"--script=" + script}, dirs.root() + "/..");
+
+  auto next = [&](TouchPoint* point, std::uint32_t timeoutMs) {
+    unsigned char message[704];
+    std::uint32_t bytes = 0, flags = 0;
+    if (!plat::ReadMsgQueue(queue, message, sizeof message, &bytes, timeoutMs, &flags))
+      return false;
+    EXPECT_EQ(bytes, sizeof(TouchPoint));
+    std::memcpy(point, message, sizeof(TouchPoint));
+    return true;
+  };
+  TouchPoint point{};
+  ASSERT_TRUE(next(&point, 20000)) << touch.Stderr();
+  EXPECT_EQ(point.dwFlags, kTouchFlagDown);
+
+  touch.Signal(SIGINT);
+  EXPECT_EQ(touch.Wait(), 130) << touch.Stderr();
+  ASSERT_TRUE(next(&point, 0)) << "no lift was sent";
+  EXPECT_EQ(point.dwID, 3u);
+  EXPECT_EQ(point.dwFlags, kTouchFlagUp);
+  EXPECT_FALSE(next(&point, 0));
+  EXPECT_EQ(touch.Stderr(), "");
+  plat::CloseHandle(queue);
+}
+
+}  // namespace

@@ -1,0 +1,412 @@
+// A fake evdev device node for tests, loaded with LD_PRELOAD: the path in
+// ORV_EVDEV_NODE opens as a device described by the evemu recording ORV_EVDEV_RECORDING
+// (or by ORV_EVDEV_DESC when the recording holds events only). The evdev ioctls answer
+// from that description and from the state the events delivered so far left behind;
+// read() hands out the recording's events one frame at a time with their own
+// timestamps; at the end the device is gone (POLLHUP, ENODEV).
+//
+// ORV_EVDEV_DROP_AT=N and ORV_EVDEV_DROP_COUNT=M make the M events from event N on a
+// burst the reader did not keep up with: the client buffer overflows, those events are
+// lost to the reader (but change the device state, as in the kernel) and a SYN_DROPPED
+// comes in their place.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/input.h>
+#include <poll.h>
+#include <stdarg.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <bitset>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "tools/touch/record/evemu_reader.h"
+
+namespace {
+
+using touchtool::DeviceInfo;
+using touchtool::InputEvent;
+
+template <typename F>
+F Real(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+constexpr int kMtFirst = ABS_MT_TOUCH_MAJOR;
+
+struct Device {
+  bool loaded = false;
+  bool failed = false;
+  DeviceInfo info;
+  std::vector<InputEvent> events;
+  std::size_t next = 0;
+  std::size_t dropAt = SIZE_MAX, dropCount = 0;
+  bool dropped = false;
+  int fd = -1;
+  // The state the delivered events left behind.
+  std::int32_t abs[ABS_CNT] = {};
+  std::vector<std::array<std::int32_t, ABS_CNT>> slots;
+  int slot = 0;
+  unsigned char keys[KEY_CNT / 8] = {};
+};
+
+Device g_device;
+std::mutex g_mutex;
+
+void Fail(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "evdev_preload: %s: %s\n", what, detail.c_str());
+  g_device.failed = true;
+}
+
+bool ReadRecording() {
+  const char* path = std::getenv("ORV_EVDEV_RECORDING");
+  const char* desc = std::getenv("ORV_EVDEV_DESC");
+  if (!path) {
+    Fail("ORV_EVDEV_RECORDING", "not set");
+    return false;
+  }
+  std::string error;
+  std::FILE* events = std::fopen(path, "r");
+  if (!events) {
+    Fail(path, std::strerror(errno));
+    return false;
+  }
+  int line = 0;
+  std::FILE* descFile = desc ? std::fopen(desc, "r") : events;
+  int descLine = 0;
+  bool ok =
+      descFile && touchtool::ReadEvemuDevice(descFile, desc ? desc : path, desc ? &descLine : &line,
+                                             &g_device.info, &error);
+  if (desc && descFile) std::fclose(descFile);
+  if (ok) {
+    auto reader = touchtool::MakeEvemuEventReader(events, path, line);
+    InputEvent e;
+    touchtool::ReadStatus status;
+    while ((status = reader->Next(&e, &error)) == touchtool::ReadStatus::kEvent)
+      g_device.events.push_back(e);
+    ok = status == touchtool::ReadStatus::kEnd;
+  }
+  std::fclose(events);
+  if (!ok) {
+    Fail("recording", error.empty() ? "cannot open the description" : error);
+    return false;
+  }
+  const DeviceInfo& d = g_device.info;
+  if (d.Declares(ABS_MT_SLOT)) {
+    std::array<std::int32_t, ABS_CNT> empty{};
+    empty[ABS_MT_TRACKING_ID] = -1;
+    g_device.slots.assign(static_cast<std::size_t>(d.axes[ABS_MT_SLOT].maximum + 1), empty);
+  }
+  if (const char* at = std::getenv("ORV_EVDEV_DROP_AT")) {
+    g_device.dropAt = std::strtoul(at, nullptr, 10);
+    const char* count = std::getenv("ORV_EVDEV_DROP_COUNT");
+    g_device.dropCount = count ? std::strtoul(count, nullptr, 10) : 0;
+  }
+  g_device.loaded = true;
+  return true;
+}
+
+bool IsNode(const char* path) {
+  const char* node = std::getenv("ORV_EVDEV_NODE");
+  return path && node && std::strcmp(path, node) == 0;
+}
+
+int OpenNode(int flags) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_device.loaded && !g_device.failed) ReadRecording();
+  if (g_device.failed) {
+    errno = ENODEV;
+    return -1;
+  }
+  if (g_device.fd >= 0) {
+    errno = EBUSY;
+    return -1;
+  }
+  static auto realOpen = Real<int (*)(const char*, int, ...)>("open");
+  const int fd = realOpen("/dev/null", O_RDONLY | (flags & O_CLOEXEC));
+  g_device.fd = fd;
+  return fd;
+}
+
+bool IsDevice(int fd) {
+  return fd >= 0 && fd == g_device.fd;
+}
+
+void Apply(const InputEvent& e) {
+  Device& d = g_device;
+  if (e.type == EV_KEY && e.code < KEY_CNT && e.value != 2) {
+    if (e.value)
+      d.keys[e.code / 8] |= static_cast<unsigned char>(1u << (e.code % 8));
+    else
+      d.keys[e.code / 8] &= static_cast<unsigned char>(~(1u << (e.code % 8)));
+  }
+  if (e.type != EV_ABS || e.code >= ABS_CNT) return;
+  if (e.code == ABS_MT_SLOT && !d.slots.empty()) {
+    if (e.value >= 0 && static_cast<std::size_t>(e.value) < d.slots.size()) d.slot = e.value;
+    d.abs[ABS_MT_SLOT] = d.slot;
+  } else if (e.code >= kMtFirst && e.code <= ABS_MT_TOOL_Y && !d.slots.empty()) {
+    d.slots[static_cast<std::size_t>(d.slot)][e.code] = e.value;
+  } else {
+    d.abs[e.code] = e.value;
+  }
+}
+
+void ToKernel(const InputEvent& e, input_event* out) {
+  std::memset(out, 0, sizeof *out);
+  out->input_event_sec = static_cast<decltype(out->input_event_sec)>(e.sec);
+  out->input_event_usec = static_cast<decltype(out->input_event_usec)>(e.usec);
+  out->type = e.type;
+  out->code = e.code;
+  out->value = e.value;
+}
+
+ssize_t ReadEvents(void* buffer, std::size_t size) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Device& d = g_device;
+  const std::size_t room = size / sizeof(input_event);
+  if (room == 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  auto* out = static_cast<input_event*>(buffer);
+  if (!d.dropped && d.next >= d.dropAt && d.next < d.events.size()) {
+    d.dropped = true;
+    const std::size_t end = std::min(d.events.size(), d.next + d.dropCount);
+    for (; d.next < end; ++d.next) Apply(d.events[d.next]);
+    InputEvent drop = d.events[end - 1];
+    drop.type = EV_SYN;
+    drop.code = SYN_DROPPED;
+    drop.value = 0;
+    ToKernel(drop, out);
+    return sizeof(input_event);
+  }
+  if (d.next >= d.events.size()) {
+    errno = ENODEV;
+    return -1;
+  }
+  std::size_t n = 0;
+  while (n < room && d.next < d.events.size()) {
+    const InputEvent& e = d.events[d.next++];
+    Apply(e);
+    ToKernel(e, &out[n++]);
+    if (e.type == EV_SYN && e.code == SYN_REPORT) break;
+  }
+  return static_cast<ssize_t>(n * sizeof(input_event));
+}
+
+// Copies a bit mask of `bits` bits into the caller's `size` bytes.
+template <std::size_t N>
+int CopyBits(void* arg, std::size_t size, const std::bitset<N>& bits, std::size_t count) {
+  auto* out = static_cast<unsigned char*>(arg);
+  std::memset(out, 0, size);
+  for (std::size_t i = 0; i < count && i < N && i / 8 < size; ++i) {
+    if (bits.test(i)) out[i / 8] |= static_cast<unsigned char>(1u << (i % 8));
+  }
+  return static_cast<int>(size);
+}
+
+int CopyString(void* arg, std::size_t size, const std::string& text) {
+  if (size == 0) return 0;
+  const std::size_t n = std::min(size - 1, text.size());
+  std::memcpy(arg, text.data(), n);
+  static_cast<char*>(arg)[n] = '\0';
+  return static_cast<int>(n + 1);
+}
+
+int Ioctl(unsigned long request, void* arg) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const DeviceInfo& info = g_device.info;
+  const unsigned nr = _IOC_NR(request);
+  const std::size_t size = _IOC_SIZE(request);
+  if (_IOC_TYPE(request) != 'E') {
+    errno = ENOTTY;
+    return -1;
+  }
+  if (request == EVIOCGVERSION) {
+    *static_cast<int*>(arg) = EV_VERSION;
+    return 0;
+  }
+  if (request == EVIOCGID) {
+    input_id id{info.bus, info.vendor, info.product, info.version};
+    std::memcpy(arg, &id, sizeof id);
+    return 0;
+  }
+  if (request == EVIOCGRAB || request == EVIOCSCLOCKID) return 0;
+  if (request == EVIOCGREP) {
+    if (!info.codes[EV_REP].any()) {
+      errno = EINVAL;
+      return -1;
+    }
+    unsigned int rep[2] = {500, 20};
+    std::memcpy(arg, rep, sizeof rep);
+    return 0;
+  }
+  if (request == EVIOCGEFFECTS) {
+    *static_cast<int*>(arg) = 0;
+    return 0;
+  }
+  if (_IOC_DIR(request) != _IOC_READ) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (nr == _IOC_NR(EVIOCGNAME(0))) return CopyString(arg, size, info.name);
+  if (nr == _IOC_NR(EVIOCGPHYS(0))) return CopyString(arg, size, "orvalis-emulated/input0");
+  if (nr == _IOC_NR(EVIOCGUNIQ(0))) {
+    errno = ENOENT;
+    return -1;
+  }
+  if (nr == _IOC_NR(EVIOCGPROP(0))) return CopyBits(arg, size, info.properties, INPUT_PROP_CNT);
+  if (nr == _IOC_NR(EVIOCGKEY(0))) {
+    std::memset(arg, 0, size);
+    std::memcpy(arg, g_device.keys, std::min(size, sizeof g_device.keys));
+    return static_cast<int>(size);
+  }
+  if (nr == _IOC_NR(EVIOCGLED(0)) || nr == _IOC_NR(EVIOCGSND(0)) || nr == _IOC_NR(EVIOCGSW(0))) {
+    std::memset(arg, 0, size);
+    return static_cast<int>(size);
+  }
+  if (nr == _IOC_NR(EVIOCGMTSLOTS(0))) {
+    auto* values = static_cast<std::int32_t*>(arg);
+    const std::uint32_t code = static_cast<std::uint32_t>(values[0]);
+    if (code < kMtFirst || code > ABS_MT_TOOL_Y || !info.Declares(static_cast<int>(code))) {
+      errno = EINVAL;
+      return -1;
+    }
+    const std::size_t count = size / sizeof(std::int32_t) - 1;
+    for (std::size_t i = 0; i < count; ++i)
+      values[1 + i] = i < g_device.slots.size() ? g_device.slots[i][code] : 0;
+    return 0;
+  }
+  if (nr >= _IOC_NR(EVIOCGABS(0)) && nr < _IOC_NR(EVIOCGABS(0)) + ABS_CNT) {
+    const int code = static_cast<int>(nr - _IOC_NR(EVIOCGABS(0)));
+    if (!info.Declares(code)) {
+      errno = EINVAL;
+      return -1;
+    }
+    const auto& a = info.axes[static_cast<std::size_t>(code)];
+    input_absinfo abs{g_device.abs[code], a.minimum, a.maximum, a.fuzz, a.flat, a.resolution};
+    std::memcpy(arg, &abs, std::min(size, sizeof abs));
+    return 0;
+  }
+  if (nr >= _IOC_NR(EVIOCGBIT(0, 0)) && nr < _IOC_NR(EVIOCGBIT(0, 0)) + EV_CNT) {
+    const int type = static_cast<int>(nr - _IOC_NR(EVIOCGBIT(0, 0)));
+    if (type == 0) {
+      std::bitset<EV_CNT> types;
+      for (int t = 0; t < EV_CNT; ++t) {
+        if (info.codes[static_cast<std::size_t>(t)].any()) types.set(static_cast<std::size_t>(t));
+      }
+      return CopyBits(arg, size, types, EV_CNT);
+    }
+    return CopyBits(arg, size, info.codes[static_cast<std::size_t>(type)], touchtool::kCodeCount);
+  }
+  errno = EINVAL;
+  return -1;
+}
+
+int Open(const char* path, int flags, mode_t mode, const char* realName) {
+  if (IsNode(path)) return OpenNode(flags);
+  auto real = Real<int (*)(const char*, int, ...)>(realName);
+  return real(path, flags, mode);
+}
+
+mode_t ModeOf(int flags, va_list args) {
+  return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE
+             ? static_cast<mode_t>(va_arg(args, int))
+             : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeOf(flags, args);
+  va_end(args);
+  return Open(path, flags, mode, "open");
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeOf(flags, args);
+  va_end(args);
+  return Open(path, flags, mode, "open64");
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeOf(flags, args);
+  va_end(args);
+  if (IsNode(path)) return OpenNode(flags);
+  static auto real = Real<int (*)(int, const char*, int, ...)>("openat");
+  return real(dir, path, flags, mode);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = ModeOf(flags, args);
+  va_end(args);
+  if (IsNode(path)) return OpenNode(flags);
+  static auto real = Real<int (*)(int, const char*, int, ...)>("openat64");
+  return real(dir, path, flags, mode);
+}
+
+int close(int fd) {
+  static auto real = Real<int (*)(int)>("close");
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (IsDevice(fd)) g_device.fd = -1;
+  }
+  return real(fd);
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+  if (IsDevice(fd)) return ReadEvents(buffer, size);
+  static auto real = Real<ssize_t (*)(int, void*, size_t)>("read");
+  return real(fd, buffer, size);
+}
+
+int ioctl(int fd, unsigned long request, ...) {
+  va_list args;
+  va_start(args, request);
+  void* arg = va_arg(args, void*);
+  va_end(args);
+  if (IsDevice(fd)) return Ioctl(request, arg);
+  static auto real = Real<int (*)(int, unsigned long, ...)>("ioctl");
+  return real(fd, request, arg);
+}
+
+// The device is always ready: events are waiting, or it is gone.
+int poll(struct pollfd* fds, nfds_t count, int timeout) {
+  static auto real = Real<int (*)(struct pollfd*, nfds_t, int)>("poll");
+  bool emulated = false;
+  for (nfds_t i = 0; i < count; ++i) emulated = emulated || IsDevice(fds[i].fd);
+  if (!emulated) return real(fds, count, timeout);
+  int ready = 0;
+  for (nfds_t i = 0; i < count; ++i) {
+    fds[i].revents = 0;
+    if (IsDevice(fds[i].fd)) {
+      std::lock_guard<std::mutex> lock(g_mutex);
+      const bool more = g_device.next < g_device.events.size();
+      fds[i].revents = static_cast<short>(more ? (fds[i].events & POLLIN) : POLLHUP);
+    } else {
+      pollfd one = fds[i];
+      if (real(&one, 1, 0) > 0) fds[i].revents = one.revents;
+    }
+    ready += fds[i].revents != 0 ? 1 : 0;
+  }
+  return ready;
+}
+
+}  // extern "C"

@@ -1,0 +1,208 @@
+#include "tools/touch/checks/check_report.h"
+
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "tools/touch/checks/check_group.h"
+
+namespace touchtool {
+
+namespace {
+
+std::string JsonNumber(double value) {
+  if (!std::isfinite(value)) return "null";
+  return FormatFigure(value, 3);
+}
+
+std::string JsonNumber(const std::optional<double>& value) {
+  return value ? JsonNumber(*value) : "null";
+}
+
+double Ms(std::int64_t us) {
+  return static_cast<double>(us) / 1000.0;
+}
+
+// The length of the UTF-8 sequence that starts `text` at `i`, 0 when it is not one.
+std::size_t Utf8Length(const std::string& text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length = 0;
+  std::uint32_t low = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, low = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, low = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, low = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  std::uint32_t code = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (byte(i + k) & 0x3F);
+  }
+  if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}
+
+void Pad(std::string* line, const std::string& cell, std::size_t width) {
+  *line += cell;
+  line->append(width > cell.size() ? width - cell.size() : 0, ' ');
+}
+
+}  // namespace
+
+const char* VerdictName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kPass:
+      return "pass";
+    case Verdict::kFail:
+      return "fail";
+    default:
+      return "n/a";
+  }
+}
+
+std::string CheckDetail(const CheckResult& result) {
+  std::string detail = result.note;
+  if (result.occurrences == 0 || !result.first) return detail;
+  if (!detail.empty()) detail += "; ";
+  detail += std::to_string(result.occurrences) + (result.occurrences == 1 ? " time" : " times");
+  detail += ", first at " + FormatFigure(Ms(result.first->timeUs), 1) + " ms";
+  if (result.first->slot != -1) {
+    detail += ", slot " + std::to_string(result.first->slot);
+  }
+  if (result.first->trackingId >= 0) {
+    detail += ", tracking id " + std::to_string(result.first->trackingId);
+  }
+  return detail;
+}
+
+std::string ChecksTable(const CheckReport& report) {
+  std::vector<std::array<std::string, 5>> rows;
+  rows.push_back({"check", "figure", "threshold", "verdict", "detail"});
+  for (const CheckResult& r : report.checks) {
+    rows.push_back({r.name, r.figureText.empty() ? "-" : r.figureText,
+                    r.thresholdText.empty() ? "-" : r.thresholdText, VerdictName(r.verdict),
+                    CheckDetail(r)});
+  }
+  std::array<std::size_t, 4> width{};
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < width.size(); ++c) width[c] = std::max(width[c], row[c].size());
+  }
+  std::string text = "\"" + report.device.name + "\", " + report.protocol + ": " +
+                     std::to_string(report.frames) + " frames, " + std::to_string(report.contacts) +
+                     " contacts, " + FormatFigure(Ms(report.durationUs), 1) + " ms\n";
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t c = 0; c < width.size(); ++c) Pad(&line, row[c], width[c] + 2);
+    line += row[4];
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    text += line + "\n";
+  }
+  return text;
+}
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const std::size_t length = Utf8Length(text, i);
+      if (length == 0) {
+        out += "\\ufffd";  // not UTF-8: the replacement character
+        ++i;
+      } else {
+        out.append(text, i, length);
+        i += length;
+      }
+      continue;
+    }
+    ++i;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      default:
+        if (c < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+          out += escaped;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string ChecksJson(const CheckReport& report) {
+  const DeviceInfo& d = report.device;
+  std::string json =
+      "{\"device\": {\"name\": " + JsonString(d.name) + ", \"bus\": " + std::to_string(d.bus) +
+      ", \"vendor\": " + std::to_string(d.vendor) + ", \"product\": " + std::to_string(d.product) +
+      ", \"version\": " + std::to_string(d.version) +
+      ", \"direct\": " + (d.properties.test(INPUT_PROP_DIRECT) ? "true" : "false") +
+      ", \"protocol\": " + JsonString(report.protocol) +
+      ", \"slots\": " + (report.slots > 0 ? std::to_string(report.slots) : "null") + "},\n";
+  json += " \"frames\": " + std::to_string(report.frames) +
+          ", \"contacts\": " + std::to_string(report.contacts) +
+          ", \"duration_ms\": " + JsonNumber(Ms(report.durationUs)) + ",\n \"checks\": [";
+  for (std::size_t i = 0; i < report.checks.size(); ++i) {
+    const CheckResult& r = report.checks[i];
+    const std::string detail = CheckDetail(r);
+    json += i == 0 ? "\n" : ",\n";
+    json += "  {\"name\": " + JsonString(r.name) +
+            ", \"verdict\": " + JsonString(VerdictName(r.verdict)) +
+            ", \"figure\": " + JsonNumber(r.figure) +
+            ", \"threshold\": " + JsonNumber(r.threshold) +
+            ", \"detail\": " + (detail.empty() ? "null" : JsonString(detail)) +
+            ", \"first_at_ms\": " + (r.first ? JsonNumber(Ms(r.first->timeUs)) : "null") + "}";
+  }
+  return json + "\n ]}\n";
+}
+
+std::vector<std::string> FailedCheckLines(const CheckReport& report) {
+  std::vector<std::string> lines;
+  for (const CheckResult& r : report.checks) {
+    if (r.verdict != Verdict::kFail) continue;
+    std::string line = r.name + ": " + (r.figureText.empty() ? "-" : r.figureText);
+    if (!r.thresholdText.empty()) line += " (threshold " + r.thresholdText + ")";
+    const std::string detail = CheckDetail(r);
+    if (!detail.empty()) line += "; " + detail;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+int ChecksExitCode(const CheckReport& report) {
+  const bool failed = std::any_of(report.checks.begin(), report.checks.end(),
+                                  [](const CheckResult& r) { return r.verdict == Verdict::kFail; });
+  return failed ? kExitChecksFailed : 0;
+}
+
+}  // namespace touchtool

@@ -1,0 +1,57 @@
+// What one driver check found: its verdict, its figure against its threshold, and how
+// often its fault occurred with the first occurrence; and the whole run's result.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/touch/device_info.h"
+
+namespace touchtool {
+
+enum class Verdict { kPass, kFail, kNotApplicable };
+
+struct Occurrence {
+  std::int64_t timeUs = 0;       // from the stream's start
+  int slot = -1;                 // -1: none
+  std::int32_t trackingId = -1;  // -1: none
+};
+
+// Counts a check's occurrences and keeps the first.
+class Tally {
+ public:
+  void Add(std::int64_t timeUs, int slot, std::int32_t trackingId) {
+    if (count_++ == 0) first_ = Occurrence{timeUs, slot, trackingId};
+  }
+  std::uint64_t count() const { return count_; }
+  const std::optional<Occurrence>& first() const { return first_; }
+
+ private:
+  std::uint64_t count_ = 0;
+  std::optional<Occurrence> first_;
+};
+
+struct CheckResult {
+  std::string name;
+  Verdict verdict = Verdict::kNotApplicable;
+  std::optional<double> figure;     // in the unit of figureText; none when not measured
+  std::optional<double> threshold;  // in the same unit
+  std::string figureText;           // for the table, with its unit
+  std::string thresholdText;
+  std::string note;  // what the figure leaves out; empty for none
+  std::uint64_t occurrences = 0;
+  std::optional<Occurrence> first;
+};
+
+struct CheckReport {
+  DeviceInfo device;
+  std::string protocol;  // how the device reports contacts, in words
+  int slots = 0;         // declared slots, 0 for none
+  std::uint64_t frames = 0;
+  std::uint32_t contacts = 0;
+  std::int64_t durationUs = 0;
+  std::vector<CheckResult> checks;
+};
+
+}  // namespace touchtool

@@ -1,0 +1,32 @@
+// What every source does for its raw-event observers: OnDevice when it starts, OnEvent
+// for each event, OnEnd when it stops for whatever reason (end, stop, error).
+#pragma once
+#include <vector>
+
+#include "tools/touch/input_event_observer.h"
+
+namespace touchtool {
+
+using EventObservers = std::vector<InputEventObserver*>;
+
+class ObservedSource {
+ public:
+  ObservedSource(const EventObservers& observers, const DeviceInfo& device)
+      : observers_(observers) {
+    for (InputEventObserver* o : observers_) o->OnDevice(device);
+  }
+  ~ObservedSource() {
+    for (InputEventObserver* o : observers_) o->OnEnd();
+  }
+  ObservedSource(const ObservedSource&) = delete;
+  ObservedSource& operator=(const ObservedSource&) = delete;
+
+  void Event(const InputEvent& event) const {
+    for (InputEventObserver* o : observers_) o->OnEvent(event);
+  }
+
+ private:
+  const EventObservers& observers_;
+};
+
+}  // namespace touchtool

@@ -1,0 +1,116 @@
+#include "tools/touch/record/recording.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "tools/touch/record/evemu_reader.h"
+
+namespace touchtool {
+
+namespace {
+
+// An evemu description file, as --desc gives it.
+bool ReadDescriptionFile(const std::string& path, DeviceInfo* device, std::string* error) {
+  std::string text;
+  if (!ReadFileText(path, &text, error)) return false;
+  RecordFormat format;
+  if (!DetectRecordFormat(text, path, &format, error)) return false;
+  if (format != RecordFormat::kEvemu) {
+    *error = path + ": not an evemu device description (found " + RecordFormatName(format) + ")";
+    return false;
+  }
+  std::FILE* file = fmemopen(text.data(), text.size(), "r");
+  if (!file) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  int line = 0;
+  const bool ok = ReadEvemuDevice(file, path, &line, device, error);
+  std::fclose(file);
+  return ok;
+}
+
+}  // namespace
+
+Recording::~Recording() {
+  events.reset();  // before the memory it reads
+}
+
+bool ReadFileText(const std::string& path, std::string* text, std::string* error) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  text->clear();
+  char buffer[1 << 16];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, n);
+  const bool failed = std::ferror(file) != 0;
+  const int readErrno = errno;
+  std::fclose(file);
+  if (failed) {
+    *error = path + ": " + std::strerror(readErrno);
+    return false;
+  }
+  return true;
+}
+
+bool OpenRecording(const std::string& path, const std::string& descPath, int deviceIndex,
+                   Recording* recording, std::string* error) {
+  std::string text;
+  if (!ReadFileText(path, &text, error)) return false;
+  return OpenRecordingText(std::move(text), path, descPath, deviceIndex, recording, error);
+}
+
+bool OpenRecordingText(std::string fileText, const std::string& path, const std::string& descPath,
+                       int deviceIndex, Recording* recording, std::string* error) {
+  Recording r;
+  r.path = path;
+  r.text_ = std::make_unique<std::string>(std::move(fileText));
+  const std::string& text = *r.text_;
+  if (!DetectRecordFormat(text, path, &r.format, error)) return false;
+
+  if (r.format == RecordFormat::kLibinputYaml) {
+    if (!descPath.empty()) {
+      *error = path +
+               ": a libinput recording holds its own device description; --desc is "
+               "for evemu events files";
+      return false;
+    }
+    YamlRecording yaml;
+    if (!ReadYamlRecording(text, path, deviceIndex, &yaml, error)) return false;
+    r.device = std::move(yaml.device);
+    r.skipped = std::move(yaml.skipped);
+    r.events = std::move(yaml.events);
+    *recording = std::move(r);
+    return true;
+  }
+
+  if (deviceIndex > 0) {
+    *error = path + ": an evemu recording holds one device, there is no device " +
+             std::to_string(deviceIndex);
+    return false;
+  }
+  if (r.format == RecordFormat::kEvemuEvents && descPath.empty()) {
+    *error = path + ": evemu events without a device description; give it with --desc FILE";
+    return false;
+  }
+  r.memory_.reset(fmemopen(r.text_->data(), r.text_->size(), "r"));
+  if (!r.memory_) {
+    *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  int line = 0;
+  if (!descPath.empty()) {
+    // The given description wins; one in the file itself is passed over.
+    if (!ReadDescriptionFile(descPath, &r.device, error)) return false;
+  } else if (!ReadEvemuDevice(r.memory_.get(), path, &line, &r.device, error)) {
+    return false;
+  }
+  r.events = MakeEvemuEventReader(r.memory_.get(), path, line);
+  *recording = std::move(r);
+  return true;
+}
+
+}  // namespace touchtool

@@ -1,0 +1,123 @@
+// `libinput record` YAML, version 1, as `libinput replay` and libinput's analysis tools
+// read it: one device with its evdev description and udev properties, and its events
+// grouped into one `evdev` entry per SYN_REPORT frame.
+#include <linux/input.h>
+
+#include <cinttypes>
+
+#include "tools/touch/record/recorder.h"
+#include "tools/touch/record/yaml_record.h"
+
+namespace touchtool {
+
+namespace {
+
+class YamlWriter : public Recorder {
+ public:
+  using Recorder::Recorder;
+
+  void OnDevice(const DeviceInfo& device) override {
+    if (!file_) return;
+    std::fprintf(file_,
+                 "# libinput record\n"
+                 "version: 1\n"
+                 "ndevices: 1\n"
+                 "devices:\n"
+                 "- evdev:\n");
+    std::fprintf(file_, "    # Name: %s\n", Comment(device.name).c_str());
+    std::fprintf(file_, "    # ID: bus 0x%04x vendor 0x%04x product 0x%04x version 0x%04x\n",
+                 device.bus, device.vendor, device.product, device.version);
+    std::fprintf(file_, "    name: \"%s\"\n", Quoted(device.name).c_str());
+    std::fprintf(file_, "    id: [%d, %d, %d, %d]\n", device.bus, device.vendor, device.product,
+                 device.version);
+    std::fprintf(file_, "    codes:\n");
+    for (int type = 0; type < kEventTypeCount; ++type) {
+      if (!device.codes[static_cast<std::size_t>(type)].any()) continue;
+      std::fprintf(file_, "      %d: [", type);
+      const char* separator = "";
+      for (int code = 0; code < kCodeCount; ++code) {
+        if (!device.HasCode(type, code)) continue;
+        std::fprintf(file_, "%s%d", separator, code);
+        separator = ", ";
+      }
+      std::fprintf(file_, "] # %s\n", EventTypeName(type));
+    }
+    std::fprintf(file_, "    absinfo:\n");
+    for (int code = 0; code < kAxisCount; ++code) {
+      if (!device.Declares(code)) continue;
+      const AxisRange& a = device.axes[static_cast<std::size_t>(code)];
+      std::fprintf(file_, "      %d: [%d, %d, %d, %d, %d]\n", code, a.minimum, a.maximum, a.fuzz,
+                   a.flat, a.resolution);
+    }
+    std::fprintf(file_, "    properties: [");
+    const char* separator = "";
+    for (int p = 0; p < kPropertyCount; ++p) {
+      if (!device.properties.test(static_cast<std::size_t>(p))) continue;
+      std::fprintf(file_, "%s%d", separator, p);
+      separator = ", ";
+    }
+    std::fprintf(file_, "]\n  hid: []\n  udev:\n    properties:\n    - ID_INPUT=1\n");
+    if (IsTouchScreen(device)) std::fprintf(file_, "    - ID_INPUT_TOUCHSCREEN=1\n");
+    std::fprintf(file_, "  quirks: []\n  events:\n");
+  }
+
+  void OnEvent(const InputEvent& e) override {
+    if (!file_) return;
+    if (!inFrame_) {
+      std::fputs("  - evdev:\n", file_);
+      inFrame_ = true;
+    }
+    std::fprintf(file_, "    - [%3" PRId64 ", %6" PRId64 ", %3d, %3d, %6d] # ", e.sec, e.usec,
+                 e.type, e.code, e.value);
+    if (e.type == EV_SYN && e.code == SYN_REPORT) {
+      const std::int64_t ms = lastReportUs_ < 0 ? 0 : (e.TimeUs() - lastReportUs_) / 1000;
+      lastReportUs_ = e.TimeUs();
+      std::fprintf(file_, "------------ SYN_REPORT (0) ---------- +%" PRId64 "ms\n", ms);
+      inFrame_ = false;
+    } else {
+      std::fprintf(file_, "%s / %-20s %6d\n", EventTypeName(e.type), EventCodeName(e.type, e.code),
+                   e.value);
+    }
+  }
+
+  void OnEnd() override {
+    if (file_) std::fflush(file_);
+  }
+
+ private:
+  // A YAML double-quoted scalar's content.
+  static std::string Quoted(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += static_cast<char>(c);
+      } else if (c < 0x20 || c == 0x7f) {
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02x", c);
+        out += escape;
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    return out;
+  }
+  static std::string Comment(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+      if (c == '\n' || c == '\r') c = ' ';
+    }
+    return out;
+  }
+
+  bool inFrame_ = false;
+  std::int64_t lastReportUs_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<Recorder> MakeYamlWriter(std::FILE* file, const std::string& path) {
+  return std::make_unique<YamlWriter>(file, path);
+}
+
+}  // namespace touchtool
