@@ -2,9 +2,10 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
-#include "app/app_state.h"
 #include "app/main_window.h"
+#include "core/app_state.h"
 #include "perf/perf_hooks.h"
 #include "platform/base/command_line.h"
 #include "platform/base/error.h"
@@ -15,17 +16,15 @@
 #include "platform/port/port.h"
 #include "platform/queue/message_queue.h"
 #include "platform/window/window.h"
-#include "platform/window/window_system.h"
+#include "protocol/orvalis_protocol.h"
 #include "render/drawing_kit.h"
+#include "render/wallpaper.h"
 #include "settings/settings.h"
 #include "touch/packet_queue.h"
 
 namespace {
 
-constexpr const char16_t* kClassName = u"OrvalisViewClass";
 constexpr const char16_t* kWindowTitle = u"Demo Multi Touch Driver";
-constexpr const char16_t* kCompanionEventName = u"OrvalisAutoData";
-constexpr const char16_t* kRawTouchQueueName = u"TouchInput";
 
 // Main window: can't be dragged, static edge, raised window edge; visible, caption,
 // system menu, maximise box.
@@ -41,15 +40,15 @@ constexpr std::uint32_t kReaderStopWaitMs = 30000;
 constexpr const char* kProgram = "orvalisview";
 
 // One line on stderr naming what failed, with the platform's error code.
-void ReportStartFailure(const char* what) {
+void ReportStartFailure(std::string_view what) {
   plat::PrintError(kProgram, what, "error " + std::to_string(plat::GetLastError()));
 }
 
 }  // namespace
 
-// Step 1: the companion tool announces itself by holding the event before we start.
+// A companion tool announces itself by creating the event before OrvalisView starts.
 void DetectCompanion() {
-  CompanionEvent = plat::CreateEvent(kCompanionEventName, false, false);
+  CompanionEvent = plat::CreateEvent(kCompanionEventNameW.text, false, false);
   if (plat::GetLastError() == plat::kErrorAlreadyExists && CompanionEvent != plat::kNoHandle) {
     CompanionMode = 1;
     return;
@@ -66,7 +65,7 @@ namespace {
 // is needed for the program to run, so a failure is reported and the run goes on.
 void StartOutsideServices(const EntryOptions& options) {
   std::string error;
-  if (!plat::StartMessagePort(kClassName, MainWindow, &error))
+  if (!plat::StartMessagePort(kWindowClassNameW.text, MainWindow, &error))
     plat::PrintWarning(kProgram, "the message port is not available: " + error);
   plat::InstallGestureInjection();
   if (!plat::StartGestureEngine(options.gestureMetricsFile, &error))
@@ -78,7 +77,8 @@ void StopOutsideServices() {
   plat::StopMessagePort();
 }
 
-// Teardown steps 5 to 8 without the exit code: close what exists, destroy the kit.
+// The end of the teardown: closes the stop event and the touch queue where they exist
+// and destroys the DrawingKit.
 void CloseHandlesAndKit() {
   if (StopEvent != plat::kNoHandle) plat::CloseHandle(StopEvent);
   StopEvent = plat::kNoHandle;
@@ -92,7 +92,7 @@ void CloseHandlesAndKit() {
 bool ClaimWindowClass() {
   long owner = 0;
   std::string error;
-  switch (plat::ReserveMessagePortClass(kClassName, &owner, &error)) {
+  switch (plat::ReserveMessagePortClass(kWindowClassNameW.text, &owner, &error)) {
     case plat::ClassReservation::kReserved:
       return true;
     case plat::ClassReservation::kTaken:
@@ -118,15 +118,15 @@ std::uint32_t RegisterWindowClass(std::uint32_t instance) {
   windowClass.cursor = 0;
   windowClass.background = plat::GetStockObject(plat::kStockWhiteBrush);
   windowClass.menuName = nullptr;
-  windowClass.className = kClassName;
+  windowClass.className = kWindowClassNameW.text;
   if (!plat::RegisterClass(&windowClass)) return 0;
   return CreateDrawingKit() ? 1 : 0;
 }
 
 std::uint32_t CreateMainWindow(std::uint32_t instance) {
   plat::Hwnd window =
-      plat::CreateWindow(kMainExStyle, kClassName, kWindowTitle, kMainStyle, 0, 0, ScreenWidth,
-                         ScreenHeight, plat::kNoHandle, 0, instance, nullptr);
+      plat::CreateWindow(kMainExStyle, kWindowClassNameW.text, kWindowTitle, kMainStyle, 0, 0,
+                         ScreenWidth, ScreenHeight, plat::kNoHandle, 0, instance, nullptr);
   if (window == plat::kNoHandle) return 0;
   MainWindow = window;
   DataReadout =
@@ -140,22 +140,26 @@ std::uint32_t CreateMainWindow(std::uint32_t instance) {
 int ProgramEntry(std::uint32_t instance, const EntryOptions& options) {
   DetectCompanion();
   LoadSettings();
+  LoadSelectedWallpaper();
   if (!RegisterWindowClass(instance)) {
-    ReportStartFailure("cannot register the window class \"OrvalisViewClass\"");
+    ReportStartFailure("cannot register the window class \"" + std::string(kWindowClassName) +
+                       "\"");
     return 1;
   }
   if (!CreateMainWindow(instance)) {
     ReportStartFailure("cannot create the main window");
     return 1;
   }
-  const plat::QueueOptions queueOptions{20, 0, 20, 704, 1};
-  RawTouchQueue = plat::CreateMsgQueue(kRawTouchQueueName, &queueOptions);
+  const plat::QueueOptions queueOptions{20, 0, 20, kTouchMessageMax, 1};
+  RawTouchQueue = plat::CreateMsgQueue(kTouchQueueNameW.text, &queueOptions);
   if (RawTouchQueue == plat::kNoHandle) {
+    const std::string queueWhat =
+        "cannot open the raw-touch queue \"" + std::string(kTouchQueueName) + "\"";
     std::string dir, why;
     if (!plat::NamespaceDir(&dir, &why))
-      plat::PrintError(kProgram, "cannot open the raw-touch queue \"TouchInput\"", why);
+      plat::PrintError(kProgram, queueWhat, why);
     else
-      ReportStartFailure("cannot open the raw-touch queue \"TouchInput\"");
+      ReportStartFailure(queueWhat);
     CloseHandlesAndKit();
     return 1;
   }

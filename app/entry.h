@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-// Start-up step 1: companion mode is 1 when "OrvalisAutoData" already existed; the
-// handle stays open only then.
+// Decides companion mode before anything else starts: 1 when a companion tool already
+// created "OrvalisAutoData" (the handle then stays open), else 0.
 void DetectCompanion();
 // Takes "OrvalisViewClass" for this process before anything is shown. False, after one
 // error line, when another OrvalisView already serves it; the other one is not touched.
@@ -15,8 +15,7 @@ std::uint32_t RegisterWindowClass(std::uint32_t instance);
 // main window painted at once. 0 only when the main window can't be created.
 std::uint32_t CreateMainWindow(std::uint32_t instance);
 
-// What the entry needs from the command line beyond the Parts: the gesture engine's
-// metrics file.
+// The command-line options the start-up uses: the gesture engine's metrics file.
 struct EntryOptions {
   std::string gestureMetricsFile;
 };

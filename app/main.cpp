@@ -1,18 +1,13 @@
 // orvalisview: the command line, the platform set-up around the program's entry, and
 // --print-settings.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
 #include "app/entry.h"
+#include "core/app_state.h"
 #include "platform/base/command_line.h"
 #include "platform/base/debug.h"
 #include "platform/base/fault.h"
@@ -22,7 +17,8 @@
 #include "platform/kernel/kernel.h"
 #include "platform/registry/registry.h"
 #include "platform/window/display.h"
-#include "platform/window/window_system.h"
+#include "platform/window/startup.h"
+#include "render/wallpaper.h"
 #include "settings/print_settings.h"
 #include "settings/settings.h"
 
@@ -132,23 +128,12 @@ int ParseOptions(int argc, char** argv, Options* options) {
   return -1;
 }
 
-// The debug log's own open reports in the platform's words; the program names the file
-// in its error form first.
-bool CanAppend(const std::string& path, std::string* why) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *why = std::strerror(errno);
-    return false;
-  }
-  ::close(fd);
-  return true;
-}
-
 int PrintSettingsAndExit(const Options& options) {
   plat::SetScreenSize(options.width > 0 ? options.width : 800,
                       options.height > 0 ? options.height : 480);
   DetectCompanion();
   LoadSettings();
+  LoadSelectedWallpaper();
   // Values that could not be written back make the printout a lie about the file.
   if (plat::RegistryWritesHeldBack()) {
     if (CompanionEvent != plat::kNoHandle) plat::CloseHandle(CompanionEvent);
@@ -176,7 +161,9 @@ int main(int argc, char** argv) {
     return plat::kExitFailure;
   }
   if (!options.debugLog.empty()) {
-    if (!CanAppend(options.debugLog, &error)) {
+    // The debug log's own open reports in the platform's words; the program names the
+    // file in its error form first.
+    if (!plat::CanAppendDebugLog(options.debugLog, &error)) {
       plat::PrintError(kProgram, "cannot open the debug log " + options.debugLog, error);
       return plat::kExitFailure;
     }

@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 
-#include "app/app_messages.h"
-#include "app/app_state.h"
+#include "core/app_messages.h"
+#include "core/app_state.h"
 #include "gesture/data_readout.h"
 #include "gesture/gesture_handler.h"
 #include "platform/base/debug.h"
@@ -23,6 +23,7 @@ constexpr std::uint32_t kScopeWindowOnly = 0;
 plat::LResult OnCreate(plat::Hwnd window, plat::WParam wParam, plat::LParam lParam) {
   CreateCanvas();
   DrawBackground();
+  UpdateDataReadout(nullptr, nullptr);
   SwitchGestureKinds(window, Settings.ShowDM != 0 ? 1 : 0);
   return plat::DefWindowProc(window, plat::kWmCreate, wParam, lParam);
 }

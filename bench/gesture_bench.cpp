@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "gesture/gesture_handler.h"
 #include "platform/base/paths.h"
 #include "platform/draw/draw.h"
@@ -20,6 +20,7 @@
 #include "platform/window/display.h"
 #include "platform/window/window.h"
 #include "render/drawing_kit.h"
+#include "render/wallpaper.h"
 #include "settings/settings.h"
 
 namespace {
@@ -61,6 +62,7 @@ bool SetUpProgram() {
   }
   plat::WarmUpText();
   LoadSettings();
+  LoadSelectedWallpaper();
   Settings.DisplayMode = 2;
   Settings.ShowData = 1;
   plat::WindowClass windowClass{};

@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/base/memory.h"
 #include "platform/base/paths.h"
 #include "platform/draw/draw.h"
@@ -30,6 +30,7 @@
 #include "render/visualisations.h"
 #include "render/wallpaper.h"
 #include "settings/settings.h"
+#include "support/canvas_release.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ class Scene {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << MakeWallpaper(size.width, size.height);
     LoadSettings();
+    LoadSelectedWallpaper();
     CreateDrawingKit();
     CreateCanvas();
     window_ =
@@ -144,12 +146,7 @@ class Scene {
     if (window_) plat::DestroyWindow(window_);
     window_ = MainWindow = plat::kNoHandle;
     DestroyDrawingKit();
-    const plat::Hgdiobj tiny = plat::CreateCompatibleBitmap(Canvas, 1, 1);
-    const plat::Hgdiobj bitmap = plat::SelectObject(Canvas, tiny);
-    plat::DeleteDC(Canvas);
-    plat::DeleteObject(bitmap);
-    plat::DeleteObject(tiny);
-    Canvas = plat::kNoHandle;
+    testing_support::ReleaseCanvas();
     if (Wallpaper.bitmap) plat::DeleteObject(Wallpaper.bitmap);
     Wallpaper = WallpaperRecord{};
     plat::LocalFree(Settings.FileName);

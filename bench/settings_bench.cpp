@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/base/metrics.h"
 #include "platform/base/paths.h"
 #include "settings/settings.h"

@@ -12,7 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "gesture/data_readout.h"
 #include "platform/base/memory.h"
 #include "platform/base/text.h"
 #include "platform/draw/draw.h"
@@ -22,6 +23,7 @@
 #include "platform/window/window_system.h"
 #include "render/drawing_kit.h"
 #include "settings/settings.h"
+#include "support/touch_point_builder.h"
 #include "tools/touch/queue_sink.h"
 #include "touch/packet_queue.h"
 #include "touch/raw_touch.h"
@@ -45,14 +47,10 @@ void PrivateEnvironment() {
 }
 
 TouchPoint Point(std::uint32_t i) {
-  TouchPoint p{};
-  p.x = static_cast<std::int32_t>(400 + 40 * i);
-  p.y = 800;
-  p.dwID = i;
-  p.dwFlags = kTouchFlagMove;
-  p.dwMask = kTouchMaskContact;
-  p.cxContact = p.cyContact = 40;
-  return p;
+  return testing_support::Touch(i)
+      .At(static_cast<std::int32_t>(400 + 40 * i), 800)
+      .Flags(kTouchFlagMove)
+      .Contact(40, 40);
 }
 
 void BM_QueueWriteReadBaseline(benchmark::State& state) {
@@ -155,7 +153,7 @@ void BM_DrawRawTouches16(benchmark::State& state) {
     PushBackPacket(packet);
     plat::LeaveCriticalSection(&PacketQueue.lock);
     state.ResumeTiming();
-    DrawRawTouches();
+    DrawRawTouches({Canvas, ShowPacketInReadout});
   }
 }
 BENCHMARK(BM_DrawRawTouches16)

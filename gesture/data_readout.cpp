@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/app_state.h"
-#include "gesture/text_helpers.h"
+#include "core/app_state.h"
+#include "core/text_helpers.h"
 #include "platform/base/debug.h"
 #include "platform/base/memory.h"
 #include "platform/base/sound.h"
@@ -81,6 +81,10 @@ void UpdateDataReadout(const plat::GestureRecord* record, const TouchPacket* pac
   for (std::uint32_t i = 0; i < ReadoutState.lastPacket.count; ++i)
     AppendContactLine(text, static_cast<int>(i + 1), ReadoutState.lastPacket.records[i]);
   plat::SetWindowText(DataReadout, text);
+}
+
+void ShowPacketInReadout(const TouchPacket& packet) {
+  UpdateDataReadout(nullptr, &packet);
 }
 
 void ShowWarning(const char16_t* text, std::uint32_t beep) {

@@ -11,5 +11,13 @@ struct ReadoutStateRecord {
 };
 extern ReadoutStateRecord ReadoutState;
 
+// With ShowData on, keeps `record` as the last gesture and/or `packet` as the last packet
+// and writes both to the DataReadout (the gesture line, then one line per contact); with
+// both null clears the kept state and the DataReadout. Does nothing with ShowData off.
 void UpdateDataReadout(const plat::GestureRecord* record, const TouchPacket* packet);
+// The contact lines of one raw packet: UpdateDataReadout(nullptr, &packet). The drain of
+// raw contacts calls it for each packet.
+void ShowPacketInReadout(const TouchPacket& packet);
+// Writes `text` to the debug output, sounds the exclamation alert when `beep` is non-zero
+// and, with ShowData on, shows `text` in the DataReadout.
 void ShowWarning(const char16_t* text, std::uint32_t beep);

@@ -1,12 +1,13 @@
 // Every gesture message: fetched, counted, drawn by DisplayMode, described in the
 // DataReadout, and summed up over each BEGIN..END session.
 #include "gesture/gesture_handler.h"
-#include "app/app_messages.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "app/app_state.h"
+#include "core/app_messages.h"
+#include "core/app_state.h"
+#include "core/lift_seen.h"
 #include "gesture/data_readout.h"
 #include "platform/base/debug.h"
 #include "platform/base/text.h"
@@ -14,6 +15,7 @@
 #include "platform/kernel/kernel.h"
 #include "platform/window/window.h"
 #include "render/background.h"
+#include "render/drawing_kit.h"
 #include "render/pinch.h"
 #include "render/visualisations.h"
 #include "settings/settings.h"
@@ -39,15 +41,16 @@ constexpr char16_t kStatisticsFormat[] =
     u"   Hold: %d   Select: %d   Double Select: %d";
 
 void DrawForDisplayMode(const plat::GestureRecord* record) {
+  const RawTouchOutput rawTouches{Canvas, ShowPacketInReadout};
   switch (Settings.DisplayMode) {
     case 1:
-      DrawRawTouches();
+      DrawRawTouches(rawTouches);
       break;
     case 2:
       DrawGestureMarks(record);
       break;
     case 3:
-      DrawRawTouches();
+      DrawRawTouches(rawTouches);
       DrawGestureMarks(record);
       break;
     case 4:
@@ -71,6 +74,7 @@ std::uint32_t GesturesPerSecond(std::uint32_t count, std::uint32_t durationMs) {
 
 void OpenSession() {
   DrawBackground();
+  UpdateDataReadout(nullptr, nullptr);
   LiftSeenFlag.store(0, std::memory_order_relaxed);
   for (std::uint32_t& slot : GestureCounters.perId) slot = 0;
   SessionStats.totalAtBegin = GestureCounters.total;

@@ -35,5 +35,13 @@ extern GestureCountersRecord GestureCounters;
 extern SessionStatsRecord SessionStats;
 extern EndedSessionsRecord EndedSessions;
 
+// Handles one gesture message: fetches the record of `gestureHandle` (nothing happens when
+// that fails), counts it, draws it by DisplayMode, writes the DataReadout, opens the
+// session at BEGIN, closes it at END (posting WM_APP_STATISTICS) and otherwise highlights
+// the label and tracks the pinch; then raises a pending duplicate-identifier warning.
 void OnGesture(std::uint32_t gestureHandle);
+// Handles WM_APP_STATISTICS with ShowStatistics on: writes the statistics line of the
+// oldest ended session not shown yet (the current figures when none is waiting) to the
+// debug output and, with ShowData, to the DataReadout; then discards the queued raw
+// packets.
 void OnStatistics();

@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "gesture/data_readout.h"
+#include "core/lift_seen.h"
 #include "platform/draw/draw.h"
 #include "render/canvas_select.h"
 #include "render/drawing_kit.h"
@@ -12,7 +12,6 @@
 #include "render/wallpaper.h"
 #include "render/wrap_math.h"
 #include "settings/settings.h"
-#include "touch/packet_queue.h"
 
 namespace {
 
@@ -143,8 +142,6 @@ void DrawBackground() {
   RestoreEarlier(Canvas, earlierBrush);
   plat::DeleteObject(frameBrush);
   plat::DeleteObject(labelBrush);
-
-  UpdateDataReadout(nullptr, nullptr);
 }
 
 void HighlightGestureLabel(const plat::GestureRecord* record) {

@@ -2,5 +2,9 @@
 #pragma once
 #include "platform/gesture/gesture.h"
 
+// Draws the background and the idle GesturePanel on the Canvas and asks for a repaint.
+// The callers clear the DataReadout right after it.
 void DrawBackground();
+// With ShowGestureIcons on, redraws the panel label of the record's kind (SCROLL with its
+// direction) in the kind's colour, red while a lift was seen; always asks for a repaint.
 void HighlightGestureLabel(const plat::GestureRecord* record);

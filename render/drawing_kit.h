@@ -15,7 +15,13 @@ constexpr int kRedBrushEntry = 14;
 extern DrawingKitRecord DrawingKit;
 extern plat::Hdc Canvas;  // memory context with the screen-sized bitmap selected
 
+// Creates the gesture brushes from the Settings' colours (and the black and red ones) and
+// the 24 bold display fonts of 12 to 173 points, otherwise the system font. Always true;
+// an object whose creation fails stays empty.
 bool CreateDrawingKit();
+// Deletes every object of the DrawingKit that exists and empties its entry.
 void DestroyDrawingKit();
+// Creates the Canvas with a bitmap of screen size selected for the whole run.
 void CreateCanvas();
+// Handles a paint of `window` by copying the whole Canvas to it. Returns 0.
 plat::LResult PaintFromCanvas(plat::Hwnd window);

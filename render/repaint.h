@@ -1,6 +1,6 @@
 // The repaint request that ends every drawing on the Canvas.
 #pragma once
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/window/window.h"
 
 // Marks the whole main window for repaint. While the main window is being created its

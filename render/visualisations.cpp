@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "core/lift_seen.h"
 #include "platform/draw/draw.h"
 #include "render/canvas_select.h"
 #include "render/drawing_kit.h"
@@ -12,7 +13,6 @@
 #include "render/repaint.h"
 #include "render/wrap_math.h"
 #include "settings/settings.h"
-#include "touch/packet_queue.h"
 
 namespace {
 

@@ -1,7 +1,13 @@
 // The wallpaper: the fixed bitmap file under the device root, loaded once.
 #include "render/wallpaper.h"
 
+#include "settings/settings.h"
+
 WallpaperRecord Wallpaper{};
+
+namespace {
+constexpr std::int32_t kBkModeWallpaper = 1;
+}  // namespace
 
 bool LoadWallpaper() {
   if (Wallpaper.bitmap != plat::kNoHandle) {
@@ -15,4 +21,8 @@ bool LoadWallpaper() {
   Wallpaper.width = Wallpaper.info.width;
   Wallpaper.height = Wallpaper.info.height;
   return true;
+}
+
+void LoadSelectedWallpaper() {
+  if (Settings.BkMode == kBkModeWallpaper && !LoadWallpaper()) UsePlainBackground();
 }

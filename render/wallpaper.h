@@ -15,4 +15,10 @@ struct WallpaperRecord {
 extern WallpaperRecord Wallpaper;
 inline constexpr const char16_t* kWallpaperPath = u"\\FlashDisk\\Fennwick\\WallpaperKestrin.bmp";
 
+// Loads the wallpaper file into Wallpaper, replacing one loaded before. False (Wallpaper
+// empty) when the file is missing or is no bitmap.
 bool LoadWallpaper();
+
+// Runs right after LoadSettings: in BkMode 1 loads the wallpaper, and when that fails
+// the background is plain (UsePlainBackground).
+void LoadSelectedWallpaper();

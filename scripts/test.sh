@@ -70,11 +70,10 @@ fail_phase() {
   exit 1
 }
 
-configure() {  # dir, extra cmake args...
-  local dir=$1
-  shift
-  if [ ! -f "$dir/build.ninja" ]; then
-    step "   configuring $dir" "$phase_log" cmake -S . -B "$dir" -G Ninja "$@" || broken_phase configure
+configure() {  # preset of CMakePresets.json; it builds in build/<preset>
+  local preset=$1
+  if [ ! -f "build/$preset/build.ninja" ]; then
+    step "   configuring build/$preset" "$phase_log" cmake --preset "$preset" || broken_phase configure
   fi
 }
 build() {  # dir, cmake --build args...
@@ -131,7 +130,7 @@ run_ctest() {  # build dir, ctest args...
 
 # Source checks that need no build, each a command that exits non-zero on a finding,
 # run before the builds. A check is added by adding its command to this list.
-checks=()
+checks=(scripts/check_layers.sh)
 if [ ${#checks[@]} -gt 0 ]; then
   begin_phase checks checks
   checks_failed=0
@@ -145,12 +144,12 @@ fi
 # Unoptimised builds for the tests (they compile in a third less time); the benchmarks
 # are built here too, so they keep compiling, but are run by hand on optimised builds.
 begin_phase plain plain
-configure build/test -DCMAKE_BUILD_TYPE=Debug
+configure test
 build build/test
 run_ctest build/test -j "$jobs" --output-on-failure --timeout 300
 
 begin_phase "ASan+UBSan" asan
-configure build/asan -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON -DORV_BENCH=OFF
+configure asan
 build build/asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0 \
@@ -158,15 +157,14 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
   run_ctest build/asan -j "$jobs" --output-on-failure --timeout 600
 
 begin_phase TSan tsan
-configure build/tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DORV_TSAN=ON -DORV_BENCH=OFF
+configure tsan
 build build/tsan --target test_platform_kernel test_platform_queue test_touch
 TSAN_OPTIONS=halt_on_error=1 \
   run_ctest build/tsan -j "$jobs" --output-on-failure --timeout 600 \
   -R '^(Kernel|Queue|Reader|PacketQueue)'
 
 begin_phase fuzz fuzz
-configure build/fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DORV_FUZZ=ON -DORV_BENCH=OFF \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+configure fuzz
 build build/fuzz --target fuzz_all
 targets=0
 for f in build/fuzz/fuzz/fuzz_*; do

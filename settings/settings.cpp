@@ -2,13 +2,12 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
-#include "gesture/text_helpers.h"
+#include "core/app_state.h"
+#include "core/text_helpers.h"
 #include "platform/base/error.h"
 #include "platform/base/memory.h"
 #include "platform/base/metrics.h"
 #include "platform/registry/registry.h"
-#include "render/wallpaper.h"
 #include "settings/settings_table.h"
 
 SettingsRecord Settings{};
@@ -23,7 +22,6 @@ constexpr std::uint32_t kStringBufferChars = 260;
 constexpr std::int32_t kModeRaw = 1;
 constexpr std::int32_t kModeRawAndMarks = 3;
 constexpr std::int32_t kModeMarks = 2;
-constexpr std::int32_t kBkModeWallpaper = 1;
 constexpr std::int32_t kBkModePlain = 0;
 
 void LoadNumber(plat::Hkey key, const NumberSetting& setting) {
@@ -78,13 +76,13 @@ void LoadSettings() {
     Settings.ShowContact = 0;
   }
 
-  if (Settings.BkMode == kBkModeWallpaper && !LoadWallpaper()) {
-    Settings.BkMode = kBkModePlain;
-    plat::LocalFree(Settings.BkImage);
-    Settings.BkImage = DuplicateString(u"");
-  }
-
   if (key) plat::RegCloseKey(key);
+}
+
+void UsePlainBackground() {
+  Settings.BkMode = kBkModePlain;
+  plat::LocalFree(Settings.BkImage);
+  Settings.BkImage = DuplicateString(u"");
 }
 
 std::int32_t ReadStringValue(plat::Hkey key, const char16_t* name, char16_t* buffer,

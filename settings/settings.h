@@ -64,10 +64,16 @@ extern std::int32_t ScreenWidth;
 extern std::int32_t ScreenHeight;
 extern plat::Rect ScreenRect;
 
-// Fills Settings, the screen size and ScreenRect; writes every missing default back;
-// applies the companion rule and, when BkMode is 1, loads the wallpaper. Needs
-// CompanionMode (app/app_state.h) to be decided already.
+// Fills Settings, the screen size and ScreenRect; writes every missing default back.
+// Outside companion mode DisplayMode 1 and 3 run as 2 and ShowContact is off: raw contacts
+// arrive only from a companion. Needs CompanionMode (core/app_state.h) to be decided
+// already. The wallpaper of BkMode 1 is loaded by the caller right after
+// (LoadSelectedWallpaper).
 void LoadSettings();
+
+// The background without a wallpaper: BkMode 0 and an empty BkImage, in memory only (the
+// registry keeps what it holds). For a BkMode 1 whose wallpaper could not be loaded.
+void UsePlainBackground();
 
 // Reads one string value into `buffer`. `length`: in, the capacity in characters; out,
 // the characters stored including the terminator (0 on failure or for zero bytes of

@@ -32,6 +32,7 @@ extern const StringSetting kStringSettings[kStringSettingCount];
 std::int32_t DefaultOf(const NumberSetting& setting, std::int32_t screenHeight);
 // The 32-bit field of `setting` in `record`, as raw storage.
 void* NumberField(SettingsRecord& record, const NumberSetting& setting);
+// The value of `setting` in `record`.
 std::int32_t NumberValue(const SettingsRecord& record, const NumberSetting& setting);
 // The unit as a user reads it ("pixels"), or nullptr for a number without one and for
 // colours, whose form tells what they are.

@@ -4,14 +4,15 @@
 
 #include <cstring>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/lift_seen.h"
 #include "platform/base/debug.h"
+#include "platform/base/error.h"
 #include "platform/base/memory.h"
 #include "platform/kernel/kernel.h"
 #include "platform/queue/message_queue.h"
 
 PacketQueueRecord PacketQueue{};
-std::atomic<std::uint32_t> LiftSeenFlag{0};
 
 namespace {
 
@@ -139,16 +140,22 @@ std::uint32_t TouchReader(void*) {
       ReportPacketDrops();
       return 0;
     }
-    bytesRead = 0;
-    const bool read =
-        plat::ReadMsgQueue(RawTouchQueue, buffer, sizeof buffer, &bytesRead, 0, &flags);
-    std::uint32_t count = 0;
-    if (read && bytesRead <= sizeof buffer && bytesRead % sizeof(TouchPoint) == 0) {
-      count = bytesRead / static_cast<std::uint32_t>(sizeof(TouchPoint));
-    }
+    // Every message waiting is taken after a wake; the read that finds none ends the turn.
+    for (;;) {
+      bytesRead = 0;
+      const bool read =
+          plat::ReadMsgQueue(RawTouchQueue, buffer, sizeof buffer, &bytesRead, 0, &flags);
+      if (!read && plat::GetLastError() == plat::kErrorTimeout) break;
+      std::uint32_t count = 0;
+      if (read && bytesRead <= sizeof buffer && bytesRead % sizeof(TouchPoint) == 0) {
+        count = bytesRead / static_cast<std::uint32_t>(sizeof(TouchPoint));
+      }
 
-    plat::EnterCriticalSection(&PacketQueue.lock);
-    AppendPacket(buffer, count);
-    plat::LeaveCriticalSection(&PacketQueue.lock);
+      plat::EnterCriticalSection(&PacketQueue.lock);
+      AppendPacket(buffer, count);
+      plat::LeaveCriticalSection(&PacketQueue.lock);
+      // A queue that refuses every read (its file damaged) must not keep this loop busy.
+      if (!read && plat::MsgQueueCount(RawTouchQueue) == 0) break;
+    }
   }
 }

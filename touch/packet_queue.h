@@ -23,7 +23,6 @@ struct PacketQueueRecord {
 constexpr std::uint32_t kPacketQueueBound = 4096;
 
 extern PacketQueueRecord PacketQueue;
-extern std::atomic<std::uint32_t> LiftSeenFlag;
 
 // Appends `packet` at the back; the caller holds the lock and hands the packet over. When
 // the queue is full the oldest packet is freed first. False (the packet freed, the loss
@@ -31,8 +30,13 @@ extern std::atomic<std::uint32_t> LiftSeenFlag;
 bool PushBackPacket(TouchPacket* packet);
 // Unlinks and returns the front packet (the caller holds the lock and frees it), or null.
 TouchPacket* PopFrontPacket();
+// Frees every queued packet, under the lock.
 void DiscardPackets();
 // Writes the whole count of lost packets to the debug output when it changed since it was
 // last written (at each END, and when the TouchReader ends).
 void ReportPacketDrops();
+// The reader thread: drops what waited in RawTouchQueue before it started, then appends
+// one packet per queue message (empty for a message that is not whole TouchPoints) until
+// StopEvent is set or the wait fails, and reports the lost packets on the way out.
+// Returns 0.
 std::uint32_t TouchReader(void* unused);

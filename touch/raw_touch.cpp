@@ -1,16 +1,15 @@
 // DrawRawTouches: empties the PacketQueue on the GUI thread; every contact is dumped to
-// the debug output, drawn on the Canvas and checked, every packet reaches the DataReadout.
+// the debug output, drawn on the canvas it is handed and checked, and every packet goes
+// to the caller's packetShown (the DataReadout, in the program).
 #include "touch/raw_touch.h"
-#include "app/app_messages.h"
 
-#include "app/app_state.h"
-#include "gesture/data_readout.h"
+#include "core/app_messages.h"
+#include "core/app_state.h"
 #include "platform/base/debug.h"
 #include "platform/base/memory.h"
 #include "platform/draw/draw.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/window.h"
-#include "render/drawing_kit.h"
 #include "settings/settings.h"
 #include "touch/packet_queue.h"
 
@@ -49,7 +48,7 @@ std::int32_t QuarterToPixels(std::uint32_t quarter) {
   return static_cast<std::int32_t>(quarter) / 4;
 }
 
-void MarkAndCheck(const TouchPoint& p, DrainChecks* checks) {
+void MarkAndCheck(plat::Hdc canvas, const TouchPoint& p, DrainChecks* checks) {
   const bool sized = (p.dwMask & kTouchMaskContact) != 0;
   const bool contactBox = Settings.ShowContact != 0 && sized;
 
@@ -77,9 +76,9 @@ void MarkAndCheck(const TouchPoint& p, DrainChecks* checks) {
   if (contactBox) {
     plat::Rect box;
     plat::SetRect(&box, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
-    plat::FillRect(Canvas, &box, plat::GetStockObject(plat::kStockBlackBrush));
+    plat::FillRect(canvas, &box, plat::GetStockObject(plat::kStockBlackBrush));
   } else {
-    plat::Ellipse(Canvas, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
+    plat::Ellipse(canvas, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
   }
 
   if (Settings.ShowContactsWarning != 0) {
@@ -93,12 +92,12 @@ void MarkAndCheck(const TouchPoint& p, DrainChecks* checks) {
 
 }  // namespace
 
-void DrawRawTouches() {
+void DrawRawTouches(const RawTouchOutput& output) {
   if (PacketQueue.count.load(std::memory_order_relaxed) == 0) return;
   plat::EnterCriticalSection(&PacketQueue.lock);
 
   const plat::Hgdiobj kept =
-      plat::SelectObject(Canvas, plat::GetStockObject(plat::kStockBlackBrush));
+      plat::SelectObject(output.canvas, plat::GetStockObject(plat::kStockBlackBrush));
   DuplicateIdFlag = 0;
   DrainChecks checks;
 
@@ -107,12 +106,12 @@ void DrawRawTouches() {
     const std::uint32_t n = packet->count <= kMaxTouchPoints ? packet->count : kMaxTouchPoints;
     if (Settings.ShowIDWarning != 0 && DuplicateIdFlag == 0) ScanDuplicates(*packet, n);
     DumpRecords(*packet, n);
-    for (std::uint32_t k = 0; k < n; ++k) MarkAndCheck(packet->records[k], &checks);
-    UpdateDataReadout(nullptr, packet);
+    for (std::uint32_t k = 0; k < n; ++k) MarkAndCheck(output.canvas, packet->records[k], &checks);
+    output.packetShown(*packet);
     plat::LocalFree(PopFrontPacket());
   }
 
-  plat::SelectObject(Canvas, kept);
+  plat::SelectObject(output.canvas, kept);
   plat::InvalidateRect(MainWindow, nullptr, false);
   if (checks.warning) {
     plat::PostMessage(MainWindow, WM_APP_CONTACTS_WARNING, checks.noSize ? 1 : 0, 0);

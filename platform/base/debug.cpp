@@ -117,6 +117,16 @@ bool SetDebugLog(const std::string& path) {
   return true;
 }
 
+bool CanAppendDebugLog(const std::string& path, std::string* why) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *why = std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
 void CloseDebugLog() {
   DebugState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);

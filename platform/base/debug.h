@@ -19,6 +19,9 @@ void DebugOutputUtf8(std::string_view text);
 // Appends every later write to `path` too. Returns false (and says why on stderr) when
 // the file cannot be opened.
 bool SetDebugLog(const std::string& path);
+// Whether `path` can be opened for appending (it is created when missing); the file is
+// not kept open. False with the system's reason in *why.
+bool CanAppendDebugLog(const std::string& path, std::string* why);
 void CloseDebugLog();
 
 // Test seam: while capturing, every write is also appended to an in-memory copy.

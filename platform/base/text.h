@@ -1,11 +1,12 @@
-// Bounded UTF-16 text: length, copy, concatenation and a formatted print of our own.
+// Bounded UTF-16 text: length, copy, concatenation and a formatted print of our own
+// (text_format.cpp); the UTF-8 conversions live in text_convert.h, included here.
 // Every operation is bounded by the destination's capacity in characters, never writes
 // past it, and leaves the destination terminated whenever the capacity is at least 1.
 #pragma once
 #include <cstdarg>
 #include <cstddef>
-#include <string>
-#include <string_view>
+
+#include "platform/base/text_convert.h"
 
 namespace plat {
 
@@ -28,16 +29,5 @@ TextResult StrCat(char16_t* dst, std::size_t capacity, const char16_t* src);
 // "(null)". Unknown directives are copied as they stand.
 TextResult StrPrintf(char16_t* dst, std::size_t capacity, const char16_t* format, ...);
 TextResult StrVPrintf(char16_t* dst, std::size_t capacity, const char16_t* format, va_list args);
-
-// Conversions for the edges of the program (files, terminals, sockets). They allocate,
-// so they stay off the hot paths. Invalid sequences become U+FFFD.
-std::string ToUtf8(std::u16string_view text);
-std::string ToUtf8(const char16_t* text);
-std::u16string FromUtf8(std::string_view text);
-// The same without replacements: false at the first invalid sequence.
-bool FromUtf8Strict(std::string_view text, std::u16string* out);
-// Writes the UTF-8 form of `text` into `dst` (capacity bytes, always terminated) without
-// allocating; returns the bytes written without the terminator.
-std::size_t ToUtf8Bounded(const char16_t* text, char* dst, std::size_t capacity);
 
 }  // namespace plat

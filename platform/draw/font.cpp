@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/base/text.h"
+#include "platform/base/text_convert.h"
 
 namespace plat {
 namespace draw {
@@ -59,9 +59,8 @@ std::unique_ptr<FontData> MakeFontData(const LogFont& font) {
   std::size_t faceLength = 0;
   while (faceLength < 32 && font.faceName[faceLength] != 0) ++faceLength;
   std::string family;
-  Utf16ToUtf8(font.faceName, faceLength, &family);
-  if (family.empty())
-    Utf16ToUtf8(kSystemFontFace, sizeof kSystemFontFace / sizeof kSystemFontFace[0], &family);
+  ToUtf8(std::u16string_view(font.faceName, faceLength), &family);
+  if (family.empty()) ToUtf8(kSystemFontFace, &family);
 
   data->description = pango_font_description_new();
   pango_font_description_set_family(data->description, family.c_str());
@@ -106,24 +105,6 @@ std::unique_ptr<FontData> MakeFontData(const LogFont& font) {
   return data;
 }
 
-PangoLayout* PrepareLayout(FontData& font, std::string_view utf8, bool singleLine,
-                           PangoAlignment alignment) {
-  if (!font.laidOut || font.singleLine != singleLine) {
-    pango_layout_set_single_paragraph_mode(font.layout, singleLine);
-    font.singleLine = singleLine;
-  }
-  if (!font.laidOut || font.alignment != alignment) {
-    pango_layout_set_alignment(font.layout, alignment);
-    font.alignment = alignment;
-  }
-  if (!font.laidOut || font.text != utf8) {
-    font.text.assign(utf8.data(), utf8.size());
-    pango_layout_set_text(font.layout, font.text.data(), static_cast<int>(font.text.size()));
-  }
-  font.laidOut = true;
-  return font.layout;
-}
-
 std::string ResolvedFaceName(FontData& font) {
   std::lock_guard<std::mutex> lock(TextMutex());
   PangoFont* loaded = pango_context_load_font(font.context, font.description);
@@ -137,38 +118,6 @@ std::string ResolvedFaceName(FontData& font) {
   }
   g_object_unref(loaded);
   return name;
-}
-
-void Utf16ToUtf8(const char16_t* text, std::size_t length, std::string* out) {
-  out->clear();
-  auto put = [out](char32_t c) {
-    if (c < 0x80) {
-      out->push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out->push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out->push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out->push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  };
-  for (std::size_t i = 0; i < length && text[i] != 0; ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = 0xFFFD;
-    }
-    put(c);
-  }
 }
 
 }  // namespace draw
@@ -197,8 +146,8 @@ void WarmUpText() {
   std::lock_guard<std::mutex> lock(draw::TextMutex());
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 64, 32);
   cairo_t* cr = cairo_create(surface);
-  PangoLayout* layout = draw::PrepareLayout(*font, "Ag 0123", false, PANGO_ALIGN_LEFT);
-  pango_cairo_show_layout(cr, layout);
+  pango_cairo_show_layout(
+      cr, font->shaped.Get(font->layout, "Ag 0123", false, PANGO_ALIGN_LEFT).layout);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
 }

@@ -1,6 +1,28 @@
 #include "platform/draw/pixel_target.h"
 
+#include <cstring>
+#include <cwchar>
+
 namespace plat::draw {
+
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "wmemset fills four-byte pixels");
+
+// Stores `count` copies of `pixel` at memset speed. A pixel of four equal bytes is a
+// memset; any other goes to wmemset, which the C library runs with the widest stores
+// the processor has (std::fill_n gives 4-byte stores at -O2 and 16-byte ones at -O3).
+void FillPixels(std::uint32_t* out, std::size_t count, std::uint32_t pixel) {
+  if (count < 16) {  // the spans of small shapes: not worth a call
+    for (std::size_t i = 0; i < count; ++i) out[i] = pixel;
+  } else if (pixel == (pixel & 0xFFu) * 0x01010101u) {
+    std::memset(out, static_cast<int>(pixel & 0xFFu), count * sizeof pixel);
+  } else {
+    std::wmemset(reinterpret_cast<wchar_t*>(out), static_cast<wchar_t>(pixel), count);
+  }
+}
+
+}  // namespace
 
 PixelTarget::PixelTarget(cairo_surface_t* surface, std::int64_t originX, std::int64_t originY,
                          const Box& clip)
@@ -39,8 +61,13 @@ void PixelTarget::Fill(const Box& box, std::uint32_t pixel) {
   if (!data_) return;
   Box b = Intersect(box, clip_);
   if (b.Empty()) return;
-  for (std::int64_t y = b.top; y < b.bottom; ++y)
-    std::fill(Row(y) + b.left, Row(y) + b.right, pixel);
+  const auto width = static_cast<std::size_t>(b.right - b.left);
+  if (width * sizeof pixel == static_cast<std::size_t>(stride_)) {
+    // Whole rows lie back to back: one block.
+    FillPixels(Row(b.top), width * static_cast<std::size_t>(b.bottom - b.top), pixel);
+  } else {
+    for (std::int64_t y = b.top; y < b.bottom; ++y) FillPixels(Row(y) + b.left, width, pixel);
+  }
   Touch(b);
 }
 

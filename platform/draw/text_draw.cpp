@@ -1,11 +1,13 @@
-// DrawText: Pango lays the text out with the selected font; the character cells of each
-// line are filled with the text background colour (text is always opaque), then the
-// glyphs are drawn, all clipped to the rectangle and the context's clip.
+// DrawText: Pango lays the text out with the selected font (once per text, kept by the
+// font); the character cells of each line are filled with the text background colour
+// (text is always opaque), then the glyphs are drawn, all clipped to the rectangle and
+// the context's clip.
 #include <string>
 
 #include "platform/base/error.h"
 #include "platform/base/fault.h"
 #include "platform/base/text.h"
+#include "platform/base/text_convert.h"
 #include "platform/draw/device_context.h"
 #include "platform/draw/font.h"
 
@@ -50,7 +52,9 @@ int DrawText(Hdc dc, const char16_t* text, int length, Rect* rect, std::uint32_t
 
   std::lock_guard<std::mutex> lock(draw::TextMutex());
   static std::string utf8;  // reused: no allocation once it has grown
-  draw::Utf16ToUtf8(text, count, &utf8);
+  // The text ends at its first NUL even when the length goes on.
+  const std::u16string_view units(text, count);
+  ToUtf8(units.substr(0, units.find(char16_t{0})), &utf8);
   if (format & kDtSingleLine) {
     // One line: line ends show as blanks.
     for (char& ch : utf8)
@@ -60,9 +64,10 @@ int DrawText(Hdc dc, const char16_t* text, int length, Rect* rect, std::uint32_t
   PangoAlignment alignment = (format & kDtCenter)  ? PANGO_ALIGN_CENTER
                              : (format & kDtRight) ? PANGO_ALIGN_RIGHT
                                                    : PANGO_ALIGN_LEFT;
-  PangoLayout* layout = draw::PrepareLayout(font, utf8, (format & kDtSingleLine) != 0, alignment);
-  PangoRectangle ink, logical;
-  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  draw::ShapedText& shaped =
+      font.shaped.Get(font.layout, utf8, (format & kDtSingleLine) != 0, alignment);
+  const PangoRectangle& ink = shaped.ink;
+  const PangoRectangle& logical = shaped.logical;
   int height = logical.height;
 
   // The block of text in logical coordinates.
@@ -91,22 +96,26 @@ int DrawText(Hdc dc, const char16_t* text, int length, Rect* rect, std::uint32_t
                   std::max(block.right, inkBox.right), std::max(block.bottom, inkBox.bottom)};
   if (clip.Empty() || draw::Intersect(clip, reach).Empty()) return height;
 
+  // A text drawn before comes from its glyph mask; the first time, Pango draws it.
+  if (shaped.draws++ == 1) draw::BuildGlyphMask(shaped.layout, ink, &shaped.mask);
   {
     // Opaque: each line's cells in the background colour.
     draw::PixelTarget px(context->Target(), 0, 0, clip);
-    std::uint32_t background = draw::PixelOf(context->bkColor);
-    PangoLayoutIter* iter = pango_layout_get_iter(layout);
-    do {
-      PangoRectangle line;
-      pango_layout_iter_get_line_extents(iter, nullptr, &line);
-      pango_extents_to_pixels(&line, nullptr);
+    const std::uint32_t background = draw::PixelOf(context->bkColor);
+    draw::Box cells;
+    for (const PangoRectangle& line : shaped.lines) {
       if (line.width > 0) {
-        px.Fill(
-            {left + line.x, top + line.y, left + line.x + line.width, top + line.y + line.height},
-            background);
+        cells = {left + line.x, top + line.y, left + line.x + line.width,
+                 top + line.y + line.height};
+        px.Fill(cells, background);
       }
-    } while (pango_layout_iter_next_line(iter));
-    pango_layout_iter_free(iter);
+    }
+    if (shaped.mask.usable && px.Valid()) {
+      // A masked text has one line: `cells` now holds the background within the clip.
+      draw::DrawGlyphMask(px, shaped.mask, left, top, draw::PixelOf(context->textColor), background,
+                          draw::Intersect(cells, px.clip()));
+      return height;
+    }
   }
 
   cairo_t* cr = context->Cairo();
@@ -122,7 +131,7 @@ int DrawText(Hdc dc, const char16_t* text, int length, Rect* rect, std::uint32_t
   cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
                        ((c >> 16) & 0xFF) / 255.0);
   cairo_move_to(cr, static_cast<double>(left), static_cast<double>(top));
-  pango_cairo_show_layout(cr, layout);
+  pango_cairo_show_layout(cr, shaped.layout);
   cairo_surface_flush(context->Target());
   return height;
 }

@@ -44,7 +44,10 @@ ClassReservation ReserveMessagePortClass(const char16_t* className, long* ownerP
 // Stops serving and lets the class (also one only reserved) go.
 void StopMessagePort();
 
-// Handlers for request types that other families serve (gestures, touch frames).
+// The handler of a request type: the server calls it on the GUI thread for each request
+// of that type and sends back what it returns. The port installs its own (ping, post,
+// snapshot, text) when it starts; other families install theirs (gestures, touch
+// frames). A null handler leaves the type unserved.
 using PortHandler = PortReply (*)(Hwnd mainWindow, const std::uint8_t* payload, std::size_t size);
 void SetPortHandler(PortRequest type, PortHandler handler);
 

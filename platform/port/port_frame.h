@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/base/byte_order.h"
 #include "platform/port/port.h"
 
 namespace plat::port {
@@ -61,24 +62,5 @@ bool DecodeReply(const std::uint8_t* data, std::size_t size, std::uint16_t expec
 // that does not fit is cut at a UTF-8 character boundary. Returns the frame's length.
 std::size_t EncodeReply(std::uint8_t* out, std::size_t capacity, std::uint16_t type,
                         std::int32_t status, std::string_view text);
-
-// Little-endian readers.
-inline std::uint16_t LoadU16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t LoadU32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-         (std::uint32_t{p[3]} << 24);
-}
-inline std::uint64_t LoadU64(const std::uint8_t* p) {
-  return std::uint64_t{LoadU32(p)} | (std::uint64_t{LoadU32(p + 4)} << 32);
-}
-inline void StoreU16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void StoreU32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 }  // namespace plat::port

@@ -1,6 +1,7 @@
 // The message port's server: a SEQPACKET listener in the namespace directory, served on
 // the GUI thread through the message loop. Requests are read into one fixed buffer and
-// replies built in another, so a post allocates nothing.
+// replies built in another, so a post allocates nothing. What a request does is up to the
+// handler of its type (port_requests.cpp for the port's own, other families for theirs).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -13,7 +14,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -27,8 +27,8 @@
 #include "platform/port/port.h"
 #include "platform/port/port_frame.h"
 #include "platform/port/port_paths.h"
+#include "platform/port/port_requests.h"
 #include "platform/port/port_socket.h"
-#include "platform/window/window.h"
 #include "platform/window/window_system.h"
 
 namespace plat {
@@ -46,13 +46,11 @@ constexpr std::size_t kMaxConnections = 64;
 // Out of descriptors: the listener rests this long instead of waking the loop at once.
 constexpr std::uint32_t kAcceptPauseMs = 100;
 constexpr int kReplySendWaitMs = 50;  // a peer that does not read its replies is dropped
-constexpr std::size_t kNotedMessages = 64;
 constexpr std::size_t kNotedUids = 16;
-constexpr std::size_t kTextStart = 1024;
-constexpr std::size_t kTextMax = 1 << 20;
 constexpr mode_t kLockFileMode = 0600;
 constexpr std::size_t kHandlerSlots = static_cast<std::size_t>(PortRequest::kTouchFrame) + 1;
 
+// One handler per request type, indexed by the type; null when nobody serves it.
 std::array<std::atomic<PortHandler>, kHandlerSlots> g_handlers{};
 
 struct Connection {
@@ -81,9 +79,6 @@ class PortServer {
   // Handles one received message and sends its one reply; false when the peer must go.
   bool HandleFrame(int fd, std::size_t size);
   bool Reply(int fd, std::uint16_t type, std::int32_t status, std::string_view text);
-  void Dispatch(const Frame& frame, std::int32_t* status, std::string* scratch,
-                std::string_view* text);
-  void NoteRefusedMessage(std::uint32_t message);
   void SweepStale();
   bool SetClass(const char16_t* className, std::string* error);
   // kTaken when another process holds the class.
@@ -105,15 +100,23 @@ class PortServer {
   std::uint64_t activity_ = 0;  // counts accepts and requests: orders connections by use
   std::vector<std::uint8_t> in_;
   std::vector<std::uint8_t> out_;
-  std::string text_;         // reply text that is not a constant
-  std::u16string wideText_;  // GetWindowText's buffer
-  std::array<std::uint32_t, kNotedMessages> noted_{};
-  std::size_t notedCount_ = 0;
   std::array<uid_t, kNotedUids> notedUids_{};
   std::size_t notedUidCount_ = 0;
 };
 
 PortServer g_server;
+
+// The reply to a request of a type no handler serves at the moment.
+const char* UnservedText(std::uint16_t type) {
+  switch (static_cast<PortRequest>(type)) {
+    case PortRequest::kGesture:
+      return "gesture requests are not supported by this program";
+    case PortRequest::kTouchFrame:
+      return "touch frames are not supported by this program";
+    default:
+      return port::FrameStatusText(FrameStatus::kUnknownType);
+  }
+}
 
 bool PortServer::SetClass(const char16_t* className, std::string* error) {
   className_ = className != nullptr ? ToUtf8(className) : std::string();
@@ -263,9 +266,7 @@ bool PortServer::Start(const char16_t* className, Hwnd mainWindow, std::string* 
   window_ = mainWindow;
   in_.assign(kPortMaxFrame + 1, 0);
   out_.assign(kPortMaxFrame, 0);
-  text_.reserve(256);
-  wideText_.assign(kTextStart, u'\0');
-  notedCount_ = 0;
+  port::InstallBuiltinRequests();
   notedUidCount_ = 0;
   running_ = true;
   acceptPaused_ = false;
@@ -433,20 +434,6 @@ bool PortServer::Reply(int fd, std::uint16_t type, std::int32_t status, std::str
   }
 }
 
-void PortServer::NoteRefusedMessage(std::uint32_t message) {
-  for (std::size_t i = 0; i < notedCount_; ++i) {
-    if (noted_[i] == message) return;
-  }
-  if (notedCount_ == kNotedMessages) return;
-  noted_[notedCount_++] = message;
-  char line[128];
-  std::snprintf(line, sizeof line,
-                "message port: refused message 0x%04X from another process (accepted: 0x0010 "
-                "and 0x8000-0xBFFF)\n",
-                message);
-  DebugOutputUtf8(line);
-}
-
 bool PortServer::HandleFrame(int fd, std::size_t size) {
   Frame frame;
   const FrameStatus frameStatus = port::DecodeFrame(in_.data(), size, &frame);
@@ -454,97 +441,13 @@ bool PortServer::HandleFrame(int fd, std::size_t size) {
     return Reply(fd, frame.type, static_cast<std::int32_t>(kErrorInvalidData),
                  port::FrameStatusText(frameStatus));
   }
-  std::int32_t status = 0;
-  std::string_view text;
-  Dispatch(frame, &status, &text_, &text);
-  return Reply(fd, frame.type, status, text);
-}
-
-void PortServer::Dispatch(const Frame& frame, std::int32_t* status, std::string* scratch,
-                          std::string_view* text) {
-  const auto fail = [&](std::uint32_t code, std::string_view why) {
-    *status = static_cast<std::int32_t>(code);
-    *text = why;
-  };
-  switch (static_cast<PortRequest>(frame.type)) {
-    case PortRequest::kPing:
-      if (frame.size != 0) fail(kErrorInvalidData, "malformed ping: payload must be empty");
-      return;
-    case PortRequest::kPost: {
-      port::PostPayload post;
-      if (!port::DecodePost(frame.payload, frame.size, &post)) {
-        return fail(kErrorInvalidData, "malformed post: payload must be 20 bytes");
-      }
-      if (!port::IsAcceptedFromOutside(post.message)) {
-        NoteRefusedMessage(post.message);
-        return fail(kErrorAccessDenied,
-                    "message not accepted from outside (only 0x0010 and 0x8000-0xBFFF)");
-      }
-      if (!PostMessage(window_, post.message, static_cast<WParam>(post.wParam),
-                       static_cast<LParam>(post.lParam))) {
-        return fail(kErrorInvalidHandle, "the main window is gone");
-      }
-      return;
-    }
-    case PortRequest::kSnapshot: {
-      port::SnapshotPayload snapshot;
-      if (!port::DecodeSnapshot(frame.payload, frame.size, &snapshot)) {
-        return fail(kErrorInvalidData, "malformed snapshot request");
-      }
-      // The server's working directory means nothing to the caller.
-      if (snapshot.path.front() != '/')
-        return fail(kErrorInvalidParameter, "snapshot path must be absolute");
-      const std::string path(snapshot.path);
-      scratch->clear();
-      const bool ok = snapshot.clientOnly ? WriteClientPng(window_, path, scratch)
-                                          : WriteScreenPng(path, scratch);
-      if (!ok) {
-        if (scratch->empty()) *scratch = path + ": cannot write the snapshot";
-        return fail(kErrorGeneric, *scratch);
-      }
-      return;
-    }
-    case PortRequest::kGetText: {
-      std::int32_t id = 0;
-      if (!port::DecodeGetText(frame.payload, frame.size, &id)) {
-        return fail(kErrorInvalidData, "malformed text request: payload must be 4 bytes");
-      }
-      const Hwnd child = GetDlgItem(window_, id);
-      if (child == kNoHandle) {
-        *scratch = "no child window " + std::to_string(id) + " in the main window";
-        return fail(kErrorFileNotFound, *scratch);
-      }
-      int length = 0;
-      for (;;) {
-        length = GetWindowText(child, wideText_.data(), static_cast<int>(wideText_.size()));
-        if (length < 0) length = 0;
-        if (static_cast<std::size_t>(length) + 1 < wideText_.size() ||
-            wideText_.size() >= kTextMax) {
-          break;
-        }
-        wideText_.assign(wideText_.size() * 2, u'\0');  // filled: it may be longer
-      }
-      *scratch = ToUtf8(std::u16string_view(wideText_.data(), static_cast<std::size_t>(length)));
-      *text = *scratch;
-      return;
-    }
-    case PortRequest::kGesture:
-    case PortRequest::kTouchFrame: {
-      const PortHandler handler = g_handlers[frame.type].load(std::memory_order_acquire);
-      if (handler == nullptr) {
-        return fail(kErrorInvalidParameter,
-                    frame.type == static_cast<std::uint16_t>(PortRequest::kGesture)
-                        ? "gesture requests are not supported by this program"
-                        : "touch frames are not supported by this program");
-      }
-      const PortReply reply = handler(window_, frame.payload, frame.size);
-      *scratch = reply.text;
-      *status = reply.status;
-      *text = *scratch;
-      return;
-    }
+  const PortHandler handler = g_handlers[frame.type].load(std::memory_order_acquire);
+  if (handler == nullptr) {
+    return Reply(fd, frame.type, static_cast<std::int32_t>(kErrorInvalidParameter),
+                 UnservedText(frame.type));
   }
-  fail(kErrorInvalidData, port::FrameStatusText(FrameStatus::kUnknownType));
+  const PortReply reply = handler(window_, frame.payload, frame.size);
+  return Reply(fd, frame.type, reply.status, reply.text);
 }
 
 }  // namespace

@@ -28,6 +28,13 @@ constexpr std::uint32_t kLockGraceMs = 2000;
 // holder's death promptly through EOWNERDEAD.
 constexpr std::uint32_t kLockSliceMs = 1000;
 constexpr std::size_t kBellDrain = 64;
+// A reader's wait on the bell ends at least this often to look at the ring itself, so
+// that a message published without the bell is still found.
+constexpr std::uint32_t kRecheckMs = 50;
+// The other side of the ring usually frees a slot or the lock within microseconds:
+// spin this many rounds (a few tens of microseconds) before sleeping in the kernel.
+constexpr std::uint32_t kSpinRounds = 1000;
+constexpr std::uint32_t kLockSpinRounds = 100;
 
 std::atomic<QueueWriteHook> g_writeHook{nullptr};
 
@@ -50,6 +57,22 @@ int BellBytes(int fd) {
   int bytes = 0;
   return ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : 0;
 }
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Spins until *word differs from `seen`, for a bounded time.
+void SpinWhileUnchanged(const std::atomic<std::uint32_t>* word, std::uint32_t seen) {
+  for (std::uint32_t round = 0; round < kSpinRounds; ++round) {
+    if (word->load(std::memory_order_acquire) != seen) return;
+    CpuRelax();
+  }
+}
 }  // namespace
 
 void SetQueueWriteHook(QueueWriteHook hook) {
@@ -58,6 +81,7 @@ void SetQueueWriteHook(QueueWriteHook hook) {
 
 QueueObject::~QueueObject() {
   if (map_) munmap(map_, mapSize_);
+  if (ringFd_ >= 0) close(ringFd_);
   if (bellFd_ >= 0) close(bellFd_);
   // lock_ goes last: while it is held, no one recreates the files.
 }
@@ -91,9 +115,10 @@ std::shared_ptr<QueueObject> QueueObject::Make(const char16_t* name, const Queue
 
 bool QueueObject::CreateFiles(const std::string& base) {
   // Fresh files: nothing of an earlier life of the queue survives.
-  std::string ring = base + ".ring", bell = base + ".bell";
-  unlink(ring.c_str());
-  int fd = open(ring.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  ringPath_ = base + ".ring";
+  std::string bell = base + ".bell";
+  unlink(ringPath_.c_str());
+  int fd = open(ringPath_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     SetLastError(ErrorFromErrno(errno));
     return false;
@@ -109,7 +134,7 @@ bool QueueObject::CreateFiles(const std::string& base) {
       mapSize_ = geometry_.totalSize;
     }
   }
-  close(fd);
+  ringFd_ = fd;  // kept to check the file's size before each use
   if (rc != 0) {
     SetLastError(ErrorFromErrno(rc));
     return false;
@@ -134,6 +159,7 @@ bool QueueObject::CreateFiles(const std::string& base) {
   header_->tail.store(0);
   header_->freed.store(0);
   header_->waiters.store(0);
+  header_->bellRung.store(0);
   __atomic_store_n(&header_->magic, kRingMagic, __ATOMIC_RELEASE);
 
   unlink(bell.c_str());
@@ -145,7 +171,8 @@ bool QueueObject::CreateFiles(const std::string& base) {
 }
 
 bool QueueObject::OpenFiles(const std::string& base, const QueueOptions& options) {
-  int fd = open((base + ".ring").c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  ringPath_ = base + ".ring";
+  int fd = open(ringPath_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     SetLastError(ErrorFromErrno(errno));
     return false;
@@ -160,7 +187,7 @@ bool QueueObject::OpenFiles(const std::string& base, const QueueOptions& options
     if (map_ == MAP_FAILED) map_ = nullptr;
     if (map_) mapSize_ = size;
   }
-  close(fd);
+  ringFd_ = fd;
   if (!map_) {
     SetLastError(sane ? kErrorNotEnoughMemory : kErrorInvalidData);
     return false;
@@ -186,14 +213,34 @@ bool QueueObject::OpenFiles(const std::string& base, const QueueOptions& options
   return true;
 }
 
+bool QueueObject::Intact() {
+  if (!broken_.load(std::memory_order_relaxed)) {
+    struct stat st {};
+    if (fstat(ringFd_, &st) == 0 && static_cast<std::uint64_t>(st.st_size) == geometry_.totalSize)
+      return true;
+    if (!broken_.exchange(true))
+      DebugOutputUtf8("queue file " + ringPath_ +
+                      " was truncated or resized; the queue is unusable\n");
+  }
+  SetLastError(kErrorInvalidData);
+  return false;
+}
+
 bool QueueObject::Lock(std::uint32_t timeoutMs) {
   Deadline deadline = timeoutMs == kInfinite
                           ? Deadline::Never()
                           : Deadline::AfterMs(timeoutMs > kLockGraceMs ? timeoutMs : kLockGraceMs);
-  for (;;) {
-    // A try first: it also takes over the lock of a holder that died (EOWNERDEAD)
-    // without waiting, and sanitizers follow it through that path.
+  for (bool first = true;; first = false) {
+    // After a wait the file may have changed under us.
+    if (!first && !Intact()) return false;
+    // Tries first: they also take over the lock of a holder that died (EOWNERDEAD)
+    // without waiting, and sanitizers follow them through that path. The holder only
+    // copies one message, so a few tries usually get the lock without a sleep.
     int rc = pthread_mutex_trylock(&header_->mutex);
+    for (std::uint32_t round = 0; rc == EBUSY && round < kLockSpinRounds; ++round) {
+      CpuRelax();
+      rc = pthread_mutex_trylock(&header_->mutex);
+    }
     if (rc == EBUSY) {
       timespec at = deadline.CappedMs(kLockSliceMs).Realtime();
       rc = pthread_mutex_timedlock(&header_->mutex, &at);
@@ -237,9 +284,11 @@ void QueueObject::MatchBell() {
   bool waiting = header_->tail.load(std::memory_order_relaxed) !=
                  header_->head.load(std::memory_order_relaxed);
   int bytes = BellBytes(bellFd_);
-  if (waiting && bytes == 1) return;
-  if (bytes > 0) DrainBell(bellFd_);
-  if (waiting) RingBell(bellFd_);
+  if (!waiting || bytes != 1) {
+    if (bytes > 0) DrainBell(bellFd_);
+    if (waiting) RingBell(bellFd_);
+  }
+  header_->bellRung.store(waiting ? 1 : 0, std::memory_order_relaxed);
 }
 
 void QueueObject::Resync() {
@@ -248,26 +297,36 @@ void QueueObject::Resync() {
   Unlock();
 }
 
-std::uint32_t QueueObject::Count() const {
+std::uint32_t QueueObject::Waiting() const {
   std::uint32_t tail = header_->tail.load(std::memory_order_acquire);
   std::uint32_t count = tail - header_->head.load(std::memory_order_acquire);
   return count > geometry_.capacity ? geometry_.capacity : count;
 }
 
+std::uint32_t QueueObject::Count() {
+  return Intact() ? Waiting() : 0;
+}
+
 bool QueueObject::IsSignalled() {
-  if (Count() > 0) return true;
+  if (!Intact()) {
+    // Silence the bell, or every wait on this handle would spin.
+    DrainBell(bellFd_);
+    return false;
+  }
+  if (Waiting() > 0) return true;
   // The bell rang but nothing is published: a writer is between the two steps, or died
   // there. Taking the lock waits for the one and repairs after the other, so a waiter
   // never spins on a stale bell.
   Resync();
-  return Count() > 0;
+  return Waiting() > 0;
 }
 
 bool QueueObject::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
                        std::uint32_t timeoutMs) {
   Deadline deadline = Deadline::AfterMs(timeoutMs);
   for (;;) {
-    if (Count() > 0) {
+    if (!Intact()) return false;
+    if (Waiting() > 0) {
       if (!Lock(timeoutMs)) return false;
       std::uint32_t head = header_->head.load(std::memory_order_relaxed);
       std::uint32_t tail = header_->tail.load(std::memory_order_relaxed);
@@ -275,10 +334,17 @@ bool QueueObject::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRea
         std::uint32_t length = 0;
         SlotStatus status = ReadSlot(map_, geometry_, head, buffer, size, &length);
         header_->head.store(head + 1, std::memory_order_release);
-        if (head + 1 == tail) DrainBell(bellFd_);
-        header_->freed.fetch_add(1, std::memory_order_relaxed);
-        if (header_->waiters.load(std::memory_order_relaxed) > 0) FutexWakeAll(&header_->freed);
+        if (head + 1 == tail) {
+          DrainBell(bellFd_);
+          header_->bellRung.store(0, std::memory_order_relaxed);
+        }
+        header_->freed.fetch_add(1, std::memory_order_release);
+        // One wake per sleep: the woken writers register again if they must sleep again,
+        // so the reads that follow make no system call.
+        bool wake = header_->waiters.load(std::memory_order_relaxed) > 0;
+        if (wake) header_->waiters.store(0, std::memory_order_relaxed);
         Unlock();
+        if (wake) FutexWakeAll(&header_->freed);
         *bytesRead = length;
         if (status == SlotStatus::kOk) return true;
         SetLastError(status == SlotStatus::kTooSmall ? kErrorInsufficientBuffer
@@ -292,15 +358,17 @@ bool QueueObject::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRea
       return false;
     }
     pollfd fd{bellFd_, POLLIN, 0};
-    if (poll(&fd, 1, deadline.PollTimeoutMs()) > 0 && Count() == 0) Resync();
+    if (poll(&fd, 1, deadline.CappedMs(kRecheckMs).PollTimeoutMs()) > 0 && Intact() &&
+        Waiting() == 0)
+      Resync();
   }
 }
 
 bool QueueObject::Write(const void* data, std::uint32_t size, std::uint32_t timeoutMs) {
   Deadline deadline = Deadline::AfterMs(timeoutMs);
-  if (!Lock(timeoutMs)) return false;
+  if (!Intact() || !Lock(timeoutMs)) return false;
   std::uint32_t head, tail;
-  for (;;) {
+  for (bool spun = false;; spun = !spun) {
     head = header_->head.load(std::memory_order_relaxed);
     tail = header_->tail.load(std::memory_order_relaxed);
     if (tail - head < geometry_.capacity) break;
@@ -310,17 +378,27 @@ bool QueueObject::Write(const void* data, std::uint32_t size, std::uint32_t time
       return false;
     }
     std::uint32_t seen = header_->freed.load(std::memory_order_relaxed);
-    header_->waiters.fetch_add(1, std::memory_order_relaxed);
-    Unlock();
-    FutexWaitUntil(&header_->freed, seen, deadline);
-    header_->waiters.fetch_sub(1, std::memory_order_relaxed);
-    if (!Lock(timeoutMs)) return false;
+    if (!spun) {
+      // Full: a reader at work frees a slot soon, so spin a moment before sleeping.
+      Unlock();
+      SpinWhileUnchanged(&header_->freed, seen);
+    } else {
+      header_->waiters.fetch_add(1, std::memory_order_relaxed);
+      Unlock();
+      FutexWaitUntil(&header_->freed, seen, deadline);
+    }
+    if (!Intact() || !Lock(timeoutMs)) return false;
   }
   WriteSlot(map_, geometry_, tail, data, size);
   WriteStep(QueueWriteStep::kCopied);
   // The bell before the tail: a writer that dies between the two leaves a bell that
-  // recovery silences, never a published message that no bell announces.
-  if (tail == head) RingBell(bellFd_);
+  // recovery silences, never a published message that no bell announces. Rung whenever
+  // it is silent, not only when the ring was empty, so that a message a peer published
+  // without the bell does not leave the reader asleep.
+  if (header_->bellRung.load(std::memory_order_relaxed) == 0) {
+    RingBell(bellFd_);
+    header_->bellRung.store(1, std::memory_order_relaxed);
+  }
   WriteStep(QueueWriteStep::kBellRung);
   header_->tail.store(tail + 1, std::memory_order_release);
   WriteStep(QueueWriteStep::kPublished);

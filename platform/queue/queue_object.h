@@ -2,7 +2,9 @@
 // mapped ring and the doorbell FIFO, which holds one byte exactly while messages wait,
 // so a reader's handle polls readable just then.
 #pragma once
+#include <atomic>
 #include <memory>
+#include <string>
 
 #include "platform/kernel/deadline.h"
 #include "platform/kernel/kernel.h"
@@ -28,12 +30,18 @@ class QueueObject : public Waitable {
   std::uint32_t MaxMessage() const { return geometry_.maxMessage; }
   bool Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead, std::uint32_t timeoutMs);
   bool Write(const void* data, std::uint32_t size, std::uint32_t timeoutMs);
-  std::uint32_t Count() const;
+  // Messages waiting; 0 when the file is no longer whole.
+  std::uint32_t Count();
 
  private:
   QueueObject() = default;
   bool CreateFiles(const std::string& base);
   bool OpenFiles(const std::string& base, const QueueOptions& options);
+  // False (last error kErrorInvalidData, said once) when the ring file no longer has the
+  // size its header was checked against: touching the mapping then would end the
+  // process with SIGBUS. A handle that found it so stays refused.
+  bool Intact();
+  std::uint32_t Waiting() const;
   bool Lock(std::uint32_t timeoutMs);
   void Unlock();
   void Recover();
@@ -41,6 +49,9 @@ class QueueObject : public Waitable {
   void Resync();
 
   NamedLock lock_;
+  int ringFd_ = -1;
+  std::string ringPath_;
+  std::atomic<bool> broken_{false};
   void* map_ = nullptr;
   std::size_t mapSize_ = 0;
   RingHeader* header_ = nullptr;

@@ -27,8 +27,9 @@ struct RingHeader {
   pthread_mutex_t mutex;  // robust, process-shared; guards everything below and the slots
   std::atomic<std::uint32_t> head;
   std::atomic<std::uint32_t> tail;
-  std::atomic<std::uint32_t> freed;    // futex word: bumped whenever a slot is freed
-  std::atomic<std::uint32_t> waiters;  // writers waiting for a free slot
+  std::atomic<std::uint32_t> freed;     // futex word: bumped whenever a slot is freed
+  std::atomic<std::uint32_t> waiters;   // writers asleep on `freed` and not yet woken
+  std::atomic<std::uint32_t> bellRung;  // 1 while the doorbell holds its byte
 };
 static_assert(sizeof(RingHeader) <= kRingHeaderSize);
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);

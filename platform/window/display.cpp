@@ -1,12 +1,11 @@
 // Choosing, opening and driving the display backend.
 #include "platform/window/display.h"
 
-#include <cstdlib>
+#include <string>
 
 #include "platform/base/metrics.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/display_backend.h"
-#include "platform/window/video_driver_choice.h"
 #include "platform/window/window_system.h"
 
 namespace plat {
@@ -14,6 +13,7 @@ namespace {
 
 constexpr std::int32_t kMaxScreenSide = 16384;
 
+// In order of preference for the choice when none is named.
 const DisplayBackend* const kBackends[] = {&kSdlBackend, &kHeadlessBackend};
 
 const DisplayBackend* current = nullptr;
@@ -25,6 +25,24 @@ const DisplayBackend* FindBackend(const std::string& name) {
   return nullptr;
 }
 
+// The first backend that can run here, or null.
+const DisplayBackend* FirstAvailable() {
+  for (const DisplayBackend* b : kBackends) {
+    if (b->available && b->available()) return b;
+  }
+  return nullptr;
+}
+
+// "a or b", for the error about an unknown name.
+std::string BackendNames() {
+  std::string names;
+  for (const DisplayBackend* b : kBackends) {
+    if (!names.empty()) names += " or ";
+    names += b->name;
+  }
+  return names;
+}
+
 }  // namespace
 
 bool OpenDisplay(const DisplayOptions& options, std::string* error) {
@@ -34,19 +52,20 @@ bool OpenDisplay(const DisplayOptions& options, std::string* error) {
     *error = std::string("the display is already open (") + current->name + ")";
     return false;
   }
-  std::string name = options.backend;
-  if (name.empty()) {
-    if (!DisplayAvailable(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                          KmsdrmDeviceExists())) {
+  const DisplayBackend* backend = nullptr;
+  if (options.backend.empty()) {
+    backend = FirstAvailable();
+    if (!backend) {
       *error = kNoDisplayMessage;
       return false;
     }
-    name = kSdlBackend.name;
-  }
-  const DisplayBackend* backend = FindBackend(name);
-  if (!backend) {
-    *error = "unknown display backend \"" + name + "\" (choose sdl or headless)";
-    return false;
+  } else {
+    backend = FindBackend(options.backend);
+    if (!backend) {
+      *error =
+          "unknown display backend \"" + options.backend + "\" (choose " + BackendNames() + ")";
+      return false;
+    }
   }
   if (options.width < 0 || options.height < 0 || options.width > kMaxScreenSide ||
       options.height > kMaxScreenSide) {

@@ -1,13 +1,15 @@
-// Internal to the platform layer: what the display backends, the message port, the
-// gesture family and the entry need from the window system beyond window.h.
+// Internal to the platform layer: what the display backends, the message port and the
+// gesture family need from the window system beyond window.h (the program's entry has
+// platform/window/startup.h).
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "platform/base/types.h"
+#include "platform/window/startup.h"
 
-// Cairo's surface type, declared here so that the entry can include this header
-// without Cairo's.
+// Cairo's surface type, declared here so that this header can be included without
+// Cairo's.
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace plat {
@@ -58,15 +60,6 @@ void PointerFrameEnd();
 // The backend's request to close the window system's windows (its own window closed):
 // posts the close request (0x0010) to every top-level window.
 void RequestCloseAll();
-// SIGINT and SIGTERM become RequestCloseAll on the GUI thread (through a loop descriptor).
-void InstallCloseOnSignals();
-
-// --snapshot: the screen as it was shown last, written just before the first top-level
-// window goes away (or by FlushExitSnapshot at exit when none did).
-void SetExitSnapshot(const std::string& path);
-// Writes the exit snapshot if it is set and was not written yet; false with a reason when
-// writing failed.
-bool FlushExitSnapshot(std::string* error);
 // Internal: the window system calls it when a top-level window is about to go.
 void WriteExitSnapshotNow();
 

@@ -4,23 +4,19 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/touch_point_builder.h"
 #include "tests/gesture/gesture_fixture.h"
 
 namespace gesture_pipeline_test {
 namespace {
 
 TouchPoint Contact(std::int32_t x, std::int32_t y, std::uint32_t id, std::uint32_t flags) {
-  TouchPoint p{};
-  p.x = x;
-  p.y = y;
-  p.hSource = 0xA0;
-  p.dwID = id;
-  p.dwFlags = flags;
-  p.dwMask = 0x4;
-  p.dwTime = 0x12345678;
-  p.cxContact = 40;
-  p.cyContact = 36;
-  return p;
+  return testing_support::Touch(id)
+      .At(x, y)
+      .Source(0xA0)
+      .Flags(flags)
+      .Time(0x12345678)
+      .Contact(40, 36);
 }
 
 TouchPacket Packet(std::initializer_list<TouchPoint> points) {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/lift_seen.h"
 #include "gesture/data_readout.h"
 #include "gesture/gesture_handler.h"
 #include "platform/base/debug.h"
@@ -23,7 +24,9 @@
 #include "platform/window/display.h"
 #include "platform/window/window.h"
 #include "render/drawing_kit.h"
+#include "render/wallpaper.h"
 #include "settings/settings.h"
+#include "support/canvas_release.h"
 #include "support/gesture_builder.h"
 #include "support/headless_display.h"
 #include "support/test_env.h"
@@ -85,6 +88,7 @@ class PipelineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     LoadSettings();
+    LoadSelectedWallpaper();
     Settings.DisplayMode = 2;
     Settings.ShowData = 1;
     Settings.ShowStatistics = 1;
@@ -119,12 +123,7 @@ class PipelineTest : public ::testing::Test {
     MainWindow = DataReadout = plat::kNoHandle;
     plat::SetTickSource(nullptr);
     DestroyDrawingKit();
-    const plat::Hgdiobj tiny = plat::CreateCompatibleBitmap(Canvas, 1, 1);
-    const plat::Hgdiobj bitmap = plat::SelectObject(Canvas, tiny);
-    plat::DeleteDC(Canvas);
-    plat::DeleteObject(bitmap);
-    plat::DeleteObject(tiny);
-    Canvas = plat::kNoHandle;
+    testing_support::ReleaseCanvas();
     plat::LocalFree(Settings.FileName);
     plat::LocalFree(Settings.BkImage);
     Settings.FileName = Settings.BkImage = nullptr;

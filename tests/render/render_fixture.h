@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/lift_seen.h"
 #include "platform/base/memory.h"
 #include "platform/draw/draw.h"
 #include "platform/draw/surface.h"
@@ -23,6 +24,7 @@
 #include "render/pinch.h"
 #include "render/wallpaper.h"
 #include "settings/settings.h"
+#include "support/canvas_release.h"
 #include "support/gesture_builder.h"
 #include "support/headless_display.h"
 #include "support/test_env.h"
@@ -77,6 +79,7 @@ class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     LoadSettings();
+    LoadSelectedWallpaper();
     ASSERT_EQ(ScreenWidth, kScreenWidth);
     ASSERT_EQ(ScreenHeight, kScreenHeight);
     LiftSeenFlag.store(0);
@@ -92,24 +95,13 @@ class RenderTest : public ::testing::Test {
     if (MainWindow != plat::kNoHandle) plat::DestroyWindow(MainWindow);
     MainWindow = plat::kNoHandle;
     DestroyDrawingKit();
-    ReleaseCanvas();
+    testing_support::ReleaseCanvas();
     if (Wallpaper.bitmap != plat::kNoHandle) plat::DeleteObject(Wallpaper.bitmap);
     Wallpaper = WallpaperRecord{};
     plat::LocalFree(Settings.FileName);
     plat::LocalFree(Settings.BkImage);
     Settings.FileName = Settings.BkImage = nullptr;
     LiftSeenFlag.store(0);
-  }
-
-  // The Canvas and its bitmap are kept for the whole run by the program; tests release
-  // them so that every test starts afresh.
-  static void ReleaseCanvas() {
-    const plat::Hgdiobj tiny = plat::CreateCompatibleBitmap(Canvas, 1, 1);
-    const plat::Hgdiobj bitmap = plat::SelectObject(Canvas, tiny);
-    plat::DeleteDC(Canvas);
-    plat::DeleteObject(bitmap);
-    plat::DeleteObject(tiny);
-    Canvas = plat::kNoHandle;
   }
 
   // A main window covering the screen that paints from the Canvas, already painted once.

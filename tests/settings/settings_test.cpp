@@ -13,11 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/base/fault.h"
 #include "platform/base/metrics.h"
 #include "platform/registry/hive_document.h"
 #include "platform/registry/registry.h"
+#include "render/wallpaper.h"
 #include "settings/print_settings.h"
 #include "support/test_env.h"
 
@@ -107,6 +108,7 @@ class SettingsStore : public ::testing::Test {
 
 TEST_F(SettingsStore, FirstRunWritesEveryDefaultAndASecondRunNothing) {
   LoadSettings();
+  LoadSelectedWallpaper();
   EXPECT_EQ(File(), FirstRunFile());
   EXPECT_EQ(ScreenWidth, 800);
   EXPECT_EQ(ScreenHeight, 480);
@@ -125,6 +127,7 @@ TEST_F(SettingsStore, FirstRunWritesEveryDefaultAndASecondRunNothing) {
   struct stat before, after;
   ASSERT_EQ(stat(dirs_.RegistryFile().c_str(), &before), 0);
   LoadSettings();
+  LoadSelectedWallpaper();
   ASSERT_EQ(stat(dirs_.RegistryFile().c_str(), &after), 0);
   EXPECT_EQ(File(), FirstRunFile());
   EXPECT_EQ(before.st_ino, after.st_ino) << "a complete key is not rewritten";
@@ -270,6 +273,7 @@ TEST_F(SettingsStore, StoredValuesAndTheStartRules) {
     WriteFile(dirs.RegistryFile(), text);
     CompanionMode = c.companion;
     LoadSettings();
+    LoadSelectedWallpaper();
     EXPECT_EQ(Settings.DisplayMode, c.displayMode) << c.what;
     EXPECT_EQ(Settings.ShowContact, c.showContact) << c.what;
     EXPECT_EQ(Settings.BkMode, c.bkMode) << c.what;
@@ -299,6 +303,7 @@ TEST_F(SettingsStore, DamagedFileLoadsAndKeepsEveryGoodValue) {
                               "\"WindowX\"=dwo";
   WriteFile(dirs_.RegistryFile(), damaged);
   LoadSettings();
+  LoadSelectedWallpaper();
   EXPECT_EQ(Settings.DisplayMode, 5) << "the first of two duplicates is read";
   EXPECT_EQ(Settings.ButtonX, 7);
   EXPECT_EQ(Settings.ShowData, 1);
@@ -315,6 +320,7 @@ TEST_F(SettingsStore, DamagedFileLoadsAndKeepsEveryGoodValue) {
 TEST_F(SettingsStore, WithoutTheKeyEveryDefaultAndNoFile) {
   plat::FaultArm(plat::FaultOp::kRegistryOpen);
   LoadSettings();
+  LoadSelectedWallpaper();
   EXPECT_EQ(Settings.DisplayMode, 2);
   EXPECT_EQ(Settings.GestInfoDblSelect_Y, 300);
   EXPECT_EQ(Settings.ContactsMax, 80u);
@@ -327,6 +333,7 @@ TEST_F(SettingsStore, WithoutTheKeyEveryDefaultAndNoFile) {
 TEST_F(SettingsStore, FailedWriteBacksAreIgnored) {
   plat::FaultArm(plat::FaultOp::kRegistrySet);
   LoadSettings();
+  LoadSelectedWallpaper();
   EXPECT_EQ(Settings.ButtonY, 400);
   EXPECT_EQ(File(), kComment + kHeader) << "the key exists, no value reached it";
 }
@@ -406,6 +413,7 @@ std::vector<std::string> PrintedLines() {
 
 TEST_F(SettingsStore, PrintsOneLinePerValueInTableOrder) {
   LoadSettings();
+  LoadSelectedWallpaper();
   EXPECT_EQ(PrintedLines(),
             std::vector<std::string>(std::begin(kPrintedFirstRun), std::end(kPrintedFirstRun)));
 }
@@ -420,6 +428,7 @@ TEST_F(SettingsStore, PrintsStoredValuesWithTheirUnitAndColourReference) {
                                       "\"PANColor\"=dword:ffffffff\n"
                                       "\"BkColor\"=dword:00123456\n");
   LoadSettings();
+  LoadSelectedWallpaper();
   std::vector<std::string> expected(std::begin(kPrintedFirstRun), std::end(kPrintedFirstRun));
   const std::pair<std::size_t, const char*> changed[] = {
       {4, "RawOffsetX = -2147483648 pixels"}, {45, "ContactsMax = -1 quarter pixels"},
@@ -451,6 +460,7 @@ TEST_F(SettingsStore, AKilledFirstRunLeavesAWholeFile) {
       KillAt = step;
       plat::SetRegistryWriteHook(KillAtStep);
       LoadSettings();
+      LoadSelectedWallpaper();
       _exit(0);
     }
     int status = 0;
@@ -463,7 +473,8 @@ TEST_F(SettingsStore, AKilledFirstRunLeavesAWholeFile) {
     if (file.empty()) whole = true;  // killed before the first rename: still no file
     for (std::size_t k = 0; k <= kValueCount && !whole; ++k) whole = file == FirstRunFile(k);
     EXPECT_TRUE(whole) << "step " << step << " left:\n" << file;
-    LoadSettings();  // the next start completes the key
+    LoadSettings();
+    LoadSelectedWallpaper();  // the next start completes the key
     EXPECT_EQ(ReadFile(dirs.RegistryFile()), FirstRunFile()) << "step " << step;
   }
 }

@@ -6,13 +6,15 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
+#include "core/lift_seen.h"
 #include "platform/base/debug.h"
 #include "platform/base/fault.h"
 #include "platform/base/memory.h"
 #include "platform/kernel/kernel.h"
 #include "platform/queue/message_queue.h"
 #include "support/test_env.h"
+#include "support/touch_point_builder.h"
 #include "touch/packet_queue.h"
 
 namespace {
@@ -33,11 +35,11 @@ bool WaitFor(F done, std::chrono::milliseconds limit = std::chrono::seconds(30))
 }
 
 std::vector<TouchPoint> Points(std::size_t n, std::uint32_t firstId, std::uint32_t flags = 0) {
-  std::vector<TouchPoint> points(n);
+  std::vector<TouchPoint> points;
   for (std::size_t i = 0; i < n; ++i) {
-    points[i].dwID = firstId + static_cast<std::uint32_t>(i);
-    points[i].x = static_cast<std::int32_t>(10 * i);
-    points[i].dwFlags = flags;
+    points.push_back(testing_support::Touch(firstId + static_cast<std::uint32_t>(i))
+                         .At(static_cast<std::int32_t>(10 * i), 0)
+                         .Flags(flags));
   }
   return points;
 }

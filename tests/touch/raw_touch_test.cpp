@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "gesture/data_readout.h"
 #include "platform/base/debug.h"
 #include "platform/base/fault.h"
@@ -17,7 +17,9 @@
 #include "platform/window/window_system.h"
 #include "render/drawing_kit.h"
 #include "settings/settings.h"
+#include "support/canvas_release.h"
 #include "support/test_env.h"
+#include "support/touch_point_builder.h"
 #include "touch/packet_queue.h"
 #include "touch/raw_touch.h"
 
@@ -36,19 +38,11 @@ plat::LResult TestWindowProc(plat::Hwnd w, std::uint32_t msg, plat::WParam wp, p
 }
 
 TouchPoint Contact(std::uint32_t id, std::int32_t x = 400, std::int32_t y = 800) {
-  TouchPoint p{};
-  p.x = x;
-  p.y = y;
-  p.dwID = id;
-  return p;
+  return testing_support::Touch(id).At(x, y);
 }
 
 TouchPoint Sized(std::uint32_t cx, std::uint32_t cy) {
-  TouchPoint p = Contact(1);
-  p.dwMask = kTouchMaskContact;
-  p.cxContact = cx;
-  p.cyContact = cy;
-  return p;
+  return testing_support::Touch(1).At(400, 800).Contact(cx, cy);
 }
 
 class RawTouchTest : public ::testing::Test {
@@ -65,15 +59,12 @@ class RawTouchTest : public ::testing::Test {
                                     nullptr);
     ASSERT_NE(MainWindow, plat::kNoHandle);
     Canvas = plat::CreateCompatibleDC(0);
-    bitmap_ = plat::CreateCompatibleBitmap(Canvas, 800, 480);
-    plat::SelectObject(Canvas, bitmap_);
+    plat::SelectObject(Canvas, plat::CreateCompatibleBitmap(Canvas, 800, 480));
   }
   static void TearDownTestSuite() {
     plat::DestroyWindow(MainWindow);
     MainWindow = plat::kNoHandle;
-    plat::DeleteDC(Canvas);
-    Canvas = plat::kNoHandle;
-    plat::DeleteObject(bitmap_);
+    testing_support::ReleaseCanvas();
     plat::WindowSystemShutdown();
     delete dirs_;
   }
@@ -105,6 +96,8 @@ class RawTouchTest : public ::testing::Test {
     PushBackPacket(packet);
     plat::LeaveCriticalSection(&PacketQueue.lock);
   }
+  // Drains the queue onto the Canvas, the packets going to the DataReadout as in the program.
+  static void Drain() { DrawRawTouches({Canvas, ShowPacketInReadout}); }
   // Handles the paint that is due, so that the next one comes from DrawRawTouches.
   static void Pump() { plat::UpdateWindow(MainWindow); }
   // The posted message that DrawRawTouches left, or 0 when it posted none (the window's
@@ -147,31 +140,24 @@ class RawTouchTest : public ::testing::Test {
   }
 
   static testing_support::TestDirs* dirs_;
-  static plat::Hgdiobj bitmap_;
   plat::Point origin_{};
 };
 testing_support::TestDirs* RawTouchTest::dirs_ = nullptr;
-plat::Hgdiobj RawTouchTest::bitmap_ = plat::kNoHandle;
 
 TEST_F(RawTouchTest, DumpsEveryContactInTheExactFormat) {
-  TouchPoint a{};
-  a.x = 400;
-  a.y = -8;
-  a.hSource = 0x1B960001;
-  a.dwID = 5;
-  a.dwFlags = kTouchFlagDown;
-  a.dwMask = kTouchMaskContact;
-  a.dwTime = 0xDEADBEEF;
-  a.cxContact = 40;
-  a.cyContact = 0xFFFFFFFF;
-  a.dwPropertyOffset = 1;
-  a.cbProperty = 0xABCDEF;
+  const TouchPoint a = testing_support::Touch(5)
+                           .At(400, -8)
+                           .Source(0x1B960001)
+                           .Flags(kTouchFlagDown)
+                           .Time(0xDEADBEEF)
+                           .Contact(40, 0xFFFFFFFF)
+                           .Property(1, 0xABCDEF);
   Queue({a, Contact(7), Contact(9)});
   Queue({});  // an empty packet: no line, still handed to the readout and freed
   Queue({Contact(11, -4, 3)});
   Settings.ShowData = 1;
   plat::DebugCaptureBegin();
-  DrawRawTouches();
+  Drain();
   const std::string out = plat::DebugCaptureEnd();
   EXPECT_EQ(out,
             "TP[1 of 3]: (400,-8) hSource:1B960001 dwID:00000005 dwFlags:00000002 "
@@ -197,7 +183,7 @@ TEST_F(RawTouchTest, EmptyQueueDoesNothingAndKeepsTheFlag) {
   DuplicateIdFlag = 1;
   plat::DebugCaptureBegin();
   plat::TraceBegin();
-  DrawRawTouches();
+  Drain();
   EXPECT_TRUE(Shapes(plat::TraceEnd()).empty());
   EXPECT_EQ(plat::DebugCaptureEnd(), "");
   EXPECT_EQ(DuplicateIdFlag, 1u);
@@ -227,7 +213,7 @@ TEST_F(RawTouchTest, DuplicateScanComparesWithinOnePacketOnly) {
       Queue(points);
     }
     plat::DebugCaptureBegin();
-    DrawRawTouches();
+    Drain();
     plat::DebugCaptureEnd();
     EXPECT_EQ(DuplicateIdFlag, c.flag);
     plat::Msg msg;
@@ -260,7 +246,7 @@ TEST_F(RawTouchTest, SizeCheckPostsTheContactsWarning) {
     Settings.ContactsMin = c.contactsMin;
     Queue(c.points);
     plat::DebugCaptureBegin();
-    DrawRawTouches();
+    Drain();
     plat::DebugCaptureEnd();
     plat::Msg msg;
     const bool posted = NextPosted(&msg);
@@ -283,7 +269,7 @@ TEST_F(RawTouchTest, MarkIsAnEllipseAroundTheContact) {
   Queue({Contact(1)});  // no size: the plain 10-pixel mark even with ShowContact on
   plat::DebugCaptureBegin();
   plat::TraceBegin();
-  DrawRawTouches();
+  Drain();
   const std::vector<std::string> shapes = Shapes(plat::TraceEnd());
   plat::DebugCaptureEnd();
   // (95, 180)-(105, 190) on the screen, in the window's client coordinates.
@@ -305,7 +291,7 @@ TEST_F(RawTouchTest, SizedContactIsAFilledRectangleOfItsSize) {
   Queue({Sized(40, 40)});
   plat::DebugCaptureBegin();
   plat::TraceBegin();
-  DrawRawTouches();
+  Drain();
   const std::vector<std::string> shapes = Shapes(plat::TraceEnd());
   plat::DebugCaptureEnd();
   const plat::Rect box{90 - origin_.x, 175 - origin_.y, 110 - origin_.x, 195 - origin_.y};
@@ -345,7 +331,7 @@ TEST_F(RawTouchTest, MarkArithmeticWrapsIn32Bits) {
     Queue({c.point});
     plat::DebugCaptureBegin();
     plat::TraceBegin();
-    DrawRawTouches();
+    Drain();
     const std::vector<std::string> shapes = Shapes(plat::TraceEnd());
     plat::DebugCaptureEnd();
     ASSERT_EQ(shapes.size(), 1u);

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/base/byte_order.h"
 #include "platform/base/command_line.h"
+#include "platform/base/number_text.h"
 #include "tools/ctl/commands.h"
 
 namespace ctl {
@@ -18,8 +20,8 @@ constexpr double kMaxWaitSeconds = 86400;
 // A message parameter: any 64-bit pattern, written unsigned or as a negative number.
 bool ParseWord(const std::string& text, std::uint64_t* value) {
   std::int64_t signedValue = 0;
-  if (ParseCtlUnsigned(text, UINT64_MAX, value)) return true;
-  if (!ParseCtlNumber(text, INT64_MIN, INT64_MAX, &signedValue)) return false;
+  if (plat::ParseUnsignedNumber(text, UINT64_MAX, value)) return true;
+  if (!plat::ParseSignedNumber(text, INT64_MIN, INT64_MAX, &signedValue)) return false;
   *value = static_cast<std::uint64_t>(signedValue);
   return true;
 }
@@ -36,9 +38,9 @@ bool ParseSeconds(const std::string& text, double* seconds) {
 int Post(const char* command, const std::string& cls, std::uint32_t message, std::uint64_t w,
          std::uint64_t l) {
   std::vector<std::uint8_t> payload;
-  PutU32(&payload, message);
-  PutU64(&payload, w);
-  PutU64(&payload, l);
+  plat::AppendU32(&payload, message);
+  plat::AppendU64(&payload, w);
+  plat::AppendU64(&payload, l);
   return CtlReport(command, CtlCall(cls, plat::PortRequest::kPost, payload));
 }
 
@@ -66,7 +68,7 @@ int CmdWait(const std::string& cls, const std::vector<std::string>& args) {
 int CmdPost(const std::string& cls, const std::vector<std::string>& args) {
   if (args.empty() || args.size() > 3) return CtlUsageError("post", "usage: post MSG [W [L]]");
   std::uint64_t message = 0, w = 0, l = 0;
-  if (!ParseCtlUnsigned(args[0], UINT32_MAX, &message)) {
+  if (!plat::ParseUnsignedNumber(args[0], UINT32_MAX, &message)) {
     return CtlUsageError("post", "MSG must be a 32-bit number, not \"" + args[0] + "\"");
   }
   if (args.size() > 1 && !ParseWord(args[1], &w)) {
@@ -104,7 +106,7 @@ int CmdSnapshot(const std::string& cls, const std::vector<std::string>& args) {
   const std::filesystem::path absolute = std::filesystem::absolute(file, failure);
   if (failure) return CtlFail("snapshot " + file, failure.message());
   std::vector<std::uint8_t> payload;
-  PutU8(&payload, clientOnly ? 1 : 0);
+  plat::AppendU8(&payload, clientOnly ? 1 : 0);
   const std::string path = absolute.lexically_normal().string();
   payload.insert(payload.end(), path.begin(), path.end());
   return CtlReport("snapshot", CtlCall(cls, plat::PortRequest::kSnapshot, payload));
@@ -113,11 +115,11 @@ int CmdSnapshot(const std::string& cls, const std::vector<std::string>& args) {
 int CmdText(const std::string& cls, const std::vector<std::string>& args) {
   if (args.size() != 1) return CtlUsageError("text", "usage: text ID");
   std::int64_t id = 0;
-  if (!ParseCtlNumber(args[0], INT32_MIN, INT32_MAX, &id)) {
+  if (!plat::ParseSignedNumber(args[0], INT32_MIN, INT32_MAX, &id)) {
     return CtlUsageError("text", "ID must be a 32-bit number, not \"" + args[0] + "\"");
   }
   std::vector<std::uint8_t> payload;
-  PutI32(&payload, static_cast<std::int32_t>(id));
+  plat::AppendU32(&payload, static_cast<std::uint32_t>(id));
   const plat::PortReply reply = CtlCall(cls, plat::PortRequest::kGetText, payload);
   if (reply.status != 0) return CtlReport("text", reply);
   std::fwrite(reply.text.data(), 1, reply.text.size(), stdout);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/port/port.h"
+#include "protocol/orvalis_protocol.h"
 
 namespace ctl {
 
@@ -24,7 +25,7 @@ struct CtlCommand {
   CtlCommandFn run;
 };
 
-inline constexpr const char* kDefaultClass = "OrvalisViewClass";
+inline constexpr const char* kDefaultClass = kWindowClassName;
 inline constexpr const char* kProgram = "orvalis-ctl";
 
 // The table, in --help order, and its length.
@@ -60,23 +61,8 @@ int CtlFail(const std::string& what, const std::string& why);
 // Prints "orvalis-ctl: error: COMMAND: TEXT" and the --help hint on stderr and returns
 // kCtlUsage.
 int CtlUsageError(const char* command, const std::string& text);
-// Numbers are decimal or 0x hexadecimal, optionally negative (decimal or hex); the whole
-// text must be the number and it must lie within [min, max]. Unsigned 64-bit values
-// above INT64_MAX are accepted by the unsigned form.
-bool ParseCtlNumber(const std::string& text, std::int64_t min, std::int64_t max,
-                    std::int64_t* value);
-bool ParseCtlUnsigned(const std::string& text, std::uint64_t max, std::uint64_t* value);
-// Little-endian appenders for request payloads.
-void PutU8(std::vector<std::uint8_t>* out, std::uint8_t v);
-void PutU16(std::vector<std::uint8_t>* out, std::uint16_t v);
-void PutU32(std::vector<std::uint8_t>* out, std::uint32_t v);
-void PutU64(std::vector<std::uint8_t>* out, std::uint64_t v);
-inline void PutI32(std::vector<std::uint8_t>* out, std::int32_t v) {
-  PutU32(out, static_cast<std::uint32_t>(v));
-}
-inline void PutI64(std::vector<std::uint8_t>* out, std::int64_t v) {
-  PutU64(out, static_cast<std::uint64_t>(v));
-}
+// Numbers (command arguments, script delays) follow platform/base/number_text.h;
+// payloads are built with the little-endian appenders of platform/base/byte_order.h.
 
 // tools/ctl/cmd_window.cpp
 int CmdWait(const std::string& cls, const std::vector<std::string>& args);

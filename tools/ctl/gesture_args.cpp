@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "platform/base/number_text.h"
 #include "tools/ctl/commands.h"
 
 namespace ctl {
@@ -41,7 +42,7 @@ bool ParseKind(const std::string& text, std::uint32_t* id, std::string* error) {
     }
   }
   std::uint64_t value = 0;
-  if (ParseCtlUnsigned(text, 0xFFFFFFFFu, &value)) {
+  if (plat::ParseUnsignedNumber(text, 0xFFFFFFFFu, &value)) {
     *id = static_cast<std::uint32_t>(value);
     return true;
   }
@@ -53,7 +54,7 @@ bool ParseKind(const std::string& text, std::uint32_t* id, std::string* error) {
 bool ParseCoordinate(const std::string& text, const char* what, std::int16_t* out,
                      std::string* error) {
   std::int64_t value = 0;
-  if (!ParseCtlNumber(text, INT16_MIN, INT16_MAX, &value)) {
+  if (!plat::ParseSignedNumber(text, INT16_MIN, INT16_MAX, &value)) {
     *error = std::string("bad ") + what + " \"" + text + "\" (a number from -32768 to 32767)";
     return false;
   }
@@ -103,7 +104,7 @@ bool ParseGestureArgs(const std::vector<std::string>& args, plat::GestureRecord*
       return false;
     }
     std::string text = word.substr(eq + 1);
-    if (!ParseCtlUnsigned(text, option->max, &option->value)) {
+    if (!plat::ParseUnsignedNumber(text, option->max, &option->value)) {
       *error = "bad " + std::string(option->key) + " value \"" + text + "\"";
       return false;
     }

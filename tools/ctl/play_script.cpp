@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/base/number_text.h"
 #include "tools/ctl/commands.h"
 #include "tools/ctl/gesture_args.h"
 
@@ -41,7 +42,7 @@ bool SplitWords(std::string_view line, std::vector<std::string>* words, std::str
 }
 
 bool ParseDelay(const std::string& text, const char* what, std::uint64_t* ms, std::string* error) {
-  if (!ParseCtlUnsigned(text, kMaxDelayMs, ms)) {
+  if (!plat::ParseUnsignedNumber(text, kMaxDelayMs, ms)) {
     *error = std::string("bad ") + what + " \"" + text + "\" (milliseconds, 0 to 4294967295)";
     return false;
   }

@@ -1,22 +1,30 @@
 #include "tools/touch/companion.h"
 
+#include <cstdio>
 #include <vector>
 
+#include "platform/base/byte_order.h"
 #include "platform/base/command_line.h"
 #include "platform/base/error.h"
 #include "platform/kernel/kernel.h"
 #include "platform/port/port.h"
+#include "protocol/orvalis_protocol.h"
 #include "tools/touch/touch_tool.h"
 
 namespace touchtool {
 
 namespace {
 
-constexpr char16_t kCompanionEventName[] = u"OrvalisAutoData";
-constexpr std::uint32_t WM_APP_COMPANION = 0x8000;
+// The companion message as messages show it: 0x8000.
+std::string MessageText() {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(kCompanionMessage));
+  return text;
+}
 
-void PutLe(std::vector<std::uint8_t>* out, std::uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out->push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+// The event's name as messages quote it.
+std::string EventText() {
+  return "\"" + std::string(kCompanionEventName) + "\"";
 }
 
 std::string ReplyText(const plat::PortReply& reply) {
@@ -30,15 +38,15 @@ Companion::~Companion() {
 }
 
 bool Companion::Hold(std::ostream* err, std::string* error) {
-  event_ = plat::CreateEvent(kCompanionEventName, false, false);
+  event_ = plat::CreateEvent(kCompanionEventNameW.text, false, false);
   if (event_ == plat::kNoHandle) {
-    *error = "cannot create the event \"OrvalisAutoData\": error " +
+    *error = "cannot create the event " + EventText() + ": error " +
              std::to_string(plat::GetLastError());
     return false;
   }
   if (plat::GetLastError() == plat::kErrorAlreadyExists) {
     *err << plat::WarningLine(kProgram,
-                              "\"OrvalisAutoData\" already existed (another companion holds it)");
+                              EventText() + " already existed (another companion holds it)");
   }
   return true;
 }
@@ -53,20 +61,20 @@ bool Companion::Announce(const std::string& className, std::uint32_t waitS, std:
     return false;
   }
   std::vector<std::uint8_t> post;
-  PutLe(&post, WM_APP_COMPANION, 4);
-  PutLe(&post, 0, 8);  // wParam
-  PutLe(&post, 0, 8);  // lParam
+  plat::AppendU32(&post, kCompanionMessage);
+  plat::AppendU64(&post, 0);  // wParam
+  plat::AppendU64(&post, 0);  // lParam
   reply = plat::PortCall(className, plat::PortRequest::kPost, post);
   if (reply.status != 0) {
-    *error = "posting 0x8000 to " + className + ": " + ReplyText(reply);
+    *error = "posting " + MessageText() + " to " + className + ": " + ReplyText(reply);
     return false;
   }
   if (plat::WaitForSingleObject(event_, waitMs) != plat::kWaitObject0) {
-    *error = "OrvalisView did not set \"OrvalisAutoData\" within " + std::to_string(waitS) +
+    *error = "OrvalisView did not set " + EventText() + " within " + std::to_string(waitS) +
              " s (is it in companion mode? start orvalis-touch --companion first)";
     return false;
   }
-  *out << "orvalis-touch: OrvalisView set \"OrvalisAutoData\": companion mode is on" << std::endl;
+  *out << "orvalis-touch: OrvalisView set " << EventText() << ": companion mode is on" << std::endl;
   return true;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/port/port.h"
-#include "touch/touch_types.h"
+#include "protocol/orvalis_protocol.h"
 
 namespace touchtool {
 

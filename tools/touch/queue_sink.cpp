@@ -7,6 +7,7 @@
 #include "platform/base/error.h"
 #include "platform/kernel/kernel.h"
 #include "platform/queue/message_queue.h"
+#include "protocol/orvalis_protocol.h"
 #include "tools/touch/gesture_forward.h"
 #include "tools/touch/touch_tool.h"
 
@@ -14,10 +15,14 @@ namespace touchtool {
 
 namespace {
 
-constexpr char16_t kQueueName[] = u"TouchInput";
 constexpr plat::QueueOptions kWriterOptions = {sizeof(plat::QueueOptions), 0, 20, kTouchMessageMax,
                                                0};
 constexpr int kUnreadWaitMs = 1000;  // at exit, time given to a reader to catch up
+
+// The queue's name as messages quote it.
+std::string QueueText() {
+  return "\"" + std::string(kTouchQueueName) + "\"";
+}
 
 }  // namespace
 
@@ -29,9 +34,9 @@ QueueSink::~QueueSink() {
 }
 
 bool QueueSink::Open(std::string* error) {
-  queue_ = plat::CreateMsgQueue(kQueueName, &kWriterOptions);
+  queue_ = plat::CreateMsgQueue(kTouchQueueNameW.text, &kWriterOptions);
   if (queue_ == plat::kNoHandle) {
-    *error = "cannot open the message queue \"TouchInput\": error " +
+    *error = "cannot open the message queue " + QueueText() + ": error " +
              std::to_string(plat::GetLastError());
     return false;
   }
@@ -56,11 +61,11 @@ bool QueueSink::Write(const void* data, std::uint32_t size, std::string* error) 
   if (!plat::WriteMsgQueue(queue_, data, size, kQueueWriteTimeoutMs, 0)) {
     const std::uint32_t code = plat::GetLastError();
     if (code == plat::kErrorTimeout) {
-      *error = "\"TouchInput\" stayed full for " + std::to_string(kQueueWriteTimeoutMs / 1000) +
+      *error = QueueText() + " stayed full for " + std::to_string(kQueueWriteTimeoutMs / 1000) +
                " s: nothing reads it";
     } else {
-      *error = "cannot write a message of " + std::to_string(size) +
-               " bytes to \"TouchInput\": error " + std::to_string(code);
+      *error = "cannot write a message of " + std::to_string(size) + " bytes to " + QueueText() +
+               ": error " + std::to_string(code);
     }
     return false;
   }

@@ -1,21 +1,24 @@
 #include "tools/touch/tool_options.h"
 
+#include <string>
+
 #include "platform/base/command_line.h"
-#include "tools/touch/number_parse.h"
+#include "platform/base/number_text.h"
 
 namespace touchtool {
 
 namespace {
 
-constexpr std::int64_t kMaxWaitS = 3600;
-constexpr std::int64_t kMaxScreenSide = 65535;
+constexpr std::uint64_t kMaxWaitS = 3600;
+constexpr std::uint64_t kMaxScreenSide = 65535;
 
 bool ParseScreen(const std::string& text, ScreenSize* screen) {
   const std::size_t x = text.find('x');
   if (x == std::string::npos) return false;
-  std::int64_t w, h;
-  if (!ParseNumber(std::string_view(text).substr(0, x), 1, kMaxScreenSide, &w) ||
-      !ParseNumber(std::string_view(text).substr(x + 1), 1, kMaxScreenSide, &h)) {
+  std::uint64_t w, h;
+  if (!plat::ParseUnsignedNumber(std::string_view(text).substr(0, x), kMaxScreenSide, &w) ||
+      !plat::ParseUnsignedNumber(std::string_view(text).substr(x + 1), kMaxScreenSide, &h) ||
+      w == 0 || h == 0) {
     return false;
   }
   screen->width = static_cast<std::int32_t>(w);
@@ -77,10 +80,10 @@ bool ParseSend(const std::vector<std::string>& rest, ToolOptions* options, std::
   if (reader.More() && reader.Next() == "--bytes") {
     options->source = SourceKind::kSendBytes;
     std::string v;
-    std::int64_t n;
+    std::uint64_t n;
     if (!reader.Value("a size", &v, error) || reader.More() ||
-        !ParseNumber(v, 0, kTouchMessageMax, &n)) {
-      *error = "send --bytes takes one size from 0 to 704";
+        !plat::ParseUnsignedNumber(v, kTouchMessageMax, &n)) {
+      *error = "send --bytes takes one size from 0 to " + std::to_string(kTouchMessageMax);
       return false;
     }
     options->bytes = static_cast<std::uint32_t>(n);
@@ -166,8 +169,8 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options
     } else if (a == "--fast") {
       options->fast = true;
     } else if (a == "--wait-window") {
-      std::int64_t s;
-      if (!ParseNumber(v, 0, kMaxWaitS, &s)) {
+      std::uint64_t s;
+      if (!plat::ParseUnsignedNumber(v, kMaxWaitS, &s)) {
         *error = "--wait-window: bad number of seconds \"" + v + "\" (0 to 3600)";
         return false;
       }

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/touch/frame_tracker.h"
+#include "protocol/orvalis_protocol.h"
+#include "tools/touch/screen_size.h"
 
 namespace touchtool {
 
@@ -17,7 +18,7 @@ struct ToolOptions {
   std::uint32_t waitWindowS = 10;
   bool gestures = false;
   ScreenSize screen;
-  std::string className = "OrvalisViewClass";
+  std::string className = kWindowClassName;
   SourceKind source = SourceKind::kNone;
   std::string path;      // --device, --evemu, --script
   std::string descPath;  // --desc

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tools/touch/number_parse.h"
+#include "platform/base/number_text.h"
 
 namespace touchtool {
 
@@ -20,7 +20,7 @@ constexpr TouchFlagName kFlagNames[] = {
 // Any 32-bit value, written signed or unsigned.
 bool Parse32(std::string_view text, std::uint32_t* value) {
   std::int64_t v;
-  if (!ParseNumber(text, INT32_MIN, UINT32_MAX, &v)) return false;
+  if (!plat::ParseSignedNumber(text, INT32_MIN, UINT32_MAX, &v)) return false;
   *value = static_cast<std::uint32_t>(v);
   return true;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "touch/touch_types.h"
+#include "protocol/orvalis_protocol.h"
 
 namespace touchtool {
 

@@ -1,20 +1,22 @@
 #include "tools/touch/touch_script.h"
 
-#include "tools/touch/number_parse.h"
+#include <string>
+
+#include "platform/base/number_text.h"
 #include "tools/touch/touch_point_parse.h"
 
 namespace touchtool {
 
 namespace {
 
-constexpr std::int64_t kMaxDelayMs = 3600 * 1000;  // an hour per line is plenty
+constexpr std::uint64_t kMaxDelayMs = 3600 * 1000;  // an hour per line is plenty
 
 bool ParseLine(std::string_view line, ScriptStep* step, std::string* error) {
   std::vector<std::string_view> words = SplitWords(line);
   std::size_t next = 0;
   if (words[0][0] == '+') {
-    std::int64_t delay;
-    if (!ParseNumber(words[0].substr(1), 0, kMaxDelayMs, &delay)) {
+    std::uint64_t delay;
+    if (!plat::ParseUnsignedNumber(words[0].substr(1), kMaxDelayMs, &delay)) {
       *error = "bad delay \"" + std::string(words[0]) + "\" (+MS, 0 to 3600000)";
       return false;
     }
@@ -40,9 +42,9 @@ bool ParseLine(std::string_view line, ScriptStep* step, std::string* error) {
     return true;
   }
   if (command == "bytes") {
-    std::int64_t size;
-    if (args != 1 || !ParseNumber(words[next], 0, kTouchMessageMax, &size)) {
-      *error = "bytes takes one size from 0 to 704";
+    std::uint64_t size;
+    if (args != 1 || !plat::ParseUnsignedNumber(words[next], kTouchMessageMax, &size)) {
+      *error = "bytes takes one size from 0 to " + std::to_string(kTouchMessageMax);
       return false;
     }
     step->rawBytes = true;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "touch/touch_types.h"
+#include "protocol/orvalis_protocol.h"
 
 namespace touchtool {
 

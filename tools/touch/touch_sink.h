@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "touch/touch_types.h"
+#include "protocol/orvalis_protocol.h"
 
 namespace touchtool {
 

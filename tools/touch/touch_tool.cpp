@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/kernel/kernel.h"
+#include "protocol/orvalis_protocol.h"
 #include "tools/touch/companion.h"
 #include "tools/touch/device_source.h"
 #include "tools/touch/evemu_replay.h"
@@ -154,7 +155,7 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     return Fail(err, std::to_string(std::min(unread, sent)) + " of " + std::to_string(sent) +
                          " messages were not read: is OrvalisView running?");
   }
-  out << "orvalis-touch: " << sent << " messages sent to \"TouchInput\"" << std::endl;
+  out << "orvalis-touch: " << sent << " messages sent to \"" << kTouchQueueName << '"' << std::endl;
   return stop.load(std::memory_order_relaxed) ? kExitInterrupted : kExitOk;
 }
 

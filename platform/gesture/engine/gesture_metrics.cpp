@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/base/regular_file.h"
+#include "platform/base/trim.h"
 
 namespace plat {
 
@@ -26,14 +27,6 @@ constexpr MetricField kFields[] = {
     {"flick_stale_ms", &GestureMetrics::flickStaleMs},
     {"rotate_threshold_deg", &GestureMetrics::rotateThresholdDeg},
 };
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
 
 }  // namespace
 

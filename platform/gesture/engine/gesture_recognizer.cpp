@@ -23,6 +23,13 @@ double LineAngle(std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t
   return std::atan2(-static_cast<double>(by - ay), static_cast<double>(bx - ax));
 }
 
+// Compared as squares in double: the difference of two 32-bit positions squared does not
+// fit in 64 bits.
+double SquaredLength(std::int64_t dx, std::int64_t dy) {
+  const double x = static_cast<double>(dx), y = static_cast<double>(dy);
+  return x * x + y * y;
+}
+
 double Normalize(double radians) {  // to (-pi, pi]
   while (radians > kPi) radians -= 2 * kPi;
   while (radians <= -kPi) radians += 2 * kPi;
@@ -180,8 +187,8 @@ void GestureRecognizer::Emit(std::uint32_t id, std::uint32_t flags, Coord x, Coo
 
 bool GestureRecognizer::BeyondSlop(const Contact& c) const {
   std::int64_t dx = c.x - c.downX, dy = c.y - c.downY;
-  std::int64_t slop = MilsToPixels(metrics_.slopMils);
-  return dx * dx + dy * dy > slop * slop;
+  const double slop = MilsToPixels(metrics_.slopMils);
+  return SquaredLength(dx, dy) > slop * slop;
 }
 
 void GestureRecognizer::EndGroup(const Contact& last) {
@@ -191,9 +198,9 @@ void GestureRecognizer::EndGroup(const Contact& last) {
 
 void GestureRecognizer::Select(const Contact& c) {
   std::int64_t dx = c.x - lastSelectX_, dy = c.y - lastSelectY_;
-  std::int64_t limit = MilsToPixels(metrics_.doubleSelectMils);
+  const double limit = MilsToPixels(metrics_.doubleSelectMils);
   bool isDouble = lastSelectValid_ && now_ - lastSelectUp_ <= metrics_.doubleSelectMs &&
-                  dx * dx + dy * dy <= limit * limit;
+                  SquaredLength(dx, dy) <= limit * limit;
   Emit(isDouble ? kGidDoubleSelect : kGidSelect, kGfBegin | kGfEnd, c.x, c.y, 0);
   // A double select completes the pair: a third tap starts a new one.
   lastSelectValid_ = !isDouble;

@@ -3,32 +3,26 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/base/byte_order.h"
+
 namespace plat {
 
 namespace {
 
 constexpr std::size_t kContactBytes = 20;
 
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-std::uint32_t Get32(const std::uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> EncodeTouchFrame(const FrameContact* contacts, std::uint32_t count) {
   std::vector<std::uint8_t> out;
   out.reserve(4 + count * kContactBytes);
-  Put32(out, count);
+  AppendU32(&out, count);
   for (std::uint32_t i = 0; i < count; ++i) {
-    Put32(out, static_cast<std::uint32_t>(contacts[i].id));
-    Put32(out, static_cast<std::uint32_t>(contacts[i].x));
-    Put32(out, static_cast<std::uint32_t>(contacts[i].y));
-    Put32(out, contacts[i].flags);
-    Put32(out, contacts[i].time);
+    AppendU32(&out, static_cast<std::uint32_t>(contacts[i].id));
+    AppendU32(&out, static_cast<std::uint32_t>(contacts[i].x));
+    AppendU32(&out, static_cast<std::uint32_t>(contacts[i].y));
+    AppendU32(&out, contacts[i].flags);
+    AppendU32(&out, contacts[i].time);
   }
   return out;
 }
@@ -36,15 +30,15 @@ std::vector<std::uint8_t> EncodeTouchFrame(const FrameContact* contacts, std::ui
 bool DecodeTouchFrame(const std::uint8_t* data, std::size_t size, FrameContact* contacts,
                       std::uint32_t* count) {
   if (!data || size < 4) return false;
-  std::uint32_t n = Get32(data);
+  std::uint32_t n = LoadU32(data);
   if (n > kMaxFrameContacts || size != 4 + n * kContactBytes) return false;
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::uint8_t* p = data + 4 + i * kContactBytes;
-    contacts[i].id = static_cast<std::int32_t>(Get32(p));
-    contacts[i].x = static_cast<std::int32_t>(Get32(p + 4));
-    contacts[i].y = static_cast<std::int32_t>(Get32(p + 8));
-    contacts[i].flags = Get32(p + 12);
-    contacts[i].time = Get32(p + 16);
+    contacts[i].id = static_cast<std::int32_t>(LoadU32(p));
+    contacts[i].x = static_cast<std::int32_t>(LoadU32(p + 4));
+    contacts[i].y = static_cast<std::int32_t>(LoadU32(p + 8));
+    contacts[i].flags = LoadU32(p + 12);
+    contacts[i].time = LoadU32(p + 16);
   }
   *count = n;
   return true;

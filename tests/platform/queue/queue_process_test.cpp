@@ -6,9 +6,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
 #include "platform/kernel/child_process.h"
+
 #include "platform/queue/queue_fixture.h"
 #include "platform/queue/queue_test_hooks.h"
+#include "platform/queue/ring_check.h"
 #include "platform/queue/ring_layout.h"
 
 namespace {
@@ -143,7 +149,16 @@ class QueueDamaged : public QueueTest {
     munmap(map_, size_);
     QueueTest::TearDown();
   }
+  std::string RingPath() const { return dirs_.runtime() + "/mq-TouchInput.ring"; }
   plat::RingHeader* header() { return static_cast<plat::RingHeader*>(map_); }
+  // Publishes a message the way a peer that skips the doorbell would.
+  void PublishWithoutBell(const std::vector<unsigned char>& m) {
+    plat::RingGeometry g;
+    ASSERT_TRUE(plat::RingGeometryFor(kCapacity, kMaxMessage, &g));
+    std::uint32_t tail = header()->tail.load();
+    plat::WriteSlot(map_, g, tail, m.data(), static_cast<std::uint32_t>(m.size()));
+    header()->tail.store(tail + 1);
+  }
   plat::SlotHeader* slot(std::uint32_t i) {
     return reinterpret_cast<plat::SlotHeader*>(static_cast<unsigned char*>(map_) +
                                                plat::kRingHeaderSize + i * header()->slotSize);
@@ -179,6 +194,117 @@ TEST_F(QueueDamaged, DamagedSlotsAndCountersAreDropped) {
   ASSERT_TRUE(Read(&m));
   EXPECT_EQ(m, Message(4, 44));
   EXPECT_FALSE(Signalled());
+}
+
+bool BellReadableOn(Handle reader) {
+  pollfd p{plat::GetWaitable(reader)->PollFd(), POLLIN, 0};
+  return poll(&p, 1, 0) == 1;
+}
+
+// A ring file cut short (or grown) under running holders: every operation refuses with
+// kErrorInvalidData instead of touching pages that are no longer there (SIGBUS), and the
+// reader's handle stops polling readable so that a wait on it sleeps. Run in a child,
+// so that a SIGBUS shows as a failed case.
+TEST_F(QueueDamaged, AResizedFileIsRefusedNotTouched) {
+  struct Case {
+    const char* what;
+    off_t size;  // new file size; -1: one byte more than the header says
+  };
+  const Case cases[] = {
+      {"truncated to 0", 0},
+      {"header only", static_cast<off_t>(plat::kRingHeaderSize)},
+      {"a page short", static_cast<off_t>(size_) - 4096},
+      {"grown", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Write(Message(1, 44)));
+    ChildProcess child([&](const std::function<void(char)>& report) {
+      ASSERT_EQ(truncate(RingPath().c_str(), c.size < 0 ? size_ + 1 : c.size), 0);
+      auto invalid = [] { return plat::GetLastError() == plat::kErrorInvalidData; };
+      std::vector<unsigned char> m;
+      report(!Write(Message(2, 44)) && invalid() ? 'w' : 'x');
+      report(!Read(&m) && invalid() ? 'r' : 'x');
+      report(plat::MsgQueueCount(reader_) == 0 ? 'c' : 'x');
+      report(!Signalled() && !BellReadableOn(reader_) ? 's' : 'x');
+      _exit(0);
+    });
+    for (char expected : {'w', 'r', 'c', 's'}) EXPECT_EQ(child.Next(), expected);
+    int status = child.Reap();
+    EXPECT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
+    // A fresh queue for the next case.
+    TearDown();
+    SetUp();
+  }
+}
+
+// True when thread `tid` of this process is asleep in the kernel.
+bool Sleeping(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::size_t end = line.rfind(')');  // the name may hold spaces
+  return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+}
+
+// A peer that publishes without ringing the doorbell must not leave the reader asleep:
+// the next writer rings because the bell is silent, and a reader waiting in a read
+// looks at the ring again after a bounded wait.
+TEST_F(QueueDamaged, AMessagePublishedWithoutTheBellIsStillRead) {
+  struct Case {
+    const char* what;
+    bool afterARead;  // the ring has been used: head and tail past 0
+    bool publishWhileReading;
+  };
+  const Case cases[] = {
+      {"on a new ring, then a writer", false, false},
+      {"on a used ring, then a writer", true, false},
+      {"while the reader waits in a read", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> m;
+    if (c.afterARead) {
+      ASSERT_TRUE(Write(Message(0, 44)));
+      ASSERT_TRUE(Read(&m));
+    }
+    if (c.publishWhileReading) {
+      std::atomic<pid_t> tid{0};
+      std::vector<unsigned char> got;
+      bool ok = false;
+      Handle done = plat::CreateEvent(nullptr, true, false);
+      std::thread reader([&] {
+        tid = gettid();
+        ok = Read(&got, plat::kInfinite);
+        plat::SetEvent(done);
+      });
+      // Published once the reader sleeps in its wait, so that only a second look finds it.
+      while (tid == 0 || !Sleeping(tid)) std::this_thread::yield();
+      PublishWithoutBell(Message(5, 44));
+      bool woke =
+          plat::WaitForSingleObject(done, ChildProcess::kSafetyTimeoutMs) == plat::kWaitObject0;
+      EXPECT_TRUE(woke) << "the reader still sleeps";
+      if (!woke) {
+        char ring = 1;  // let it go
+        EXPECT_EQ(write(plat::GetWaitable(reader_)->PollFd(), &ring, 1), 1);
+      }
+      reader.join();
+      plat::CloseHandle(done);
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(got, Message(5, 44));
+      continue;
+    }
+    PublishWithoutBell(Message(5, 44));
+    ASSERT_TRUE(Write(Message(6, 88)));
+    EXPECT_TRUE(BellReadableOn(reader_));
+    EXPECT_TRUE(Signalled());
+    ASSERT_TRUE(Read(&m));
+    EXPECT_EQ(m, Message(5, 44));
+    ASSERT_TRUE(Read(&m));
+    EXPECT_EQ(m, Message(6, 88));
+    EXPECT_FALSE(Signalled());
+    EXPECT_FALSE(BellReadableOn(reader_));
+  }
 }
 
 }  // namespace

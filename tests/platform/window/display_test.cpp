@@ -4,8 +4,8 @@
 #include <stdlib.h>
 
 #include "platform/base/metrics.h"
+#include "platform/window/backend/sdl/video_driver_choice.h"
 #include "platform/window/frame_metrics.h"
-#include "platform/window/video_driver_choice.h"
 #include "window_fixture.h"
 
 namespace window_test {

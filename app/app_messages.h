@@ -1,7 +1,0 @@
-// The application's own window messages.
-#pragma once
-#include <cstdint>
-
-constexpr std::uint32_t WM_APP_COMPANION = 0x8000;         // from outside: the companion is up
-constexpr std::uint32_t WM_APP_STATISTICS = 0x8001;        // a BEGIN..END session ended
-constexpr std::uint32_t WM_APP_CONTACTS_WARNING = 0x8002;  // first parameter 1: no contact size

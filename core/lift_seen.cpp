@@ -1,0 +1,3 @@
+#include "core/lift_seen.h"
+
+std::atomic<std::uint32_t> LiftSeenFlag{0};

@@ -1,0 +1,28 @@
+// Single-touch devices: BTN_TOUCH starts and ends the one contact, ABS_X and ABS_Y move
+// it. The contact's identifiers are made up, one per touch.
+#pragma once
+#include <cstdint>
+
+#include "tools/touch/device_info.h"
+#include "tools/touch/trackers/contact_axes.h"
+#include "tools/touch/trackers/device_tracker.h"
+#include "tools/touch/trackers/tracked_slot.h"
+
+namespace touchtool {
+
+class SingleTouchTracker : public DeviceTracker {
+ public:
+  SingleTouchTracker(const DeviceInfo& device, ScreenSize screen);
+
+  bool Event(std::uint16_t type, std::uint16_t code, std::int32_t value) override;
+  void BuildFrame(std::uint32_t timeMs, FramePoints* frame) override;
+  void BuildLastFrame(std::uint32_t timeMs, FramePoints* frame) override;
+  void DropPartialFrame() override;
+
+ private:
+  ContactAxes axes_;
+  TrackedSlot slot_;
+  std::int32_t nextId_ = 0;
+};
+
+}  // namespace touchtool
