@@ -41,7 +41,7 @@ constexpr const char* kProgram = "orvalisview";
 
 // One line on stderr naming what failed, with the platform's error code.
 void ReportStartFailure(std::string_view what) {
-  plat::PrintError(kProgram, what, "error " + std::to_string(plat::GetLastError()));
+  plat::PrintError(kProgram, what, plat::ErrorText(plat::GetLastError()));
 }
 
 }  // namespace
@@ -169,9 +169,11 @@ int ProgramEntry(std::uint32_t instance, const EntryOptions& options) {
     CloseHandlesAndKit();
     return 1;
   }
+  StartLiveView(options.live);
   plat::Handle reader = plat::CreateThread(TouchReader, nullptr);
   if (reader == plat::kNoHandle) {
     ReportStartFailure("cannot start the touch reader thread");
+    StopLiveView();
     CloseHandlesAndKit();
     return 1;
   }
@@ -193,6 +195,7 @@ int ProgramEntry(std::uint32_t instance, const EntryOptions& options) {
   plat::SetEvent(StopEvent);
   plat::WaitForSingleObject(reader, kReaderStopWaitMs);
   plat::CloseHandle(reader);
+  StopLiveView();
   StopOutsideServices();
   CloseHandlesAndKit();
   return exitCode;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "app/live_view.h"
+
 // Decides companion mode before anything else starts: 1 when a companion tool already
 // created "OrvalisAutoData" (the handle then stays open), else 0.
 void DetectCompanion();
@@ -15,9 +17,11 @@ std::uint32_t RegisterWindowClass(std::uint32_t instance);
 // main window painted at once. 0 only when the main window can't be created.
 std::uint32_t CreateMainWindow(std::uint32_t instance);
 
-// The command-line options the start-up uses: the gesture engine's metrics file.
+// The command-line options the start-up uses: the gesture engine's metrics file and the
+// live view.
 struct EntryOptions {
   std::string gestureMetricsFile;
+  LiveViewOptions live;
 };
 
 // Start-up, message loop and teardown. Returns the exit code: the quit message's after a

@@ -40,6 +40,10 @@ constexpr const char* kUsage =
     "  --debug-log FILE       also append the debug output to FILE\n"
     "  --snapshot FILE        write the screen as PNG when the program ends\n"
     "  --gesture-metrics FILE gesture engine metrics, 'name = value' lines\n"
+    "  --live-contacts        draw raw contacts as they arrive, each id in its own\n"
+    "                         colour, with a header of the latest contact\n"
+    "  --latency-log FILE     with --live-contacts: one line per paint with the ages\n"
+    "                         of the packets it shows first\n"
     "  --print-settings       load the settings as a start would (writing missing\n"
     "                         defaults back), print them and exit\n"
     "  --help                 show this text\n"
@@ -54,6 +58,8 @@ struct Options {
   std::string debugLog;
   std::string snapshot;
   std::string gestureMetrics;
+  std::string latencyLog;
+  bool liveContacts = false;
   std::int32_t width = 0;
   std::int32_t height = 0;
   std::int32_t dpi = 96;
@@ -70,7 +76,7 @@ struct ValueOption {
 constexpr ValueOption kValueOptions[] = {
     {"--root", "a directory"},       {"--display", "a backend name"}, {"--screen", "WxH"},
     {"--dpi", "a number"},           {"--debug-log", "a file"},       {"--snapshot", "a file"},
-    {"--gesture-metrics", "a file"},
+    {"--gesture-metrics", "a file"}, {"--latency-log", "a file"},
 };
 
 const char* ValueNeeded(const std::string& option) {
@@ -90,8 +96,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
   while (args.More()) {
     const std::string arg = args.Next();
     const char* what = ValueNeeded(arg);
-    const bool flag =
-        arg == "--help" || arg == "-h" || arg == "--version" || arg == "--print-settings";
+    const bool flag = arg == "--help" || arg == "-h" || arg == "--version" ||
+                      arg == "--print-settings" || arg == "--live-contacts";
     if (!what && !flag) return UsageError("unknown option \"" + arg + "\"", {});
     if (what ? !args.Value(what, &v, &error) : !args.NoValue(&error)) return UsageError(error, {});
     if (arg == "--help" || arg == "-h") {
@@ -123,8 +129,14 @@ int ParseOptions(int argc, char** argv, Options* options) {
       options->snapshot = v;
     } else if (arg == "--gesture-metrics") {
       options->gestureMetrics = v;
+    } else if (arg == "--live-contacts") {
+      options->liveContacts = true;
+    } else if (arg == "--latency-log") {
+      options->latencyLog = v;
     }
   }
+  if (!options->latencyLog.empty() && !options->liveContacts)
+    return UsageError("--latency-log needs --live-contacts", {});
   return -1;
 }
 
@@ -171,6 +183,10 @@ int main(int argc, char** argv) {
   }
   plat::SetLogicalDpi(options.dpi);
   if (options.printSettings) return PrintSettingsAndExit(options);
+  if (!options.latencyLog.empty() && !OpenLatencyLog(options.latencyLog, &error)) {
+    plat::PrintError(kProgram, "cannot open the latency log " + options.latencyLog, error);
+    return plat::kExitFailure;
+  }
   // Before anything is shown: a second OrvalisView leaves the first one alone.
   if (!ClaimWindowClass()) return plat::kExitFailure;
 
@@ -189,6 +205,7 @@ int main(int argc, char** argv) {
 
   EntryOptions entryOptions;
   entryOptions.gestureMetricsFile = options.gestureMetrics;
+  entryOptions.live.enabled = options.liveContacts;
   int exitCode = ProgramEntry(0, entryOptions);
 
   if (!options.snapshot.empty() && !plat::FlushExitSnapshot(&error)) {

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/live_view.h"
 #include "core/app_messages.h"
 #include "core/app_state.h"
 #include "gesture/data_readout.h"
@@ -53,7 +54,7 @@ plat::LResult MainWindowProc(plat::Hwnd window, std::uint32_t message, plat::WPa
     case plat::kWmDestroy:
       return OnDestroy();
     case plat::kWmPaint:
-      return PaintFromCanvas(window);
+      return LiveViewOn() ? PaintLive(window) : PaintFromCanvas(window);
     case plat::kWmGesture:
       OnGesture(static_cast<std::uint32_t>(lParam));
       break;
@@ -65,6 +66,15 @@ plat::LResult MainWindowProc(plat::Hwnd window, std::uint32_t message, plat::WPa
       break;
     case WM_APP_CONTACTS_WARNING:
       OnContactsWarning(wParam);
+      break;
+    case WM_APP_LIVE_CONTACTS:
+      if (LiveViewOn()) OnLiveWake();
+      break;
+    case WM_APP_LIVE_FRAME:
+      if (LiveViewOn()) OnLiveFrame();
+      break;
+    case WM_APP_CLEAR_CONTACTS:
+      if (LiveViewOn()) OnClearContacts();
       break;
     default:
       break;

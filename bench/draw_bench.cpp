@@ -1,11 +1,13 @@
 // Drawing costs: the full-surface block copy (the Canvas paint) against a plain memcpy
-// of the same bytes, a 10-pixel ellipse, and a label's text.
+// of the same bytes, a solid fill of a whole surface against a memset of its bytes (fair
+// and warm, at 800x480, 1920x1080 and 3840x2160), a 10-pixel ellipse, and a label's text.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <cstring>
 #include <vector>
 
+#include "bench/baselines.h"
 #include "platform/draw/draw.h"
 #include "platform/draw/surface.h"
 
@@ -73,6 +75,22 @@ void BM_BitBltIntoSurfaceContext(benchmark::State& state) {
   cairo_surface_destroy(screen);
 }
 
+// FillRect of a whole surface with one colour: range 2 picks a colour whose pixel has four
+// equal bytes (white) or differing ones (the panel grey with its opaque alpha byte).
+void BM_FillRectSurface(benchmark::State& state) {
+  int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  Contexts c(w, h);
+  const bool white = state.range(2) != 0;
+  plat::Hgdiobj brush = plat::CreateSolidBrush(white ? 0xFFFFFF : 0x999999);
+  const plat::Rect all{0, 0, w, h};
+  const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+  bench_support::Baseline::Memset(bytes, bytes).Run(state, [&] {
+    plat::FillRect(c.dst, &all, brush);
+  });
+  state.SetLabel(white ? "white" : "grey");
+  plat::DeleteObject(brush);
+}
+
 void BM_Ellipse10(benchmark::State& state) {
   Contexts c(800, 480);
   plat::Hgdiobj brush = plat::CreateSolidBrush(0x0000FF);
@@ -125,9 +143,21 @@ void BM_DrawTextChanging(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_MemcpySurface)->Args({800, 480})->Args({1920, 1080});
-BENCHMARK(BM_BitBltSurface)->Args({800, 480})->Args({1920, 1080});
-BENCHMARK(BM_BitBltIntoSurfaceContext)->Args({800, 480})->Args({1920, 1080});
+void ScreenSizes(benchmark::internal::Benchmark* b) {
+  b->Args({800, 480})->Args({1920, 1080})->Args({3840, 2160});
+}
+void ScreenSizesAndColours(benchmark::internal::Benchmark* b) {
+  for (int white = 0; white <= 1; ++white)
+    b->Args({800, 480, white})->Args({1920, 1080, white})->Args({3840, 2160, white});
+}
+
+BENCHMARK(BM_MemcpySurface)->Apply(ScreenSizes);
+BENCHMARK(BM_BitBltSurface)->Apply(ScreenSizes);
+BENCHMARK(BM_BitBltIntoSurfaceContext)->Apply(ScreenSizes);
+BENCHMARK(BM_FillRectSurface)
+    ->Apply(ScreenSizesAndColours)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ellipse10);
 BENCHMARK(BM_EllipseHuge);
 BENCHMARK(BM_DrawTextLabel);

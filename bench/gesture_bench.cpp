@@ -1,33 +1,27 @@
-// One PAN in DisplayMode 2 at 800x480: through OnGesture (fetch, count, gesture marks,
-// DataReadout, panel highlight) plus the paint that copies the Canvas to the window;
-// and the same from delivery through the message loop. Baselines in the same run: the
-// fetch alone, and a plain memcpy of the Canvas's bytes.
+// One PAN in DisplayMode 2 at 800x480, 1920x1080 and 3840x2160: through OnGesture (fetch,
+// count, gesture marks, DataReadout, panel highlight) plus the paint that copies the
+// Canvas to the window; and the same from delivery through the message loop. Baselines
+// in the same run: the fetch alone, and a memcpy between buffers of the Canvas's and the
+// window surface's size, fair (same cache state) and warm.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
-#include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
+#include <cstdint>
 
+#include "bench/baselines.h"
+#include "bench/program_scene.h"
 #include "core/app_state.h"
 #include "gesture/gesture_handler.h"
-#include "platform/base/paths.h"
 #include "platform/draw/draw.h"
 #include "platform/gesture/gesture.h"
 #include "platform/gesture/gesture_records.h"
-#include "platform/window/display.h"
 #include "platform/window/window.h"
 #include "render/drawing_kit.h"
-#include "render/wallpaper.h"
 #include "settings/settings.h"
 
 namespace {
 
-constexpr std::int32_t kWidth = 800;
-constexpr std::int32_t kHeight = 480;
-constexpr const char16_t* kClass = u"GestureBenchClass";
+using bench_support::Baseline;
+using bench_support::ProgramScene;
 
 plat::LResult Proc(plat::Hwnd window, std::uint32_t message, plat::WParam w, plat::LParam l) {
   if (message == plat::kWmPaint) return PaintFromCanvas(window);
@@ -45,43 +39,33 @@ plat::GestureRecord Pan() {
   return r;
 }
 
-// The program's start-up, as far as the gesture path needs it, in private directories.
-bool SetUpProgram() {
-  char pattern[] = "/tmp/orvbench.XXXXXX";
-  if (!mkdtemp(pattern)) return false;
-  std::string base = pattern;
-  std::string root = base + "/root", run = base + "/run";
-  if (mkdir(root.c_str(), 0700) != 0 || mkdir(run.c_str(), 0700) != 0) return false;
-  setenv("ORVALIS_ROOT", root.c_str(), 1);
-  setenv("ORVALIS_RUNTIME_DIR", run.c_str(), 1);
-  std::string error;
-  if (!plat::InitDeviceRoot(root, &error) ||
-      !plat::OpenDisplay({"headless", kWidth, kHeight}, &error)) {
-    std::fprintf(stderr, "gesture_bench: %s\n", error.c_str());
-    return false;
-  }
-  plat::WarmUpText();
-  LoadSettings();
-  LoadSelectedWallpaper();
-  Settings.DisplayMode = 2;
-  Settings.ShowData = 1;
-  plat::WindowClass windowClass{};
-  windowClass.windowProc = Proc;
-  windowClass.className = kClass;
-  if (!plat::RegisterClass(&windowClass) || !CreateDrawingKit()) return false;
-  CreateCanvas();
-  MainWindow = plat::CreateWindow(0, kClass, u"bench", plat::kWsVisible | plat::kWsCaption, 0, 0,
-                                  kWidth, kHeight, plat::kNoHandle, 0, 0, nullptr);
-  DataReadout = plat::CreateWindow(0, u"static", u"", plat::kWsChild | plat::kWsVisible, 0, 0,
-                                   kWidth, 100, MainWindow, 102, 0, nullptr);
-  plat::UpdateWindow(MainWindow);
-  return MainWindow != plat::kNoHandle && DataReadout != plat::kNoHandle;
+ProgramScene& Scene() {
+  static ProgramScene* scene =  // shut down in main, never by a static destructor
+      new ProgramScene({u"GestureBenchClass", Proc, true});
+  return *scene;
 }
 
-bool ready = SetUpProgram();
+// The program at the benchmark's screen size (range 0) in DisplayMode 2 with the
+// DataReadout shown; false when it could not start.
+bool UseProgram(benchmark::State& state) {
+  const int index = static_cast<int>(state.range(0));
+  bench_support::LabelSize(state, index);
+  if (!Scene().Use(index)) {
+    state.SkipWithError("start-up failed");
+    return false;
+  }
+  Settings.DisplayMode = 2;
+  Settings.ShowData = 1;
+  return true;
+}
+
+Baseline PaintBaseline() {
+  ProgramScene& scene = Scene();
+  return Baseline::Memcpy(scene.CanvasBytes(), scene.WindowBytes(), scene.ClientBytes());
+}
 
 void BM_FetchOnly(benchmark::State& state) {
-  if (!ready) return state.SkipWithError("start-up failed");
+  if (!UseProgram(state)) return;
   std::uint32_t handle = plat::AddGestureRecord(Pan());
   for (auto _ : state) {
     plat::GestureRecord r{};
@@ -92,48 +76,49 @@ void BM_FetchOnly(benchmark::State& state) {
   plat::CloseGestureInfoHandle(handle);
 }
 
-void BM_CanvasMemcpy(benchmark::State& state) {
-  std::vector<std::uint8_t> from(std::size_t{kWidth} * kHeight * 4, 1), to(from.size());
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), from.size());
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-}
-
 void BM_PanThroughOnGestureAndPaint(benchmark::State& state) {
-  if (!ready) return state.SkipWithError("start-up failed");
+  if (!UseProgram(state)) return;
   std::uint32_t handle = plat::AddGestureRecord(Pan());
-  for (auto _ : state) {
+  const std::uint32_t before = GestureCounters.perId[plat::kGidPan];
+  PaintBaseline().Run(state, [handle] {
     OnGesture(handle);
     plat::UpdateWindow(MainWindow);
-  }
+  });
   plat::CloseGestureInfoHandle(handle);
-  if (GestureCounters.perId[plat::kGidPan] == 0) state.SkipWithError("the PAN was not counted");
+  if (GestureCounters.perId[plat::kGidPan] == before)
+    state.SkipWithError("the PAN was not counted");
 }
 
 void BM_PanDeliveredThroughTheMessageLoop(benchmark::State& state) {
-  if (!ready) return state.SkipWithError("start-up failed");
+  if (!UseProgram(state)) return;
   const plat::GestureRecord pan = Pan();
   plat::Msg msg{};
-  for (auto _ : state) {
+  PaintBaseline().Run(state, [&pan, &msg] {
     plat::DeliverGesture(MainWindow, pan);
     plat::GetMessage(&msg, plat::kNoHandle, 0, 0);  // the gesture message
     plat::DispatchMessage(&msg);
     plat::UpdateWindow(MainWindow);
-  }
+  });
 }
+
+constexpr int kLastSize = bench_support::kScreenSizeCount - 1;
+BENCHMARK(BM_FetchOnly)->DenseRange(0, kLastSize);
+BENCHMARK(BM_PanThroughOnGestureAndPaint)
+    ->DenseRange(0, kLastSize)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PanDeliveredThroughTheMessageLoop)
+    ->DenseRange(0, kLastSize)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK(BM_FetchOnly)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_CanvasMemcpy)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PanThroughOnGestureAndPaint)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PanDeliveredThroughTheMessageLoop)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  Scene().Shutdown();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -72,7 +72,7 @@ void BM_ComposeUnchangedScreen(benchmark::State& state) {
                 static_cast<std::int32_t>(state.range(1)));
   for (auto _ : state) benchmark::DoNotOptimize(plat::ComposeScreen());
 }
-BENCHMARK(BM_ComposeUnchangedScreen)->Args({800, 480})->Args({1920, 1080});
+BENCHMARK(BM_ComposeUnchangedScreen)->Args({800, 480})->Args({1920, 1080})->Args({3840, 2160});
 
 // Baseline for a changed screen: one memcpy of the screen's bytes.
 void BM_MemcpyScreen(benchmark::State& state) {
@@ -85,7 +85,7 @@ void BM_MemcpyScreen(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_MemcpyScreen)->Args({800, 480})->Args({1920, 1080});
+BENCHMARK(BM_MemcpyScreen)->Args({800, 480})->Args({1920, 1080})->Args({3840, 2160});
 
 // The full-screen window was repainted: the screen is composed again.
 void BM_ComposeChangedScreen(benchmark::State& state) {
@@ -100,7 +100,7 @@ void BM_ComposeChangedScreen(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
-BENCHMARK(BM_ComposeChangedScreen)->Args({800, 480})->Args({1920, 1080});
+BENCHMARK(BM_ComposeChangedScreen)->Args({800, 480})->Args({1920, 1080})->Args({3840, 2160});
 
 }  // namespace
 

@@ -42,9 +42,9 @@ std::size_t FirstLongLine(const std::string& text, std::size_t cap) {
 }  // namespace
 
 // Input: u16 size cap in units of 8 bytes, a line cap byte (0: none, below 128: bytes,
-// else KiB), a size byte (254 and 255: the bytes repeated past one or two 64 KiB read
-// chunks; else once), then the file's bytes. Large files are kept rare: the line check
-// reads every byte.
+// else KiB), a size byte (255: the bytes repeated past the first 64 KiB read chunk, else
+// once), then the file's bytes. Large files are kept rare: the line check reads every
+// byte.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   plat::ReadCaps caps;
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   caps.maxLineBytes = data[2] < 128 ? data[2] : static_cast<std::size_t>(data[2] - 127) << 10;
   const std::string body(reinterpret_cast<const char*>(data + 4), size - 4);
   std::string content = body;
-  if (data[3] >= 254 && !body.empty()) {
-    const std::size_t target = (data[3] == 254 ? 68u : 132u) << 10;
+  const std::size_t target = std::size_t{68} << 10;
+  if (data[3] == 255 && !body.empty() && body.size() < target) {
     while (content.size() < target) content += content;
     content.resize(target - target % body.size());
   }

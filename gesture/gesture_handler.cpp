@@ -148,6 +148,10 @@ void OnGesture(std::uint32_t gestureHandle) {
       break;
   }
 
+  ReportDuplicateIdWarning();
+}
+
+void ReportDuplicateIdWarning() {
   if (Settings.ShowIDWarning && DuplicateIdFlag) {
     ShowWarning(kDuplicateIdWarning, kBeep);
     DuplicateIdFlag = 0;

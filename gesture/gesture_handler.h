@@ -40,6 +40,9 @@ extern EndedSessionsRecord EndedSessions;
 // session at BEGIN, closes it at END (posting WM_APP_STATISTICS) and otherwise highlights
 // the label and tracks the pinch; then raises a pending duplicate-identifier warning.
 void OnGesture(std::uint32_t gestureHandle);
+// With ShowIDWarning on and the duplicate-identifier flag set: the warning (debug output,
+// beep, DataReadout), and the flag cleared.
+void ReportDuplicateIdWarning();
 // Handles WM_APP_STATISTICS with ShowStatistics on: writes the statistics line of the
 // oldest ended session not shown yet (the current figures when none is waiting) to the
 // debug output and, with ShowData, to the DataReadout; then discards the queued raw

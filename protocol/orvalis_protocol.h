@@ -25,6 +25,11 @@ inline constexpr WideName kCompanionEventNameW{kCompanionEventName};
 inline constexpr char kTouchQueueName[] = "TouchInput";
 inline constexpr WideName kTouchQueueNameW{kTouchQueueName};
 
+// The registry key (under HKEY_LOCAL_MACHINE) that holds the program's settings; the
+// tools read it too, with the same value names.
+inline constexpr char kSettingsKeyName[] = "Software\\Kestrin\\Quillmere";
+inline constexpr WideName kSettingsKeyNameW{kSettingsKeyName};
+
 // Posted by a companion to the main window once it holds the companion event.
 inline constexpr std::uint32_t kCompanionMessage = 0x8000;
 

@@ -85,11 +85,12 @@ void CreateCanvas() {
   if (screen != plat::kNoHandle) plat::ReleaseDC(plat::kNoHandle, screen);
 }
 
-plat::LResult PaintFromCanvas(plat::Hwnd window) {
+plat::LResult PaintFromCanvas(plat::Hwnd window, void (*overlay)(plat::Hdc dc)) {
   plat::PaintStruct paint{};
   const plat::Hdc dc = plat::BeginPaint(window, &paint);
   // Always the whole Canvas, whatever part of the window the request covers.
   plat::BitBlt(dc, 0, 0, ScreenWidth, ScreenHeight, Canvas, 0, 0, plat::kSrcCopy);
+  if (overlay && dc != plat::kNoHandle) overlay(dc);
   plat::EndPaint(window, &paint);
   return 0;
 }

@@ -23,5 +23,6 @@ bool CreateDrawingKit();
 void DestroyDrawingKit();
 // Creates the Canvas with a bitmap of screen size selected for the whole run.
 void CreateCanvas();
-// Handles a paint of `window` by copying the whole Canvas to it. Returns 0.
-plat::LResult PaintFromCanvas(plat::Hwnd window);
+// Handles a paint of `window` by copying the whole Canvas to it, then lets `overlay` (when
+// given) draw on the paint's context. Returns 0.
+plat::LResult PaintFromCanvas(plat::Hwnd window, void (*overlay)(plat::Hdc dc) = nullptr);

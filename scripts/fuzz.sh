@@ -22,6 +22,7 @@ target, or only the TARGETs named (e.g. touch_frame or fuzz_touch_frame), in par
   --runs N           runs per target (default: 10000000)
   --time SECONDS     stop each target after SECONDS, even short of its runs
   --build-dir DIR    the build folder (default: build/fuzz)
+  --no-build         run the targets as they were last built
   -h, --help         this text
 
 Undefined behaviour stops a target like a crash, and the leak check runs after every
@@ -35,6 +36,7 @@ jobs=$(nproc)
 runs=10000000
 time_budget=""
 build_dir=build/fuzz
+build=1
 wanted=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -43,6 +45,7 @@ while [ $# -gt 0 ]; do
     --runs) runs=${2:?"--runs needs a number"}; shift ;;
     --time) time_budget=${2:?"--time needs a number of seconds"}; shift ;;
     --build-dir) build_dir=${2:?"--build-dir needs a folder"}; shift ;;
+    --no-build) build=0 ;;
     -h | --help) usage; exit 0 ;;
     -*) echo "scripts/fuzz.sh: unknown option: $1 (see --help)" >&2; exit 2 ;;
     *) wanted+=("${1#fuzz_}") ;;
@@ -61,11 +64,13 @@ crashes=build/fuzz-crashes
 logs=build/fuzz-logs
 mkdir -p "$corpora" "$crashes" "$logs"
 
-if [ ! -f "$build_dir/build.ninja" ]; then
-  step "configuring $build_dir" "$logs/build.log" cmake --preset fuzz -B "$build_dir" || exit 2
+if [ "$build" -eq 1 ]; then
+  if [ ! -f "$build_dir/build.ninja" ]; then
+    step "configuring $build_dir" "$logs/build.log" cmake --preset fuzz -B "$build_dir" || exit 2
+  fi
+  step "building $build_dir" "$logs/build.log" cmake --build "$build_dir" -j "$(nproc)" \
+    --target fuzz_all || exit 2
 fi
-step "building $build_dir" "$logs/build.log" cmake --build "$build_dir" -j "$(nproc)" \
-  --target fuzz_all || exit 2
 
 targets=()
 if [ ${#wanted[@]} -eq 0 ]; then

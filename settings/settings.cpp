@@ -8,6 +8,7 @@
 #include "platform/base/memory.h"
 #include "platform/base/metrics.h"
 #include "platform/registry/registry.h"
+#include "protocol/orvalis_protocol.h"
 #include "settings/settings_table.h"
 
 SettingsRecord Settings{};
@@ -17,7 +18,7 @@ plat::Rect ScreenRect{};
 
 namespace {
 
-constexpr const char16_t* kSettingsKey = u"Software\\Kestrin\\Quillmere";
+constexpr const char16_t* kSettingsKey = kSettingsKeyNameW.text;
 constexpr std::uint32_t kStringBufferChars = 260;
 constexpr std::int32_t kModeRaw = 1;
 constexpr std::int32_t kModeRawAndMarks = 3;

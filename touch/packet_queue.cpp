@@ -11,6 +11,8 @@
 #include "platform/base/memory.h"
 #include "platform/kernel/kernel.h"
 #include "platform/queue/message_queue.h"
+#include "platform/window/refresh.h"
+#include "touch/live_wake.h"
 
 PacketQueueRecord PacketQueue{};
 
@@ -60,7 +62,7 @@ void CountDrop() {
 }
 
 // Builds one packet from a queue message and appends it; the caller holds the lock.
-void AppendPacket(const unsigned char* data, std::uint32_t count) {
+void AppendPacket(const unsigned char* data, std::uint32_t count, std::uint64_t readUs) {
   // The lift-seen flag follows every message, also one whose packet is lost below.
   const TouchPoint* points = reinterpret_cast<const TouchPoint*>(data);
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -74,12 +76,12 @@ void AppendPacket(const unsigned char* data, std::uint32_t count) {
   }
   packet->count = count;
   std::memcpy(packet->records, data, count * sizeof(TouchPoint));
-  PushBackPacket(packet);
+  PushBackPacket(packet, readUs);
 }
 
 }  // namespace
 
-bool PushBackPacket(TouchPacket* packet) {
+bool PushBackPacket(TouchPacket* packet, std::uint64_t readUs) {
   auto* node = static_cast<PacketNode*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(PacketNode)));
   if (!node) {
     plat::LocalFree(packet);
@@ -92,6 +94,7 @@ bool PushBackPacket(TouchPacket* packet) {
   }
   PacketNode* last = PacketQueue.sentinel.previous;
   node->packet = packet;
+  node->readUs = readUs;
   node->next = &PacketQueue.sentinel;
   node->previous = last;
   last->next = node;
@@ -100,10 +103,11 @@ bool PushBackPacket(TouchPacket* packet) {
   return true;
 }
 
-TouchPacket* PopFrontPacket() {
+TouchPacket* PopFrontPacket(std::uint64_t* readUs) {
   PacketNode* front = PacketQueue.sentinel.next;
   if (front == &PacketQueue.sentinel) return nullptr;
   TouchPacket* packet = front->packet;
+  if (readUs) *readUs = front->readUs;
   front->next->previous = &PacketQueue.sentinel;
   PacketQueue.sentinel.next = front->next;
   plat::LocalFree(front);
@@ -112,6 +116,7 @@ TouchPacket* PopFrontPacket() {
 }
 
 void DiscardPackets() {
+  if (LiveContactsOn.load(std::memory_order_relaxed) != 0) return;
   plat::EnterCriticalSection(&PacketQueue.lock);
   while (PacketQueue.count.load(std::memory_order_relaxed) != 0) {
     plat::LocalFree(PopFrontPacket());
@@ -141,19 +146,25 @@ std::uint32_t TouchReader(void*) {
       return 0;
     }
     // Every message waiting is taken after a wake; the read that finds none ends the turn.
+    // The message is read under the lock, so that once it has left "TouchInput" a drain
+    // on the GUI thread finds its packet: a writer that waits for the queue to empty
+    // before it sends the matching gesture sees the contacts drawn with that gesture.
     for (;;) {
       bytesRead = 0;
+      plat::EnterCriticalSection(&PacketQueue.lock);
       const bool read =
           plat::ReadMsgQueue(RawTouchQueue, buffer, sizeof buffer, &bytesRead, 0, &flags);
-      if (!read && plat::GetLastError() == plat::kErrorTimeout) break;
+      if (!read && plat::GetLastError() == plat::kErrorTimeout) {
+        plat::LeaveCriticalSection(&PacketQueue.lock);
+        break;
+      }
       std::uint32_t count = 0;
       if (read && bytesRead <= sizeof buffer && bytesRead % sizeof(TouchPoint) == 0) {
         count = bytesRead / static_cast<std::uint32_t>(sizeof(TouchPoint));
       }
-
-      plat::EnterCriticalSection(&PacketQueue.lock);
-      AppendPacket(buffer, count);
+      AppendPacket(buffer, count, plat::DisplayClockUs());
       plat::LeaveCriticalSection(&PacketQueue.lock);
+      WakeLiveView();
       // A queue that refuses every read (its file damaged) must not keep this loop busy.
       if (!read && plat::MsgQueueCount(RawTouchQueue) == 0) break;
     }

@@ -3,14 +3,13 @@
 // to the caller's packetShown (the DataReadout, in the program).
 #include "touch/raw_touch.h"
 
-#include "core/app_messages.h"
 #include "core/app_state.h"
-#include "platform/base/debug.h"
-#include "platform/base/memory.h"
 #include "platform/draw/draw.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/window.h"
 #include "settings/settings.h"
+#include "touch/live_wake.h"
+#include "touch/packet_drain.h"
 #include "touch/packet_queue.h"
 
 std::uint32_t DuplicateIdFlag = 0;
@@ -19,44 +18,32 @@ namespace {
 
 constexpr std::uint32_t kMarkHalfSize = 20;  // quarter pixels: a plain mark is 10 pixels wide
 
-struct DrainChecks {
-  bool warning = false;  // some contact failed the size check
-  bool noSize = false;   // some checked contact carried no size
-};
-
-void ScanDuplicates(const TouchPacket& packet, std::uint32_t n) {
-  for (std::uint32_t i = 1; i < n; ++i) {
-    for (std::uint32_t j = 0; j < i; ++j) {
-      if (packet.records[i].dwID == packet.records[j].dwID) DuplicateIdFlag = 1;
-    }
-  }
-}
-
-void DumpRecords(const TouchPacket& packet, std::uint32_t n) {
-  for (std::uint32_t k = 0; k < n; ++k) {
-    const TouchPoint& p = packet.records[k];
-    plat::DebugPrintf(
-        u"TP[%d of %d]: (%d,%d) hSource:%08X dwID:%08X dwFlags:%08X dwMask:%08X dwTime:%08X "
-        u"cxContact:%08X cyContact:%08X dwPropertyOffset:%08X cbProperty:%08X\n",
-        static_cast<int>(k + 1), static_cast<int>(n), p.x, p.y, p.hSource, p.dwID, p.dwFlags,
-        p.dwMask, p.dwTime, p.cxContact, p.cyContact, p.dwPropertyOffset, p.cbProperty);
-  }
-}
-
 // Quarter pixels in, screen pixels out: a signed division truncating toward zero.
 std::int32_t QuarterToPixels(std::uint32_t quarter) {
   return static_cast<std::int32_t>(quarter) / 4;
 }
 
-void MarkAndCheck(plat::Hdc canvas, const TouchPoint& p, DrainChecks* checks) {
+// 32-bit wrap-around arithmetic, done unsigned so that no value can overflow.
+std::uint32_t OffsetX(const TouchPoint& p) {
+  return static_cast<std::uint32_t>(p.x) + 4u * static_cast<std::uint32_t>(Settings.RawOffsetX);
+}
+std::uint32_t OffsetY(const TouchPoint& p) {
+  return static_cast<std::uint32_t>(p.y) + 4u * static_cast<std::uint32_t>(Settings.RawOffsetY);
+}
+
+// Where the marks go and who hears of each packet.
+struct MarkContext {
+  plat::Hdc canvas;
+  void (*packetShown)(const TouchPacket& packet);
+};
+
+void MarkContact(const TouchPoint& p, std::uint64_t, void* context) {
+  const plat::Hdc canvas = static_cast<const MarkContext*>(context)->canvas;
   const bool sized = (p.dwMask & kTouchMaskContact) != 0;
   const bool contactBox = Settings.ShowContact != 0 && sized;
 
-  // 32-bit wrap-around arithmetic, done unsigned so that no value can overflow.
-  const std::uint32_t cx =
-      static_cast<std::uint32_t>(p.x) + 4u * static_cast<std::uint32_t>(Settings.RawOffsetX);
-  const std::uint32_t cy =
-      static_cast<std::uint32_t>(p.y) + 4u * static_cast<std::uint32_t>(Settings.RawOffsetY);
+  const std::uint32_t cx = OffsetX(p);
+  const std::uint32_t cy = OffsetY(p);
   std::uint32_t left = cx - kMarkHalfSize;
   std::uint32_t right = cx + kMarkHalfSize;
   std::uint32_t top = cy - kMarkHalfSize;
@@ -80,41 +67,34 @@ void MarkAndCheck(plat::Hdc canvas, const TouchPoint& p, DrainChecks* checks) {
   } else {
     plat::Ellipse(canvas, topLeft.x, topLeft.y, bottomRight.x, bottomRight.y);
   }
+}
 
-  if (Settings.ShowContactsWarning != 0) {
-    const bool outOfRange =
-        p.cxContact < Settings.ContactsMin || p.cyContact < Settings.ContactsMin ||
-        p.cxContact > Settings.ContactsMax || p.cyContact > Settings.ContactsMax;
-    if (!sized || outOfRange) checks->warning = true;
-    if (!sized) checks->noSize = true;
-  }
+void PacketShown(const TouchPacket& packet, std::uint64_t, void* context) {
+  const auto* marks = static_cast<const MarkContext*>(context);
+  if (marks->packetShown) marks->packetShown(packet);
 }
 
 }  // namespace
 
+plat::Point ContactClientPoint(const TouchPoint& p) {
+  plat::Point point{QuarterToPixels(OffsetX(p)), QuarterToPixels(OffsetY(p))};
+  plat::ScreenToClient(MainWindow, &point);
+  return point;
+}
+
 void DrawRawTouches(const RawTouchOutput& output) {
+  // The live view drains the queue itself, once per display refresh.
+  if (LiveContactsOn.load(std::memory_order_relaxed) != 0) return;
   if (PacketQueue.count.load(std::memory_order_relaxed) == 0) return;
   plat::EnterCriticalSection(&PacketQueue.lock);
 
   const plat::Hgdiobj kept =
       plat::SelectObject(output.canvas, plat::GetStockObject(plat::kStockBlackBrush));
-  DuplicateIdFlag = 0;
-  DrainChecks checks;
-
-  while (PacketQueue.count.load(std::memory_order_relaxed) != 0) {
-    TouchPacket* packet = PacketQueue.sentinel.next->packet;
-    const std::uint32_t n = packet->count <= kMaxTouchPoints ? packet->count : kMaxTouchPoints;
-    if (Settings.ShowIDWarning != 0 && DuplicateIdFlag == 0) ScanDuplicates(*packet, n);
-    DumpRecords(*packet, n);
-    for (std::uint32_t k = 0; k < n; ++k) MarkAndCheck(output.canvas, packet->records[k], &checks);
-    output.packetShown(*packet);
-    plat::LocalFree(PopFrontPacket());
-  }
+  MarkContext context{output.canvas, output.packetShown};
+  const DrainChecks checks = DrainQueuedPackets(ContactDrain{MarkContact, PacketShown, &context});
 
   plat::SelectObject(output.canvas, kept);
   plat::InvalidateRect(MainWindow, nullptr, false);
-  if (checks.warning) {
-    plat::PostMessage(MainWindow, WM_APP_CONTACTS_WARNING, checks.noSize ? 1 : 0, 0);
-  }
+  PostContactsWarning(checks);
   plat::LeaveCriticalSection(&PacketQueue.lock);
 }

@@ -1,6 +1,7 @@
 // The thread's last error code and the small fixed set of codes the platform reports.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -20,6 +21,8 @@ constexpr std::uint32_t kErrorGeneric = 31;  // any other system failure
 
 std::uint32_t GetLastError();
 void SetLastError(std::uint32_t code);
+// "error 5: access denied": the code with what it means, as every error line gives it.
+std::string ErrorText(std::uint32_t code);
 // Maps an errno value onto the codes above.
 std::uint32_t ErrorFromErrno(int err);
 

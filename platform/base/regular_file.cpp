@@ -25,16 +25,21 @@ int Fail(int code, std::string* error, std::string text) {
 // long in *badLine.
 bool LinesFit(const std::string& bytes, std::size_t from, std::size_t cap, std::size_t* lineLength,
               std::size_t* lines, std::size_t* badLine) {
-  for (std::size_t i = from; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') {
-      *lineLength = 0;
-      ++*lines;
-      continue;
-    }
-    if (++*lineLength > cap) {
+  // Line ends are found with memchr: the bytes between them are only counted.
+  const char* p = bytes.data() + from;
+  const char* const end = bytes.data() + bytes.size();
+  while (p < end) {
+    const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const char* stop = found ? static_cast<const char*>(found) : end;
+    *lineLength += static_cast<std::size_t>(stop - p);
+    if (*lineLength > cap) {
       *badLine = *lines + 1;
       return false;
     }
+    if (!found) break;
+    *lineLength = 0;
+    ++*lines;
+    p = stop + 1;
   }
   return true;
 }

@@ -3,6 +3,10 @@
 // memcpy of its bytes.
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "platform/base/error.h"
 #include "platform/base/fault.h"
 #include "platform/draw/device_context.h"
@@ -24,6 +28,43 @@ void CopyRow(std::uint32_t* dst, const std::uint32_t* src, std::int64_t count, b
   } else {
     for (std::int64_t i = count; i-- > 0;) dst[i] = src[i] | kOpaque;
   }
+}
+
+// Copies `rows` rows of `bytes` between surfaces that do not overlap. Rows of a few
+// kilobytes, as the paint of a window's client area copies them, cost a memcpy call each
+// a few per cent more than the same bytes in one block; a loop of 32-byte moves across all
+// rows does not.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void CopyRowsWide(unsigned char* dst, std::int64_t dstStride,
+                                                  const unsigned char* src, std::int64_t srcStride,
+                                                  std::size_t bytes, std::int64_t rows) {
+  for (std::int64_t r = 0; r < rows; ++r) {
+    unsigned char* out = dst + r * dstStride;
+    const unsigned char* in = src + r * srcStride;
+    std::size_t k = 0;
+    for (; k + 128 <= bytes; k += 128) {
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k + 32));
+      const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k + 64));
+      const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k + 96));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), a);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 32), b);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 64), c);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k + 96), d);
+    }
+    std::memcpy(out + k, in + k, bytes - k);
+  }
+}
+#endif
+
+void CopyRows(unsigned char* dst, std::int64_t dstStride, const unsigned char* src,
+              std::int64_t srcStride, std::size_t bytes, std::int64_t rows) {
+#if defined(__x86_64__)
+  static const bool wide = __builtin_cpu_supports("avx2");
+  if (wide) return CopyRowsWide(dst, dstStride, src, srcStride, bytes, rows);
+#endif
+  for (std::int64_t r = 0; r < rows; ++r)
+    std::memcpy(dst + r * dstStride, src + r * srcStride, bytes);
 }
 
 bool CheckRop(std::uint32_t rop) {
@@ -54,7 +95,12 @@ void Copy(const DeviceContext& dst, std::int64_t x, std::int64_t y, std::int64_t
       out.stride() == in.stride() && width * 4 == out.stride()) {
     std::memcpy(out.Row(visible.top), in.Row(visible.top + dy),
                 static_cast<std::size_t>((visible.bottom - visible.top) * out.stride()));
-  } else if (same && dy > 0) {
+  } else if (!fixAlpha && !same) {
+    CopyRows(reinterpret_cast<unsigned char*>(out.Row(visible.top) + visible.left), out.stride(),
+             reinterpret_cast<const unsigned char*>(in.Row(visible.top + dy) + visible.left + dx),
+             in.stride(), static_cast<std::size_t>(width) * 4, visible.bottom - visible.top);
+  } else if (!same || dy > 0) {
+    // Top row first: the order the memory prefetchers follow best.
     for (std::int64_t row = visible.top; row < visible.bottom; ++row)
       CopyRow(out.Row(row) + visible.left, in.Row(row + dy) + visible.left + dx, width, fixAlpha);
   } else {

@@ -9,7 +9,8 @@ namespace {
 // looks at, so that a glyph reaching past its ink extents is noticed.
 constexpr std::int32_t kMaskMargin = 2;
 constexpr std::int32_t kCheckMargin = 4;
-constexpr std::int64_t kMaxMaskBytes = std::int64_t{1} << 20;
+// A mask costs five bytes a pixel (its coverage and its picture over the background).
+constexpr std::int64_t kMaxMaskPixels = std::int64_t{1} << 18;
 
 // The colours the check draws with: every channel differs, so every rounding shows.
 constexpr std::uint32_t kCheckText = 0xFF2080E0u;
@@ -99,7 +100,7 @@ bool BuildGlyphMask(PangoLayout* layout, const PangoRectangle& ink, GlyphMask* m
   if (!Drawable(layout)) return false;
   const std::int64_t width = std::int64_t{ink.width} + 2 * kMaskMargin;
   const std::int64_t height = std::int64_t{ink.height} + 2 * kMaskMargin;
-  if (width <= 0 || height <= 0 || width * height > kMaxMaskBytes) return false;
+  if (width <= 0 || height <= 0 || width * height > kMaxMaskPixels) return false;
   mask->x = ink.x - kMaskMargin;
   mask->y = ink.y - kMaskMargin;
   mask->width = static_cast<std::int32_t>(width);

@@ -39,7 +39,7 @@ bool EllipseSpan(const Box& box, std::int64_t y, std::int64_t* x0, std::int64_t*
   if (q < 0) return false;
   double half2 = w * std::sqrt(q) / h;
   half2 = half2 * (1 + 1e-12) + 1e-9;  // a centre exactly on the edge counts as inside
-  auto k = static_cast<std::int64_t>(std::floor(half2));
+  auto k = static_cast<std::int64_t>(half2);  // positive: truncation is the floor
   std::int64_t s = box.left + box.right - 1;
   if (((k ^ s) & 1) != 0) --k;  // doubled offsets of pixel centres share the parity of s
   if (k < 0) return false;

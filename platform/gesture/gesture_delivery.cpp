@@ -14,21 +14,25 @@ void InstallGestureReleaser() {
   std::call_once(once, [] { SetGestureReleaser(&CloseGestureInfoHandle); });
 }
 
-bool DeliverGesture(Hwnd window, const GestureRecord& record) {
+bool DeliverGesture(Hwnd window, const GestureRecord& record, PortTicket ticket) {
   InstallGestureReleaser();
   if (!IsGestureEnabled(window, record.id)) return false;
   GestureRecord copy = record;
   copy.target = window;
-  std::uint32_t handle = AddGestureRecord(copy);
+  std::uint32_t handle = AddGestureRecord(copy, ticket);
   if (handle == kNoHandle) {
     SetLastError(kErrorNotEnoughMemory);
     return false;
   }
   if (!PostMessage(window, kWmGesture, 0, static_cast<LParam>(handle))) {
-    CloseGestureInfoHandle(handle);  // nobody will ever release it otherwise
+    DiscardGestureRecord(handle);  // nobody will ever release it otherwise
     return false;
   }
   return true;
+}
+
+bool DeliverGesture(Hwnd window, const GestureRecord& record) {
+  return DeliverGesture(window, record, kNoPortTicket);
 }
 
 }  // namespace plat

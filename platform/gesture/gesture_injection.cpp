@@ -1,3 +1,5 @@
+// Gesture records from outside (orvalis-ctl gesture, play): each request is delivered to
+// the port's main window and answered once the window has handled it.
 #include "platform/gesture/gesture_injection.h"
 
 #include <string>
@@ -30,10 +32,19 @@ PortReply ServeGestureRequest(Hwnd mainWindow, const std::uint8_t* payload, std:
                  " not delivered: that kind is disabled for the window";
     return reply;
   }
-  if (!DeliverGesture(mainWindow, record)) {
+  // Answered when the window has handled it (its handle released), so that a client never
+  // has more gestures waiting in the window's queue than the port lets it.
+  const PortTicket ticket = PortDeferReply();
+  if (!DeliverGesture(mainWindow, record, ticket)) {
     reply.status = static_cast<std::int32_t>(kErrorGeneric);
     reply.text = "gesture " + std::to_string(record.id) + " could not be posted to the window";
+    PortCompleteReply(ticket, reply.status, reply.text);
+    return reply;
   }
+  // A session from one client is delivered whole: the window counts and draws per
+  // session, so another client's gestures wait until its END.
+  if (record.id == kGidBegin) PortServeOnlyCurrent();
+  if (record.id == kGidEnd) PortServeAll();
   return reply;
 }
 

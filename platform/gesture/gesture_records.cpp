@@ -13,8 +13,14 @@ namespace plat {
 
 namespace {
 
-HandleTable<GestureRecord>& Records() {
-  static HandleTable<GestureRecord>* table = new HandleTable<GestureRecord>(kTagGesture);
+// A record and the port request that waits for its handling.
+struct StoredGesture {
+  GestureRecord record;
+  PortTicket ticket;
+};
+
+HandleTable<StoredGesture>& Records() {
+  static HandleTable<StoredGesture>* table = new HandleTable<StoredGesture>(kTagGesture);
   return *table;
 }
 
@@ -22,12 +28,16 @@ std::atomic<std::uint32_t> liveHandles{0};
 
 }  // namespace
 
-std::uint32_t AddGestureRecord(const GestureRecord& record) {
-  auto copy = std::make_shared<GestureRecord>(record);
-  copy->size = sizeof(GestureRecord);
+std::uint32_t AddGestureRecord(const GestureRecord& record, PortTicket ticket) {
+  auto copy = std::make_shared<StoredGesture>(StoredGesture{record, ticket});
+  copy->record.size = sizeof(GestureRecord);
   Handle handle = Records().Add(std::move(copy));
   if (handle != kNoHandle) liveHandles.fetch_add(1, std::memory_order_relaxed);
   return handle;
+}
+
+void DiscardGestureRecord(std::uint32_t gestureHandle) {
+  if (Records().Remove(gestureHandle)) liveHandles.fetch_sub(1, std::memory_order_relaxed);
 }
 
 int GetGestureInfo(std::uint32_t gestureHandle, GestureRecord* record) {
@@ -39,21 +49,24 @@ int GetGestureInfo(std::uint32_t gestureHandle, GestureRecord* record) {
     SetLastError(kErrorInvalidParameter);
     return 0;
   }
-  std::shared_ptr<GestureRecord> stored = Records().Get(gestureHandle);
+  std::shared_ptr<StoredGesture> stored = Records().Get(gestureHandle);
   if (!stored) {
     SetLastError(kErrorInvalidHandle);
     return 0;
   }
-  *record = *stored;
+  *record = stored->record;
   return 1;
 }
 
 bool CloseGestureInfoHandle(std::uint32_t gestureHandle) {
-  if (!Records().Remove(gestureHandle)) {
+  std::shared_ptr<StoredGesture> stored = Records().Remove(gestureHandle);
+  if (!stored) {
     SetLastError(kErrorInvalidHandle);
     return false;
   }
   liveHandles.fetch_sub(1, std::memory_order_relaxed);
+  // Released: the window procedure is done with it, and its sender learns so now.
+  PortCompleteReply(stored->ticket, 0, {});
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/types.h"
@@ -15,11 +16,15 @@ namespace plat {
 
 // Request types. Payloads are little-endian.
 enum class PortRequest : std::uint16_t {
-  kPing = 1,        // → reply ok
+  kPing = 1,        // → reply ok, with the text "handled=N us=T": the requests of this
+                    // connection whose reply waited for the window (gestures) and that it
+                    // handled, by the time of the ping, and the microseconds from the
+                    // first of them being read to the last being handled
   kPost = 2,        // u32 message, u64 wParam, i64 lParam → posted to the class's main window
   kSnapshot = 3,    // u8 clientOnly, path (UTF-8) → PNG written by the server
   kGetText = 4,     // i32 child id → UTF-8 text of that child of the main window
-  kGesture = 5,     // a GestureRecord (48 bytes) → delivered to the main window
+  kGesture = 5,     // a GestureRecord (48 bytes) → delivered to the main window, answered
+                    // once the window has handled it
   kTouchFrame = 6,  // u32 count, then per contact i32 id, i32 x, i32 y, u32 flags, u32 time
                     // (screen pixels) → one frame for the gesture engine
 };
@@ -50,6 +55,33 @@ void StopMessagePort();
 // frames). A null handler leaves the type unserved.
 using PortHandler = PortReply (*)(Hwnd mainWindow, const std::uint8_t* payload, std::size_t size);
 void SetPortHandler(PortRequest type, PortHandler handler);
+
+// Replies that wait for the window. A handler that calls PortDeferReply takes the reply
+// to the request it serves out of the server's hands (what it returns is then ignored):
+// nothing is sent until PortCompleteReply(ticket, ...), and no later reply of the same
+// connection overtakes it. This is the port's back-pressure: each connection is read for
+// at most 64 requests a loop turn, and while a deferred reply of an earlier turn is
+// outstanding no connection is read at all; once all are answered the window paints
+// before the next batch is read. A reply still outstanding after
+// kPortUnhandledReplyMs is given as kErrorTimeout. Outside a request (a handler called
+// directly) PortDeferReply returns kNoPortTicket and the handler's own reply stands.
+using PortTicket = std::uint64_t;
+constexpr PortTicket kNoPortTicket = 0;
+constexpr std::uint32_t kPortUnhandledReplyMs = 5000;
+PortTicket PortDeferReply();
+// Sends the deferred reply, in its place among the connection's replies. A ticket whose
+// connection has gone, or that was answered already, is ignored. Any thread: off the GUI
+// thread the reply goes out on its next loop turn.
+void PortCompleteReply(PortTicket ticket, std::int32_t status, std::string_view text);
+
+// Sessions that must not interleave (a gesture session, BEGIN to END, from one client):
+// PortServeOnlyCurrent() lets the connection whose request is being handled be the only one
+// read, until PortServeAll(), until it closes, or until it has had nothing outstanding and
+// sent nothing for kPortSessionIdleMs. The connections that waited are then read before
+// it, in the order they came to wait. Both are no-ops outside a request.
+constexpr std::uint32_t kPortSessionIdleMs = 2000;
+void PortServeOnlyCurrent();
+void PortServeAll();
 
 // Client side, for the tools. Finds the class's owner (waiting up to `waitMs` for it to
 // appear), sends one request and waits for its reply. status kErrorFileNotFound with a

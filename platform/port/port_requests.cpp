@@ -46,9 +46,12 @@ void NoteRefusedMessage(std::uint32_t message) {
   DebugOutputUtf8(line);
 }
 
+// Ok, and what the window has handled of this connection's gestures, and in what time.
 PortReply ServePing(Hwnd, const std::uint8_t*, std::size_t size) {
   if (size != 0) return Fail(kErrorInvalidData, "malformed ping: payload must be empty");
-  return PortReply{};
+  std::uint64_t handled = 0, spanUs = 0;
+  if (!ServingConnectionHandled(&handled, &spanUs)) return PortReply{};
+  return PortReply{0, "handled=" + std::to_string(handled) + " us=" + std::to_string(spanUs)};
 }
 
 PortReply ServePost(Hwnd mainWindow, const std::uint8_t* payload, std::size_t size) {

@@ -25,8 +25,10 @@ Handle CreateMsgQueue(const char16_t* name, const QueueOptions* options);
 
 // Reads one message into `buffer`. Waits up to `timeoutMs` (0 never blocks) for one to
 // arrive. False with kErrorTimeout when none came, kErrorInsufficientBuffer when the
-// message does not fit (it is then dropped). *bytesRead is the message's length (0 is
-// a valid length); *flags receives 0.
+// message does not fit (it is then dropped), kErrorInvalidData when the message was
+// damaged (dropped too) or the queue's file no longer has its size (then every later call
+// on the handle fails so). *bytesRead is the message's length (0 is a valid length);
+// *flags receives 0.
 bool ReadMsgQueue(Handle queue, void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
                   std::uint32_t timeoutMs, std::uint32_t* flags);
 

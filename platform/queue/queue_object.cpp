@@ -215,9 +215,9 @@ bool QueueObject::OpenFiles(const std::string& base, const QueueOptions& options
 
 bool QueueObject::Intact() {
   if (!broken_.load(std::memory_order_relaxed)) {
-    struct stat st {};
-    if (fstat(ringFd_, &st) == 0 && static_cast<std::uint64_t>(st.st_size) == geometry_.totalSize)
-      return true;
+    // lseek is the cheapest way to the size: no attributes copied out.
+    off_t size = lseek(ringFd_, 0, SEEK_END);
+    if (size >= 0 && static_cast<std::uint64_t>(size) == geometry_.totalSize) return true;
     if (!broken_.exchange(true))
       DebugOutputUtf8("queue file " + ringPath_ +
                       " was truncated or resized; the queue is unusable\n");

@@ -6,6 +6,7 @@
 #include "platform/base/metrics.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/display_backend.h"
+#include "platform/window/refresh.h"
 #include "platform/window/window_system.h"
 
 namespace plat {
@@ -100,6 +101,11 @@ const char* DisplayBackendName() {
 
 void PumpDisplay() {
   if (current) current->pump();
+}
+
+std::uint32_t DisplayRefreshPeriodUs() {
+  const std::uint32_t period = current && current->refreshPeriodUs ? current->refreshPeriodUs() : 0;
+  return period != 0 ? period : kDefaultRefreshPeriodUs;
 }
 
 std::uint32_t DisplayPollIntervalMs() {

@@ -23,7 +23,12 @@ struct DisplayBackend {
   void (*close)();
   void (*pump)();  // present when the screen changed; turn events into input
   std::uint32_t pollIntervalMs;
+  // The refresh period of the open screen in microseconds; 0 when the backend cannot tell.
+  std::uint32_t (*refreshPeriodUs)();
 };
+
+// The refresh period of a display that does not say: 60 Hz.
+constexpr std::uint32_t kDefaultRefreshPeriodUs = 16667;
 
 extern const DisplayBackend kHeadlessBackend;  // backend/headless
 extern const DisplayBackend kSdlBackend;       // backend/sdl

@@ -70,6 +70,16 @@ bool InvalidateRect(Hwnd window, const Rect* rect, bool erase) {
   return true;
 }
 
+bool ValidateWindow(Hwnd window) {
+  std::shared_ptr<Window> w = LookupWindow(window);
+  if (!w) {
+    SetLastError(kErrorInvalidHandle);
+    return false;
+  }
+  DropUpdate(*w);
+  return true;
+}
+
 bool UpdateWindow(Hwnd window) {
   if (TraceEnabled()) TraceCall("UpdateWindow");
   std::shared_ptr<Window> w = LookupWindow(window);

@@ -1,5 +1,5 @@
 // Pointer input from the display backend: close-box clicks, and everything else to the
-// contact sink (the gesture engine).
+// contact sink (the gesture engine) and the program's observer.
 #include <vector>
 
 #include "platform/window/pointer_capture.h"
@@ -22,6 +22,9 @@ struct PointerState {
   void* contactContext = nullptr;
   FrameSink frameSink = nullptr;
   void* frameContext = nullptr;
+  PointerObserver observer = nullptr;
+  PointerFrameObserver frameObserver = nullptr;
+  void* observerContext = nullptr;
 };
 
 PointerState state;
@@ -51,6 +54,12 @@ void SetFrameSink(FrameSink sink, void* context) {
   state.frameContext = context;
 }
 
+void SetPointerObserver(PointerObserver contact, PointerFrameObserver frameEnd, void* context) {
+  state.observer = contact;
+  state.frameObserver = frameEnd;
+  state.observerContext = context;
+}
+
 void PointerInput(std::int32_t id, std::int32_t x, std::int32_t y, PointerPhase phase,
                   std::uint32_t timeMs) {
   Capture& capture = state.capture;
@@ -69,10 +78,12 @@ void PointerInput(std::int32_t id, std::int32_t x, std::int32_t y, PointerPhase 
     }
   }
   if (state.contactSink) state.contactSink(id, x, y, phase, timeMs, state.contactContext);
+  if (state.observer) state.observer(id, x, y, phase, timeMs, state.observerContext);
 }
 
 void PointerFrameEnd() {
   if (state.frameSink) state.frameSink(state.frameContext);
+  if (state.frameObserver) state.frameObserver(state.observerContext);
 }
 
 void RequestCloseAll() {

@@ -96,6 +96,8 @@ LResult DefWindowProc(Hwnd window, std::uint32_t message, WParam wParam, LParam 
 
 // Painting.
 bool InvalidateRect(Hwnd window, const Rect* rect, bool erase);  // rect null: whole window
+// Drops the window's whole update region without painting (a paint put off until later).
+bool ValidateWindow(Hwnd window);
 struct PaintStruct {
   Hdc dc;
   bool erase;

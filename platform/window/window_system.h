@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/types.h"
+#include "platform/window/pointer_contacts.h"
 #include "platform/window/startup.h"
 
 // Cairo's surface type, declared here so that this header can be included without
@@ -45,8 +46,7 @@ void WakeMessageLoop();
 
 // Pointer input from the backend, in screen pixels: a left click on a caption's close
 // box is the close request; everything else goes to the contact sink (the gesture
-// engine) when one is set.
-enum class PointerPhase { kDown, kMove, kUp, kCancel };
+// engine) when one is set, and to the program's pointer observer (pointer_contacts.h).
 void PointerInput(std::int32_t id, std::int32_t x, std::int32_t y, PointerPhase phase,
                   std::uint32_t timeMs);
 using ContactSink = void (*)(std::int32_t id, std::int32_t x, std::int32_t y, PointerPhase phase,

@@ -137,8 +137,9 @@ TEST(CliMannersE2E, SigintLiftsTheContactsDownThenExits130) {
   ASSERT_NE(queue, plat::kNoHandle);
   const std::string script = dirs.root() + "/../hold.script";
   testing_support::WriteFile(script,
-                             "frame x=40,y=80,id=3,flags=DN\n"
-                             "+600000 frame x=40,y=80,id=3,flags=UP\n");
+                             // Sized, so that the driver checks have nothing to say.
+                             "frame x=40,y=80,id=3,flags=DN,mask=4,cx=40,cy=40\n"
+                             "+600000 frame x=40,y=80,id=3,flags=UP,mask=4,cx=40,cy=40\n");
   Background touch("orvalis-touch", {"--script=" + script}, dirs.root() + "/..");
 
   auto next = [&](TouchPoint* point, std::uint32_t timeoutMs) {

@@ -4,7 +4,6 @@
 // the same recording; a burst that overflows into SYN_DROPPED resynchronises cleanly.
 #include <gtest/gtest.h>
 #include <linux/input.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <map>
@@ -12,13 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "e2e/e2e_support.h"
+#include "e2e/emulated_device_support.h"
 #include "support/recording_sink.h"
 #include "tools/touch/evemu_replay.h"
 
 namespace {
-
-constexpr char kNode[] = "/dev/input/event-orvalis-emulated";
 
 struct DeviceRun {
   int exitCode = -1;
@@ -30,16 +27,8 @@ struct DeviceRun {
 
 DeviceRun RunEmulated(const std::string& recording, const std::string& desc,
                       const std::map<std::string, std::string>& extra = {}) {
-  std::map<std::string, std::string> env = {
-      {"LD_PRELOAD", e2e::Binary("libevdev_preload.so")},
-      {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"},
-      {"ORV_EVDEV_NODE", kNode},
-      {"ORV_EVDEV_RECORDING", recording}};
-  if (!desc.empty()) env["ORV_EVDEV_DESC"] = desc;
-  env.insert(extra.begin(), extra.end());
-  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-  const e2e::ToolResult result = e2e::Run("touch_record_util", {"device", kNode});
-  for (const auto& [name, value] : env) unsetenv(name.c_str());
+  const e2e::ToolResult result = e2e::Run("touch_record_util", {"device", e2e::kEmulatedNode},
+                                          20000, e2e::EmulatedDevice(recording, desc, extra));
 
   DeviceRun run;
   run.exitCode = result.exitCode;

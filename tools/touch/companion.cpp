@@ -28,7 +28,7 @@ std::string EventText() {
 }
 
 std::string ReplyText(const plat::PortReply& reply) {
-  return reply.text.empty() ? "error " + std::to_string(reply.status) : reply.text;
+  return reply.text.empty() ? plat::ErrorText(reply.status) : reply.text;
 }
 
 }  // namespace

@@ -9,16 +9,16 @@
 
 namespace touchtool {
 
-constexpr int kAxisCount = 0x40;      // ABS_CNT
-constexpr int kPropertyCount = 0x20;  // INPUT_PROP_CNT
-constexpr int kEventTypeCount = 0x20; // EV_CNT
-constexpr int kCodeCount = 0x300;     // KEY_CNT, the largest code space
+constexpr int kAxisCount = 0x40;       // ABS_CNT
+constexpr int kPropertyCount = 0x20;   // INPUT_PROP_CNT
+constexpr int kEventTypeCount = 0x20;  // EV_CNT
+constexpr int kCodeCount = 0x300;      // KEY_CNT, the largest code space
 
 struct AxisRange {
   bool declared = false;
   std::int32_t minimum = 0;
   std::int32_t maximum = 0;
-  std::int32_t value = 0;       // the value when the description was taken
+  std::int32_t value = 0;  // the value when the description was taken
   std::int32_t fuzz = 0;
   std::int32_t flat = 0;
   std::int32_t resolution = 0;  // units per millimetre (0: not given)
@@ -44,6 +44,10 @@ struct DeviceInfo {
            codes[static_cast<std::size_t>(type)].test(static_cast<std::size_t>(code));
   }
 };
+
+// The name in double quotes for a message line: quotes, backslashes and control
+// characters escaped, so that a device's name (outside data) never breaks a line.
+std::string QuotedName(const std::string& name);
 
 // A number for the device: vendor and product, or 1 when both are 0.
 std::uint32_t SourceNumber(std::uint32_t vendor, std::uint32_t product);

@@ -132,21 +132,41 @@ bool RunDevice(const std::string& path, ScreenSize screen, std::uint32_t timeBas
   return RunDevice(path, options, stop, sink, error);
 }
 
-bool RunDevice(const std::string& path, const DeviceOptions& options, const std::atomic<bool>& stop,
-               TouchSink* sink, std::string* error) {
-  Fd fd;
-  fd.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd.fd < 0) {
+namespace {
+
+// Opens the device for reading: false with "PATH: reason".
+bool OpenDevice(const std::string& path, Fd* fd, std::unique_ptr<libevdev, EvdevDeleter>* dev,
+                std::string* error) {
+  fd->fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd->fd < 0) {
     *error = path + ": " + std::strerror(errno);
     return false;
   }
   libevdev* raw = nullptr;
-  const int rc = libevdev_new_from_fd(fd.fd, &raw);
+  const int rc = libevdev_new_from_fd(fd->fd, &raw);
   if (rc < 0) {
     *error = path + ": not an input device (" + std::strerror(-rc) + ")";
     return false;
   }
-  std::unique_ptr<libevdev, EvdevDeleter> dev(raw);
+  dev->reset(raw);
+  return true;
+}
+
+}  // namespace
+
+bool ReadDeviceInfo(const std::string& path, DeviceInfo* device, std::string* error) {
+  Fd fd;
+  std::unique_ptr<libevdev, EvdevDeleter> dev;
+  if (!OpenDevice(path, &fd, &dev, error)) return false;
+  *device = Describe(dev.get());
+  return true;
+}
+
+bool RunDevice(const std::string& path, const DeviceOptions& options, const std::atomic<bool>& stop,
+               TouchSink* sink, std::string* error) {
+  Fd fd;
+  std::unique_ptr<libevdev, EvdevDeleter> dev;
+  if (!OpenDevice(path, &fd, &dev, error)) return false;
   libevdev_set_clock_id(dev.get(), CLOCK_MONOTONIC);
 
   const DeviceInfo device = Describe(dev.get());

@@ -36,7 +36,7 @@ bool FrameTracker::Supports(const DeviceInfo& device, std::string* error) {
       (device.Declares(ABS_X) && device.Declares(ABS_Y))) {
     return true;
   }
-  *error = "device \"" + device.name + "\" declares no touch position axes";
+  *error = "device " + QuotedName(device.name) + " declares no touch position axes";
   return false;
 }
 
@@ -56,13 +56,13 @@ bool FrameTracker::Feed(std::uint16_t type, std::uint16_t code, std::int32_t val
       DropPartialFrame();
       return true;
     }
-    if (!frameTouched_) return true;  // an empty frame makes no message
-    frameTouched_ = false;
+    // Every report makes a message while a contact is down or lifts, even when only an
+    // axis a TouchPoint does not carry changed: the rate OrvalisView sees is the device's.
     tracker_->BuildFrame(timeMs, &frame_);
     return SendFrame(error);
   }
   if (dropping_) return true;
-  if (tracker_->Event(type, code, value)) frameTouched_ = true;
+  tracker_->Event(type, code, value);
   return true;
 }
 
@@ -86,13 +86,11 @@ bool FrameTracker::SendFrame(std::string* error) {
 bool FrameTracker::Finish(std::uint32_t timeMs, std::string* error) {
   dropping_ = false;
   tracker_->BuildLastFrame(timeMs, &frame_);
-  frameTouched_ = false;
   return SendFrame(error);
 }
 
 void FrameTracker::DropPartialFrame() {
   tracker_->DropPartialFrame();
-  frameTouched_ = false;
 }
 
 }  // namespace touchtool

@@ -1,4 +1,5 @@
-// Turns a device's evdev events into one message per SYN_REPORT frame. The kind of device
+// Turns a device's evdev events into one message per SYN_REPORT frame in which a contact
+// is down or lifts (a frame without contacts makes none). The kind of device
 // picks the tracker (tools/touch/trackers/): per-slot tracking for multi-touch devices
 // with slots, nearest-neighbour identifiers for devices that report contacts without them
 // (SYN_MT_REPORT), and BTN_TOUCH with ABS_X and ABS_Y for single-touch devices. Positions
@@ -47,8 +48,7 @@ class FrameTracker {
   Mode mode_;
   std::unique_ptr<DeviceTracker> tracker_;
   FramePoints frame_;
-  bool frameTouched_ = false;  // a touch event arrived since the last SYN_REPORT
-  bool dropping_ = false;      // after SYN_DROPPED, until the next SYN_REPORT
+  bool dropping_ = false;  // after SYN_DROPPED, until the next SYN_REPORT
   std::uint64_t framesSent_ = 0;
   bool warnedTooMany_ = false;
 };

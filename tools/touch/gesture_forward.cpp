@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/base/error.h"
 #include "platform/gesture/engine/touch_frame_wire.h"
 
 namespace touchtool {
@@ -23,7 +24,7 @@ bool ForwardTouchFrame(plat::PortConnection* connection, const std::string& clas
   }
   if (reply.status != 0) {
     *error = "gesture frame to " + className + ": " +
-             (reply.text.empty() ? "error " + std::to_string(reply.status) : reply.text);
+             (reply.text.empty() ? plat::ErrorText(reply.status) : reply.text);
     return false;
   }
   return true;

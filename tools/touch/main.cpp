@@ -2,6 +2,7 @@
 #include <csignal>
 #include <iostream>
 
+#include "platform/base/stop_request.h"
 #include "tools/touch/touch_tool.h"
 
 namespace {
@@ -12,6 +13,7 @@ volatile std::sig_atomic_t stopSignal = 0;
 void OnStopSignal(int signal) {
   stopSignal = signal;
   stopRequested.store(true, std::memory_order_relaxed);
+  plat::RequestStop();  // file reads give up too
 }
 
 }  // namespace

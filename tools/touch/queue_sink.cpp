@@ -18,6 +18,7 @@ namespace {
 constexpr plat::QueueOptions kWriterOptions = {sizeof(plat::QueueOptions), 0, 20, kTouchMessageMax,
                                                0};
 constexpr int kUnreadWaitMs = 1000;  // at exit, time given to a reader to catch up
+constexpr int kTakenWaitMs = 100;    // per frame sent to the gesture engine too
 
 // The queue's name as messages quote it.
 std::string QueueText() {
@@ -36,8 +37,8 @@ QueueSink::~QueueSink() {
 bool QueueSink::Open(std::string* error) {
   queue_ = plat::CreateMsgQueue(kTouchQueueNameW.text, &kWriterOptions);
   if (queue_ == plat::kNoHandle) {
-    *error = "cannot open the message queue " + QueueText() + ": error " +
-             std::to_string(plat::GetLastError());
+    *error = "cannot open the message queue " + QueueText() + ": " +
+             plat::ErrorText(plat::GetLastError());
     return false;
   }
   createdQueue_ = plat::GetLastError() != plat::kErrorAlreadyExists;
@@ -65,7 +66,7 @@ bool QueueSink::Write(const void* data, std::uint32_t size, std::string* error) 
                " s: nothing reads it";
     } else {
       *error = "cannot write a message of " + std::to_string(size) + " bytes to " + QueueText() +
-               ": error " + std::to_string(code);
+               ": " + plat::ErrorText(code);
     }
     return false;
   }
@@ -76,7 +77,19 @@ bool QueueSink::Write(const void* data, std::uint32_t size, std::string* error) 
 bool QueueSink::SendFrame(const TouchPoint* points, std::uint32_t count, std::string* error) {
   if (!Write(points, count * static_cast<std::uint32_t>(sizeof(TouchPoint)), error)) return false;
   if (gestureClass_.empty()) return true;
+  WaitUntilTaken();
   return ForwardTouchFrame(&gestureConnection_, gestureClass_, points, count, error);
+}
+
+// The program draws a frame's contacts when the gesture made of that frame arrives, so the
+// reader is given a moment to take the frame out of the queue first; a reader that does
+// not keep up only costs the wait, never the frame.
+void QueueSink::WaitUntilTaken() {
+  if (createdQueue_) return;  // no reader held the queue when we came
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTakenWaitMs);
+  while (plat::MsgQueueCount(queue_) != 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
 }
 
 bool QueueSink::SendBytes(std::uint32_t size, std::string* error) {

@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::uint64_t kMaxWaitS = 3600;
 constexpr std::uint64_t kMaxScreenSide = 65535;
+constexpr std::uint64_t kMaxDeviceIndex = 1023;
+constexpr std::uint64_t kMaxRateHz = 100000;
 
 bool ParseScreen(const std::string& text, ScreenSize* screen) {
   const std::size_t x = text.find('x');
@@ -28,29 +30,88 @@ bool ParseScreen(const std::string& text, ScreenSize* screen) {
 
 bool SetSource(ToolOptions* options, SourceKind kind, std::string* error) {
   if (options->source != SourceKind::kNone) {
-    *error = "give one source only (--device, --evemu, --script or send)";
+    *error = "give one source only (--device, --replay, --script or send)";
     return false;
   }
   options->source = kind;
   return true;
 }
 
-// What the options say together.
-bool CheckCombination(const ToolOptions& options, std::string* error) {
-  if (options.source == SourceKind::kNone) {
-    *error = "no source given (--device, --evemu, --script or send)";
+// What --record and its companions ask for.
+bool CheckRecording(const ToolOptions& options, std::string* error) {
+  if (options.recordPath.empty()) {
+    if (options.recordFormatGiven || options.feed) {
+      *error = std::string(options.feed ? "--feed" : "--record-format") + " goes with --record";
+      return false;
+    }
+    return true;
+  }
+  if (options.source == SourceKind::kSendPoints || options.source == SourceKind::kSendBytes) {
+    *error = "--record goes with --device, --replay or --script, not send";
     return false;
   }
-  if (!options.descPath.empty() && options.source != SourceKind::kEvemu) {
-    *error = "--desc goes with --evemu";
+  if (options.source == SourceKind::kReplay && options.recordPath == options.path) {
+    *error = "--record " + options.recordPath + ": the file being replayed";
     return false;
   }
-  if (options.fast && options.source != SourceKind::kEvemu &&
-      options.source != SourceKind::kScript) {
-    *error = "--fast goes with --evemu or --script";
+  if (!FeedsViewer(options) && (options.gestures || options.companion)) {
+    *error = std::string(options.gestures ? "--gestures" : "--companion") +
+             " feeds OrvalisView: a recording run does that with --feed";
     return false;
   }
   return true;
+}
+
+// What --check and --describe ask for: they read the source alone, without OrvalisView.
+bool CheckChecks(const ToolOptions& options, std::string* error) {
+  if (!options.jsonPath.empty() && !options.check) {
+    *error = "--json goes with --check";
+    return false;
+  }
+  if (!options.check && !options.describe) return true;
+  const char* mode = options.check ? "--check" : "--describe";
+  if (options.check && options.describe) {
+    *error = "--check and --describe go one at a time";
+    return false;
+  }
+  if (options.source == SourceKind::kSendPoints || options.source == SourceKind::kSendBytes ||
+      (options.describe && options.source == SourceKind::kScript)) {
+    *error = std::string(mode) + (options.describe ? " takes --device or --replay"
+                                                   : " takes --device, --replay or --script");
+    return false;
+  }
+  // --check records what it checks with --record; --describe reads no events to record.
+  const char* feeding = options.companion                                 ? "--companion"
+                        : options.gestures                                ? "--gestures"
+                        : options.describe && !options.recordPath.empty() ? "--record"
+                                                                          : nullptr;
+  if (feeding) {
+    *error = std::string(feeding) + " does not go with " + mode + ", which reads the source alone";
+    return false;
+  }
+  return true;
+}
+
+// What the options say together.
+bool CheckCombination(const ToolOptions& options, std::string* error) {
+  if (options.source == SourceKind::kNone) {
+    *error = "no source given (--device, --replay, --script or send)";
+    return false;
+  }
+  if (!options.descPath.empty() && options.source != SourceKind::kReplay) {
+    *error = "--desc goes with --replay";
+    return false;
+  }
+  if (options.deviceIndex >= 0 && options.source != SourceKind::kReplay) {
+    *error = "--device-index goes with --replay";
+    return false;
+  }
+  if (options.fast && options.source != SourceKind::kReplay &&
+      options.source != SourceKind::kScript) {
+    *error = "--fast goes with --replay or --script";
+    return false;
+  }
+  return CheckRecording(options, error) && CheckChecks(options, error);
 }
 
 // The options that take a value, and what the value is.
@@ -65,7 +126,14 @@ constexpr ValueOption kValueOptions[] = {
     {"--desc", "a file"},
     {"--device", "a file"},
     {"--evemu", "a file"},
+    {"--replay", "a file"},
     {"--script", "a file"},
+    {"--device-index", "a number"},
+    {"--record", "a file"},
+    {"--record-format", "evemu or yaml"},
+    {"--json", "a file"},
+    {"--min-rate", "a rate in Hz"},
+    {"--root", "a folder"},
 };
 
 const char* ValueNeeded(const std::string& option) {
@@ -99,18 +167,31 @@ bool ParseSend(const std::vector<std::string>& rest, ToolOptions* options, std::
 
 }  // namespace
 
+bool FeedsViewer(const ToolOptions& options) {
+  return options.recordPath.empty() || options.feed;
+}
+
 const char* ToolUsage() {
   return "usage: orvalis-touch [--companion] [--wait-window S] [--gestures] [--screen WxH]\n"
-         "                     [--class NAME] SOURCE\n"
+         "                     [--class NAME] [--verbose] [--record FILE [--record-format F]\n"
+         "                     [--feed]] [--min-rate HZ] [--root DIR] SOURCE\n"
+         "       orvalis-touch --check [--json FILE] [--min-rate HZ] [--root DIR]\n"
+         "                     [--screen WxH] SOURCE\n"
+         "       orvalis-touch --describe SOURCE\n"
          "Writes raw touch frames into the message queue \"TouchInput\" of OrvalisView,\n"
-         "one message of TouchPoints per frame.\n"
+         "one message of TouchPoints per frame, and checks the driver on the way: each\n"
+         "check that fails is a warning when the source ends.\n"
          "\n"
          "sources:\n"
          "  --device PATH                    a live evdev touch device\n"
-         "  --evemu FILE [--desc FILE] [--fast]\n"
-         "                                   an evemu recording, at its own pace or as fast\n"
-         "                                   as the queue takes it; --desc gives the device\n"
-         "                                   description when FILE holds only events\n"
+         "  --replay FILE [--desc FILE] [--device-index N] [--fast]\n"
+         "                                   a recording, at its own pace or as fast as the\n"
+         "                                   queue takes it: evemu (with its description, or\n"
+         "                                   events only and --desc FILE the description) or\n"
+         "                                   libinput record YAML, found from the content;\n"
+         "                                   --device-index picks a device of a YAML file\n"
+         "                                   (0-based; default its first touch screen)\n"
+         "  --evemu FILE ...                 the same as --replay\n"
          "  --script FILE [--fast]           lines '[+MS] frame POINT...' and '[+MS] bytes N'\n"
          "  send POINT...                    one message of these points (1 to 16)\n"
          "  send --bytes N                   one message of N zero bytes (0 to 704)\n"
@@ -127,14 +208,31 @@ const char* ToolUsage() {
          "  --gestures        also send every frame to OrvalisView's gesture engine\n"
          "  --screen WxH      the screen that device positions are scaled to (800x480)\n"
          "  --class NAME      OrvalisView's window class (OrvalisViewClass)\n"
+         "  --verbose         say first which format a recording is in, and which devices\n"
+         "                    of it were passed over\n"
+         "  --record FILE     write the events the source gives to FILE (a live device\n"
+         "                    until Ctrl-C), instead of sending them to OrvalisView\n"
+         "  --record-format F evemu (the default, as evemu-record writes it) or yaml (as\n"
+         "                    libinput record writes it)\n"
+         "  --feed            with --record: send to OrvalisView as well\n"
+         "  --check           read the source to its end (a live device: until Ctrl-C)\n"
+         "                    without OrvalisView and print the driver checks as a table:\n"
+         "                    each check's figure, threshold and verdict (pass, fail, n/a)\n"
+         "  --json FILE       with --check: the checks as JSON in FILE (- for stdout, and\n"
+         "                    then no table)\n"
+         "  --min-rate HZ     the lowest report rate of a moving finger that passes (60)\n"
+         "  --root DIR        check contact sizes against ContactsMin..ContactsMax of that\n"
+         "                    device root's settings, at --screen\n"
+         "  --describe        print the device as its description declares it: ids,\n"
+         "                    properties, slots, axes and the size in millimetres\n"
          "  --help            this text\n"
          "  --version         the program's version\n"
          "\n"
          "Options that take a value accept --name=value as well as --name value.\n"
          "\n"
          "exit status: 0 success, 1 failure (also when OrvalisView read none of the\n"
-         "messages), 2 wrong usage, 130 interrupted (Ctrl-C: the contacts still down are\n"
-         "lifted first)\n";
+         "messages), 2 wrong usage, 3 a driver check failed (--check), 130 interrupted\n"
+         "(Ctrl-C: the contacts still down are lifted first)\n";
 }
 
 bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options,
@@ -145,7 +243,8 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options
     const std::string a = reader.Next();
     const char* what = ValueNeeded(a);
     const bool flag = a == "--help" || a == "-h" || a == "--version" || a == "--companion" ||
-                      a == "--gestures" || a == "--fast";
+                      a == "--gestures" || a == "--fast" || a == "--verbose" || a == "--feed" ||
+                      a == "--check" || a == "--describe";
     if (a == "send") {
       if (!SetSource(options, SourceKind::kSendPoints, error)) return false;
       return ParseSend(reader.Rest(), options, error);  // send takes the rest of the line
@@ -168,6 +267,53 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options
       options->gestures = true;
     } else if (a == "--fast") {
       options->fast = true;
+    } else if (a == "--verbose") {
+      options->verbose = true;
+    } else if (a == "--feed") {
+      options->feed = true;
+    } else if (a == "--check") {
+      options->check = true;
+    } else if (a == "--describe") {
+      options->describe = true;
+    } else if (a == "--json") {
+      if (v.empty()) {
+        *error = "--json: empty file name (- for stdout)";
+        return false;
+      }
+      options->jsonPath = v;
+    } else if (a == "--min-rate") {
+      std::uint64_t hz;
+      if (!plat::ParseUnsignedNumber(v, kMaxRateHz, &hz) || hz == 0) {
+        *error = "--min-rate: bad rate \"" + v + "\" (1 to 100000 Hz)";
+        return false;
+      }
+      options->minRateHz = static_cast<std::uint32_t>(hz);
+    } else if (a == "--root") {
+      if (v.empty()) {
+        *error = "--root: empty folder name";
+        return false;
+      }
+      options->rootDir = v;
+    } else if (a == "--device-index") {
+      std::uint64_t n;
+      if (!plat::ParseUnsignedNumber(v, kMaxDeviceIndex, &n)) {
+        *error = "--device-index: bad device number \"" + v + "\" (0 to 1023)";
+        return false;
+      }
+      options->deviceIndex = static_cast<int>(n);
+    } else if (a == "--record") {
+      if (v.empty()) {
+        *error = "--record: empty file name";
+        return false;
+      }
+      options->recordPath = v;
+    } else if (a == "--record-format") {
+      if (v != "evemu" && v != "yaml") {
+        *error = "--record-format: \"" + v + "\" is not evemu or yaml";
+        return false;
+      }
+      options->recordFormat = v == "yaml" ? RecordFormat::kLibinputYaml : RecordFormat::kEvemu;
+      options->recordFormatGiven = true;
     } else if (a == "--wait-window") {
       std::uint64_t s;
       if (!plat::ParseUnsignedNumber(v, kMaxWaitS, &s)) {
@@ -188,10 +334,10 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options
       options->className = v;
     } else if (a == "--desc") {
       options->descPath = v;
-    } else {  // --device, --evemu, --script
-      const SourceKind kind = a == "--device"  ? SourceKind::kDevice
-                              : a == "--evemu" ? SourceKind::kEvemu
-                                               : SourceKind::kScript;
+    } else {  // --device, --replay (--evemu), --script
+      const SourceKind kind = a == "--device"   ? SourceKind::kDevice
+                              : a == "--script" ? SourceKind::kScript
+                                                : SourceKind::kReplay;
       if (!SetSource(options, kind, error)) return false;
       options->path = v;
     }

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "protocol/orvalis_protocol.h"
+#include "tools/touch/record/record_format.h"
 #include "tools/touch/screen_size.h"
 
 namespace touchtool {
 
-enum class SourceKind { kNone, kDevice, kEvemu, kScript, kSendPoints, kSendBytes };
+// kReplay: --replay (or its older name --evemu), a recording in any format.
+enum class SourceKind { kNone, kDevice, kReplay, kScript, kSendPoints, kSendBytes };
 
 struct ToolOptions {
   bool help = false;
@@ -20,12 +22,29 @@ struct ToolOptions {
   ScreenSize screen;
   std::string className = kWindowClassName;
   SourceKind source = SourceKind::kNone;
-  std::string path;      // --device, --evemu, --script
+  std::string path;      // --device, --replay, --script
   std::string descPath;  // --desc
   bool fast = false;
+  int deviceIndex = -1;  // --device-index: the device of a YAML recording; -1 the first screen
+  bool verbose = false;
+  std::string recordPath;  // --record: write the events read here
+  RecordFormat recordFormat = RecordFormat::kEvemu;
+  bool recordFormatGiven = false;
+  bool feed = false;                // --feed: with --record, also send to OrvalisView
   std::vector<std::string> points;  // send POINT…
   std::uint32_t bytes = 0;          // send --bytes N
+  // The driver checks: --check reads the source alone and prints them, --describe the
+  // device; every run that feeds OrvalisView runs them too.
+  bool check = false;
+  bool describe = false;
+  std::string jsonPath;          // --json: the checks as JSON there, "-" for stdout
+  std::uint32_t minRateHz = 60;  // --min-rate
+  std::string rootDir;           // --root: size-range against that device root's contact sizes
 };
+
+// Whether the run sends messages to OrvalisView: always, except a recording run without
+// --feed, which only writes its file.
+bool FeedsViewer(const ToolOptions& options);
 
 // False with a reason for wrong usage (exit code 2).
 bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options,

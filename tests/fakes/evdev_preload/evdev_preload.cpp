@@ -9,6 +9,10 @@
 // burst the reader did not keep up with: the client buffer overflows, those events are
 // lost to the reader (but change the device state, as in the kernel) and a SYN_DROPPED
 // comes in their place.
+//
+// ORV_EVDEV_KEEP_OPEN=1 keeps the device after its last event, as a device no one
+// touches: reads find nothing (EAGAIN) and poll waits its time out. ORV_EVDEV_DONE_FILE
+// names a file made once the last event has been read.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/input.h>
@@ -49,6 +53,8 @@ struct Device {
   std::size_t next = 0;
   std::size_t dropAt = SIZE_MAX, dropCount = 0;
   bool dropped = false;
+  bool keepOpen = false;
+  std::string doneFile;
   int fd = -1;
   // The state the delivered events left behind.
   std::int32_t abs[ABS_CNT] = {};
@@ -109,6 +115,9 @@ bool ReadRecording() {
     const char* count = std::getenv("ORV_EVDEV_DROP_COUNT");
     g_device.dropCount = count ? std::strtoul(count, nullptr, 10) : 0;
   }
+  const char* keep = std::getenv("ORV_EVDEV_KEEP_OPEN");
+  g_device.keepOpen = keep && std::strcmp(keep, "1") == 0;
+  if (const char* done = std::getenv("ORV_EVDEV_DONE_FILE")) g_device.doneFile = done;
   g_device.loaded = true;
   return true;
 }
@@ -188,7 +197,7 @@ ssize_t ReadEvents(void* buffer, std::size_t size) {
     return sizeof(input_event);
   }
   if (d.next >= d.events.size()) {
-    errno = ENODEV;
+    errno = d.keepOpen ? EAGAIN : ENODEV;
     return -1;
   }
   std::size_t n = 0;
@@ -197,6 +206,10 @@ ssize_t ReadEvents(void* buffer, std::size_t size) {
     Apply(e);
     ToKernel(e, &out[n++]);
     if (e.type == EV_SYN && e.code == SYN_REPORT) break;
+  }
+  if (d.next >= d.events.size() && !d.doneFile.empty()) {
+    if (std::FILE* done = std::fopen(d.doneFile.c_str(), "w")) std::fclose(done);
+    d.doneFile.clear();
   }
   return static_cast<ssize_t>(n * sizeof(input_event));
 }
@@ -394,18 +407,21 @@ int poll(struct pollfd* fds, nfds_t count, int timeout) {
   for (nfds_t i = 0; i < count; ++i) emulated = emulated || IsDevice(fds[i].fd);
   if (!emulated) return real(fds, count, timeout);
   int ready = 0;
+  bool idle = false;  // a kept device with nothing more to read
   for (nfds_t i = 0; i < count; ++i) {
     fds[i].revents = 0;
     if (IsDevice(fds[i].fd)) {
       std::lock_guard<std::mutex> lock(g_mutex);
       const bool more = g_device.next < g_device.events.size();
-      fds[i].revents = static_cast<short>(more ? (fds[i].events & POLLIN) : POLLHUP);
+      idle = !more && g_device.keepOpen;
+      fds[i].revents = static_cast<short>(more ? (fds[i].events & POLLIN) : idle ? 0 : POLLHUP);
     } else {
       pollfd one = fds[i];
       if (real(&one, 1, 0) > 0) fds[i].revents = one.revents;
     }
     ready += fds[i].revents != 0 ? 1 : 0;
   }
+  if (ready == 0 && idle) return real(nullptr, 0, timeout);  // waits as the kernel would
   return ready;
 }
 

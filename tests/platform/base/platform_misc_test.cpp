@@ -106,4 +106,17 @@ TEST(LastError, PerThreadAndMappedFromErrno) {
   EXPECT_EQ(plat::ErrorFromErrno(EIO), plat::kErrorGeneric);
 }
 
+TEST(LastError, TextGivesTheCodeAndWhatItMeans) {
+  const struct {
+    std::uint32_t code;
+    const char* text;
+  } cases[] = {
+      {plat::kErrorAccessDenied, "error 5: access denied"},
+      {plat::kErrorTimeout, "error 1460: timed out"},
+      {plat::kErrorBusy, "error 170: busy"},
+      {4242, "error 4242"},  // a code the platform never sets keeps its number only
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::ErrorText(c.code), c.text);
+}
+
 }  // namespace

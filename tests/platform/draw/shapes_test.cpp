@@ -130,6 +130,32 @@ TEST_F(ShapeTest, FillRectFillsExactlyItsRectangleAndNothingWhenInverted) {
   EXPECT_EQ(canvas_.Count(kPaper), 40 * 30);
 }
 
+// Fills run as short loops, as row fills and, for whole rows, as one block; a colour of
+// four equal bytes (white) takes a different path from any other. Each must cover its box
+// exactly.
+TEST_F(ShapeTest, FillRectCoversItsBoxAtEveryWidthAndColour) {
+  const plat::Rect boxes[] = {{7, 3, 8, 9},  {2, 5, 17, 6},  {2, 5, 18, 9}, {1, 0, 39, 30},
+                              {0, 8, 40, 9}, {0, 8, 40, 20}, {0, 0, 40, 30}};
+  const struct {
+    plat::ColorRef fill, paper;
+  } colours[] = {{0xFFFFFF, 0x808080}, {0x123456, kPaper}};
+  for (const auto& c : colours) {
+    const plat::Hgdiobj brush = plat::CreateSolidBrush(c.fill);
+    for (const plat::Rect& b : boxes) {
+      canvas_.Clear(c.paper);
+      ASSERT_NE(plat::FillRect(canvas_.dc(), &b, brush), 0);
+      for (int y = 0; y < canvas_.height(); ++y)
+        for (int x = 0; x < canvas_.width(); ++x) {
+          const bool inside = x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+          ASSERT_EQ(canvas_.At(x, y), inside ? c.fill : c.paper)
+              << "box " << b.left << "," << b.top << "," << b.right << "," << b.bottom << " at "
+              << x << "," << y;
+        }
+    }
+    plat::DeleteObject(brush);
+  }
+}
+
 // Any 32-bit box is safe and is clipped to the canvas before anything is drawn.
 TEST_F(ShapeTest, HugeAndNegativeCoordinatesAreClipped) {
   struct Case {

@@ -1,10 +1,12 @@
 // A message port server on a GUI thread of the test process: a headless display, a
 // top-level window of its own class with a "static" child 102, the port, and a window
-// procedure that records every message posted to it. Tests talk to it as a client from
-// the test thread (or a child process) and look at what the procedure received.
+// procedure that records every message posted to it (and counts its paints). Tests talk
+// to it as a client from the test thread (or a child process) and look at what the
+// procedure received.
 #pragma once
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -32,7 +34,11 @@ constexpr auto kSafetyTimeout = std::chrono::seconds(10);
 
 class PortServerThread {
  public:
-  explicit PortServerThread(std::string className) : className_(std::move(className)) {}
+  // Called on the GUI thread for every message the procedure records, after recording it.
+  using Reaction = void (*)(plat::Hwnd window, const Received& message);
+
+  explicit PortServerThread(std::string className, Reaction reaction = nullptr)
+      : className_(std::move(className)), reaction_(reaction) {}
   ~PortServerThread() { Stop(); }
 
   // Starts the GUI thread and waits until the port listens (or failed).
@@ -54,6 +60,8 @@ class PortServerThread {
   const std::string& error() const { return error_; }
   const std::string& className() const { return className_; }
   plat::Hwnd window() const { return window_; }
+  // Paint messages the procedure has handled so far (any thread).
+  int paints() const { return paints_.load(); }
 
   // Waits until the procedure has received `message` (a marker posted last), then gives
   // everything received so far.
@@ -79,6 +87,7 @@ class PortServerThread {
         plat::PaintStruct ps;
         plat::BeginPaint(window, &ps);
         plat::EndPaint(window, &ps);
+        ++current_->paints_;
         return 0;
       }
       case plat::kWmDestroy:
@@ -87,9 +96,12 @@ class PortServerThread {
         plat::PostQuitMessage(0);
         return 0;
       default: {
-        std::lock_guard<std::mutex> lock(current_->mutex_);
-        current_->received_.push_back({message, w, l});
-        current_->cv_.notify_all();
+        {
+          std::lock_guard<std::mutex> lock(current_->mutex_);
+          current_->received_.push_back({message, w, l});
+          current_->cv_.notify_all();
+        }
+        if (current_->reaction_) current_->reaction_(window, Received{message, w, l});
         return 0;  // the close request too: the window stays for the next request
       }
     }
@@ -139,6 +151,8 @@ class PortServerThread {
 
   static inline PortServerThread* current_ = nullptr;
   std::string className_;
+  Reaction reaction_ = nullptr;
+  std::atomic<int> paints_{0};
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable cv_;

@@ -78,11 +78,12 @@ class RawPortClient {
            static_cast<ssize_t>(bytes.size());
   }
 
-  // Waits for one reply (the time-out is only a safety net).
-  RawReply Receive() {
+  // Waits for one reply (the default time-out is only a safety net; 0 looks whether one
+  // is there).
+  RawReply Receive(int timeoutMs = 10000) {
     RawReply reply;
     pollfd p = {fd_, POLLIN, 0};
-    if (poll(&p, 1, 10000) <= 0) return reply;
+    if (poll(&p, 1, timeoutMs) <= 0) return reply;
     std::uint8_t buffer[70000];
     const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
     if (n < 12) return reply;

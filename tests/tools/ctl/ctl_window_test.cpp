@@ -1,5 +1,5 @@
-// orvalis-ctl's window commands, run as the real program against a port served in this
-// test process.
+// orvalis-ctl's window commands and play, run as the real program against a port served
+// in this test process.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -8,10 +8,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/base/error.h"
 #include "platform/port/port_server_thread.h"
 #include "support/test_env.h"
 
@@ -145,6 +147,67 @@ TEST_F(CtlWindowTest, CommandsReachTheRunningWindow) {
       RunCtl({"--class", cls, "snapshot", "--client", "shot.png"}, dirs_.root());
   EXPECT_EQ(snapshot.exitCode, 0) << snapshot.err;
   EXPECT_TRUE(std::filesystem::exists(dirs_.root() + "/shot.png"));
+}
+
+constexpr std::uint32_t kGestureMessage = 0x9100;  // a gesture as this window gets it
+constexpr std::uint32_t kHold = 9;
+std::atomic<int> g_handledGestures{0};
+
+// Gesture requests as the program serves them: answered once the window has handled
+// them; HOLD refused at once.
+plat::PortReply DeferOrRefuseHold(plat::Hwnd window, const std::uint8_t* payload,
+                                  std::size_t size) {
+  if (size != 48) return plat::PortReply{static_cast<std::int32_t>(plat::kErrorInvalidData), "size"};
+  if (payload[8] == kHold)
+    return plat::PortReply{static_cast<std::int32_t>(plat::kErrorAccessDenied), "HOLD refused"};
+  const plat::PortTicket ticket = plat::PortDeferReply();
+  plat::PostMessage(window, kGestureMessage, static_cast<plat::WParam>(ticket), 0);
+  return plat::PortReply{};
+}
+
+void HandleGesture(plat::Hwnd, const Received& message) {
+  if (message.message != kGestureMessage) return;
+  ++g_handledGestures;
+  plat::PortCompleteReply(static_cast<plat::PortTicket>(message.wParam), 0, {});
+}
+
+TEST_F(CtlWindowTest, PlayReportsWhatTheWindowHandledAndStopsAtARefusedGesture) {
+  port_test::PortServerThread server(port_test::UniqueClassName("CtlPlay"), &HandleGesture);
+  ASSERT_TRUE(server.Start()) << server.error();
+  plat::SetPortHandler(plat::PortRequest::kGesture, &DeferOrRefuseHold);
+  constexpr int kLines = 1000;
+  constexpr int kDepth = 128;  // play's gestures in flight
+  struct Case {
+    int holdLine;  // 0: none
+    int exitCode;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {0, 0, "play: 1000 gestures handled in [0-9]+\\.[0-9] ms \\([0-9]+ handled/s\\)\n", ""},
+      {100, 1, "", "line 100: gesture failed, script stopped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holdLine);
+    std::string script;
+    for (int line = 1; line <= kLines; ++line)
+      script += line == c.holdLine ? "gesture HOLD 1 1\n" : "gesture PAN 1 1\n";
+    const std::string file = dirs_.root() + "/flood.play";
+    testing_support::WriteFile(file, script);
+    g_handledGestures = 0;
+    const CtlRun run = RunCtl({"--class", server.className(), "play", file});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_THAT(run.out, ::testing::MatchesRegex(c.out));
+    EXPECT_THAT(run.err, HasSubstr(c.err));
+    if (c.holdLine == 0) {
+      EXPECT_EQ(g_handledGestures, kLines);
+    } else {
+      // What was in flight when the refusal came back, and nothing after it.
+      EXPECT_GE(g_handledGestures, c.holdLine - 1);
+      EXPECT_LE(g_handledGestures, c.holdLine - 1 + kDepth);
+    }
+  }
+  plat::SetPortHandler(plat::PortRequest::kGesture, nullptr);
 }
 
 }  // namespace

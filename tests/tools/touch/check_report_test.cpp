@@ -129,8 +129,8 @@ TEST(CheckReport, TableAndFailedLinesNameTheFirstOccurrence) {
   const std::vector<std::string> lines = FailedCheckLines(report);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
-            "position-jumps: 2 (threshold 0); largest 80 mm; 2 times, first at 1234.5 ms, slot 3, "
-            "tracking id 17");
+            "check position-jumps failed: 2 (threshold 0); largest 80 mm; 2 times, first at "
+            "1234.5 ms, slot 3, tracking id 17");
   EXPECT_EQ(ChecksExitCode(report), kExitChecksFailed);
   report.checks[1].verdict = Verdict::kNotApplicable;
   EXPECT_EQ(ChecksExitCode(report), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
@@ -300,6 +301,14 @@ TEST(DriverChecksStreams, ContactsLeftDownAtTheEndAreStuck) {
   EXPECT_EQ(r.occurrences, 1u);
   EXPECT_EQ(r.first->timeUs, 10000);  // last seen moving
   EXPECT_EQ(r.first->trackingId, 4);
+  // A source stopped early (Ctrl-C) cut the contact off: not stuck.
+  std::atomic<bool> stop{true};
+  CheckOptions options;
+  options.stopped = &stop;
+  const CheckReport stopped = RunOn(Panel(true, true), e, options);
+  const CheckResult& cut = check_fixtures::Result(stopped, "stuck-contacts");
+  EXPECT_EQ(cut.verdict, Verdict::kPass);
+  EXPECT_EQ(cut.note, "1 down when the source was stopped (not counted)");
 }
 
 // Sizes against a device root's ContactsMin..ContactsMax at 800x480: a TOUCH_MAJOR of 25

@@ -237,6 +237,11 @@ TEST_F(RecordFormatsTest, FilesThatAreNoRecordingGiveOneLineNamingFileAndLine) {
        "", ":8: evdev: absinfo: not [min, max, fuzz, flat, resolution]"},
       {Write("badid.yml", "version: 1\ndevices:\n- evdev:\n    name: x\n    id: [1, 2]\n"), "",
        ":5: evdev: id"},
+      {Write("newline.yml",
+             "version: 1\ndevices:\n- evdev:\n    name: \"key\\nboard\"\n    id: [3, 1, 2, 0]\n"
+             "    codes: {1: [30]}\n- evdev:\n    name: mouse\n    id: [3, 1, 3, 0]\n"
+             "    codes: {1: [272]}\n"),
+       "", "(\"key\\x0aboard\", \"mouse\")"},
       {Write("missing.evemu", "N: x\n"), Write("nothere.desc", ""), "nothere.desc: an empty file"},
       {dirs_.root() + "/absent.evemu", "", "absent.evemu: No such file"},
   };

@@ -144,7 +144,7 @@ TEST(TouchToolOptions, ReadsSourcesAndOptions) {
   EXPECT_EQ(o.screen.width, 1920);
   EXPECT_EQ(o.screen.height, 1080);
   EXPECT_EQ(o.className, "Other");
-  EXPECT_EQ(o.source, SourceKind::kEvemu);
+  EXPECT_EQ(o.source, SourceKind::kReplay);
   EXPECT_EQ(o.path, "a.events");
   EXPECT_EQ(o.descPath, "a.desc");
   EXPECT_TRUE(o.fast);
@@ -158,6 +158,33 @@ TEST(TouchToolOptions, ReadsSourcesAndOptions) {
   ASSERT_TRUE(ParseToolOptions({"send", "--bytes", "45"}, &o, &error)) << error;
   EXPECT_EQ(o.source, SourceKind::kSendBytes);
   EXPECT_EQ(o.bytes, 45u);
+}
+
+// --replay and --evemu are one source; a recording run feeds OrvalisView only with --feed.
+TEST(TouchToolOptions, ReplayAndRecordingOptions) {
+  ToolOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseToolOptions({"--replay", "r.yml", "--device-index", "2", "--verbose", "--record",
+                                "o.yml", "--record-format", "yaml"},
+                               &o, &error))
+      << error;
+  EXPECT_EQ(o.source, SourceKind::kReplay);
+  EXPECT_EQ(o.path, "r.yml");
+  EXPECT_EQ(o.deviceIndex, 2);
+  EXPECT_TRUE(o.verbose);
+  EXPECT_EQ(o.recordPath, "o.yml");
+  EXPECT_EQ(o.recordFormat, RecordFormat::kLibinputYaml);
+  EXPECT_FALSE(FeedsViewer(o));
+
+  ASSERT_TRUE(
+      ParseToolOptions({"--record", "o", "--feed", "--gestures", "--device", "/dev/x"}, &o, &error))
+      << error;
+  EXPECT_EQ(o.recordFormat, RecordFormat::kEvemu);
+  EXPECT_TRUE(FeedsViewer(o));
+  ASSERT_TRUE(ParseToolOptions({"--evemu", "r.events"}, &o, &error)) << error;
+  EXPECT_EQ(o.source, SourceKind::kReplay);
+  EXPECT_EQ(o.deviceIndex, -1);
+  EXPECT_TRUE(FeedsViewer(o));
 }
 
 TEST(TouchToolOptions, LongOptionsTakeTheirValueAttachedOrNext) {
@@ -186,7 +213,7 @@ TEST(TouchToolOptions, LongOptionsTakeTheirValueAttachedOrNext) {
       EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
       continue;
     }
-    if (o.source == SourceKind::kEvemu) {
+    if (o.source == SourceKind::kReplay) {
       EXPECT_EQ(o.screen.width, 1024);
       EXPECT_EQ(o.screen.height, 600);
       EXPECT_EQ(o.className, "Other");
@@ -212,12 +239,20 @@ TEST(TouchToolOptions, WrongUsageSaysWhat) {
       {{"--screen", "800", "send", "x=1"}, "\"800\""},
       {{"--screen", "0x480", "send", "x=1"}, "\"0x480\""},
       {{"--wait-window", "-1", "send", "x=1"}, "\"-1\""},
-      {{"--desc", "d", "send", "x=1"}, "--desc goes with --evemu"},
+      {{"--desc", "d", "send", "x=1"}, "--desc goes with --replay"},
       {{"--fast", "send", "x=1"}, "--fast goes with"},
       {{"send"}, "1 to 16"},
       {{"send", "--bytes", "705"}, "0 to 704"},
       {{"send", "--bytes"}, "0 to 704"},
       {{"--bogus"}, "\"--bogus\""},
+      {{"--device-index", "1", "--script", "s"}, "--device-index goes with --replay"},
+      {{"--device-index", "x", "--replay", "r"}, "bad device number \"x\""},
+      {{"--record", "o", "send", "x=1"}, "--record goes with --device, --replay or --script"},
+      {{"--record", "r", "--replay", "r"}, "the file being replayed"},
+      {{"--record-format", "yaml", "--replay", "r"}, "--record-format goes with --record"},
+      {{"--record-format", "json", "--record", "o", "--replay", "r"}, "not evemu or yaml"},
+      {{"--feed", "--replay", "r"}, "--feed goes with --record"},
+      {{"--gestures", "--record", "o", "--replay", "r"}, "--gestures feeds OrvalisView"},
   };
   for (const Case& c : cases) {
     ToolOptions o;

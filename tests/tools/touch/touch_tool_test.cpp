@@ -1,5 +1,8 @@
 // orvalis-touch run in process against a real "TouchInput" queue read by the test.
+#include <evemu.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/input.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +17,9 @@
 #include "platform/window/window.h"
 #include "platform/window/window_system.h"
 #include "protocol/orvalis_protocol.h"
+#include "support/recording_sink.h"
 #include "support/test_env.h"
+#include "tools/touch/evemu_replay.h"
 #include "tools/touch/touch_tool.h"
 
 namespace touchtool {
@@ -160,8 +165,9 @@ TEST_F(TouchToolTest, MessagesNoOneReadAreAFailure) {
   queue_ = plat::kNoHandle;
   const std::string script = Write("three.script", "frame id=1,flags=DN\nbytes 4\nframe id=1\n");
   EXPECT_EQ(Run({"--script", script, "--fast"}), kExitFailed);
-  EXPECT_EQ(err_.str(),
-            "orvalis-touch: error: 3 of 3 messages were not read: is OrvalisView running?\n");
+  // The driver checks' warnings come first (the contact never lifts, it has no size).
+  EXPECT_THAT(err_.str(), ::testing::EndsWith("\norvalis-touch: error: 3 of 3 messages were "
+                                              "not read: is OrvalisView running?\n"));
 }
 
 TEST_F(TouchToolTest, AStoppedReplayLiftsItsContactsAndSaysInterrupted) {
@@ -254,6 +260,148 @@ TEST_F(TouchToolTest, CompanionWithoutWindowFailsAndLetsTheEventGo) {
   plat::CloseHandle(event);
   std::vector<unsigned char> m;
   EXPECT_FALSE(Read(&m));
+}
+
+// The messages an in-process replay of a recording gives.
+std::vector<std::string> ReplayedMessages(const std::string& path, const std::string& desc = "") {
+  testing_support::RecordingSink sink;
+  ReplayOptions options;
+  std::string error;
+  EXPECT_TRUE(ReplayEvemuFile(path, desc, options, &sink, &error)) << error;
+  return sink.messages;
+}
+
+std::vector<InputEvent> EventsOf(const std::string& path, const std::string& desc = "") {
+  Recording r;
+  std::string error;
+  std::vector<InputEvent> events;
+  EXPECT_TRUE(OpenRecording(path, desc, -1, &r, &error)) << error;
+  if (!r.events) return events;
+  InputEvent e;
+  while (r.events->Next(&e, &error) == ReadStatus::kEvent) events.push_back(e);
+  return events;
+}
+
+// A recording run alone writes its file, closes it and sends nothing; what it wrote
+// replays into the same messages, in either format, and libevemu (evemu-play's parser)
+// reads the evemu file back event for event.
+TEST_F(TouchToolTest, RecordingAloneWritesWhatItReadsAndSendsNothing) {
+  const std::string source =
+      testing_support::RecordingPath("EP0430M09.2-finger-scroll-down.events");
+  const std::string desc = testing_support::RecordingPath("EP0430M09.desc");
+  ASSERT_TRUE(testing_support::InputExists(source));
+  ASSERT_TRUE(testing_support::InputExists(desc));
+  const std::vector<InputEvent> original = EventsOf(source, desc);
+  ASSERT_FALSE(original.empty());
+  const std::vector<std::string> messages = ReplayedMessages(source, desc);
+  for (const char* format : {"evemu", "yaml"}) {
+    SCOPED_TRACE(format);
+    const std::string out = dirs_.root() + "/out." + format;
+    ASSERT_EQ(Run({"--replay", source, "--desc", desc, "--fast", "--record", out, "--record-format",
+                   format}),
+              kExitOk)
+        << err_.str();
+    EXPECT_EQ(err_.str(), "");
+    EXPECT_EQ(out_.str(), "orvalis-touch: " + std::to_string(original.size()) +
+                              " events recorded to " + out + "\n");
+    std::vector<unsigned char> m;
+    EXPECT_FALSE(Read(&m)) << "a recording run sent a message";
+    const std::vector<InputEvent> written = EventsOf(out);
+    ASSERT_EQ(written.size(), original.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      const InputEvent &a = written[i], &b = original[i];
+      ASSERT_TRUE(a.sec == b.sec && a.usec == b.usec && a.type == b.type && a.code == b.code &&
+                  a.value == b.value)
+          << "event " << i;
+    }
+    EXPECT_EQ(ReplayedMessages(out), messages);
+  }
+
+  std::FILE* file = std::fopen((dirs_.root() + "/out.evemu").c_str(), "r");
+  ASSERT_NE(file, nullptr);
+  evemu_device* dev = evemu_new(nullptr);
+  ASSERT_GT(evemu_read(dev, file), 0);
+  EXPECT_EQ(std::string(evemu_get_name(dev)), "EP0430M09");
+  EXPECT_TRUE(evemu_has_event(dev, EV_ABS, ABS_MT_SLOT));
+  std::size_t n = 0, same = 0;
+  input_event ev;
+  while (evemu_read_event(file, &ev) > 0) {
+    if (n < original.size()) {
+      const InputEvent& o = original[n];
+      same += ev.input_event_sec == o.sec && ev.input_event_usec == o.usec && ev.type == o.type &&
+              ev.code == o.code && ev.value == o.value;
+    }
+    ++n;
+  }
+  EXPECT_EQ(n, original.size());
+  EXPECT_EQ(same, original.size());
+  evemu_delete(dev);
+  std::fclose(file);
+}
+
+// A script is recorded as the touch screen that would have sent its frames: replayed at
+// the same screen size, the contacts go down, move and lift where the script put them.
+TEST_F(TouchToolTest, ScriptIsRecordedAsATouchScreen) {
+  const std::string script = Write("drag.script",
+                                   "frame x=400,y=800,id=5,flags=DN\n"
+                                   "+10 frame x=480,y=800,id=5,flags=MV x=40,y=40,id=9,flags=DN\n"
+                                   "+10 bytes 4\n"
+                                   "+10 frame x=480,y=800,id=5,flags=UP x=40,y=44,id=9,flags=MV\n"
+                                   "+10 frame x=40,y=44,id=9,flags=UP\n");
+  const std::string out = dirs_.root() + "/script.yml";
+  ASSERT_EQ(Run({"--script", script, "--fast", "--record", out, "--record-format", "yaml"}),
+            kExitOk)
+      << err_.str();
+  const std::vector<std::string> replayed = ReplayedMessages(out);
+  auto has = [](const std::string& m, const char* point) {
+    return m.find(point) != std::string::npos;
+  };
+  ASSERT_EQ(replayed.size(), 4u);
+  EXPECT_TRUE(has(replayed[0], "x=400,y=800,id=5,flags=0x2,"));
+  EXPECT_TRUE(has(replayed[1], "x=480,y=800,id=5,flags=0x1,")) << replayed[1];
+  EXPECT_TRUE(has(replayed[1], "x=40,y=40,id=9,flags=0x2,")) << replayed[1];
+  EXPECT_TRUE(has(replayed[2], "id=5,flags=0x4,")) << replayed[2];
+  EXPECT_TRUE(has(replayed[2], "x=40,y=44,id=9,flags=0x1,")) << replayed[2];
+  EXPECT_TRUE(has(replayed[3], "id=9,flags=0x4,")) << replayed[3];
+  EXPECT_NE(replayed[3].find("time=40,"), std::string::npos) << replayed[3];
+}
+
+// --verbose: the first line on stderr says what the recording was found to be, and
+// which devices of it were passed over.
+TEST_F(TouchToolTest, VerboseSaysTheFormatAndTheDevicesPassedOver) {
+  const std::string yaml = testing_support::RecordingPath("EP0430M09.2-finger-scroll-down.yml");
+  const std::string evemu = testing_support::RecordingPath("dell_canvas_touch.evemu");
+  ASSERT_TRUE(testing_support::InputExists(yaml));
+  ASSERT_TRUE(testing_support::InputExists(evemu));
+  // A second device before the touch screen: it is passed over, and named.
+  std::string text = testing_support::ReadFile(yaml);
+  const std::size_t devices = text.find("devices:\n") + 9;
+  text.insert(devices,
+              "- evdev:\n    name: \"Pad\"\n    id: [3, 1, 2, 1]\n    codes: {1: [272]}\n"
+              "  events: []\n");
+  text.replace(text.find("ndevices: 1"), 11, "ndevices: 2");
+  const std::string pair = Write("pair.yml", text);
+  struct Case {
+    std::vector<std::string> args;
+    std::string first;
+  } cases[] = {
+      {{"--verbose", "--replay", yaml, "--fast", "--record", "/dev/null"},
+       "orvalis-touch: " + yaml + ": libinput record YAML, version 1, device \"EP0430M09\"\n"},
+      {{"--verbose", "--evemu", evemu, "--fast", "--record", "/dev/null"},
+       "orvalis-touch: " + evemu + ": evemu recording with its device description, device " +
+           "\"Advanced Silicon S.A. CoolTouch® System\"\n"},
+      {{"--verbose", "--replay", pair, "--fast", "--record", "/dev/null"},
+       "orvalis-touch: " + pair +
+           ": libinput record YAML, version 1, device \"EP0430M09\"; passed over: 0 \"Pad\"\n"},
+      {{"--verbose", "--replay", pair, "--device-index", "0", "--fast", "--record", "/dev/null"},
+       "orvalis-touch: " + pair +
+           ": libinput record YAML, version 1, device \"Pad\"; passed over: 1 \"EP0430M09\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    Run(c.args);
+    EXPECT_EQ(err_.str().substr(0, err_.str().find('\n') + 1), c.first) << err_.str();
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,16 +143,75 @@ TEST_F(TrackerTest, EveryFrameListsAllContactsInSlotOrder) {
   EXPECT_EQ(sink_.frames[2][1].dwFlags, kTouchFlagUp);
 }
 
-TEST_F(TrackerTest, EmptyFramesMakeNoMessage) {
-  Make(SlotPanel());
-  Report();
-  Ev(EV_MSC, MSC_TIMESTAMP, 5000);
-  Report();
-  Abs(ABS_MT_TRACKING_ID, 1);
-  Report();
-  Ev(EV_MSC, MSC_TIMESTAMP, 6000);
-  Report();  // a contact is down, but nothing about it changed
-  EXPECT_EQ(sink_.frames.size(), 1u);
+// Every report in which a contact is down or lifts makes exactly one message, changed or
+// not, so that OrvalisView sees the device's report rate; a report without contacts
+// makes none. One stream per kind of device.
+TEST_F(TrackerTest, EveryReportWithAContactMakesOneMessage) {
+  DeviceInfo reports = SlotPanel();
+  reports.axes[ABS_MT_SLOT] = AxisRange{};
+  reports.axes[ABS_MT_TRACKING_ID] = AxisRange{};
+  DeviceInfo single;
+  single.axes[ABS_X] = Range(0, 799);
+  single.axes[ABS_Y] = Range(0, 479);
+  single.touchKey = true;
+  struct Case {
+    const char* kind;
+    DeviceInfo device;
+    std::function<void()> down, up;  // a contact at x 10 goes down; it lifts
+  };
+  const Case cases[] = {
+      {"slots", SlotPanel(),
+       [&] {
+         Abs(ABS_MT_TRACKING_ID, 1);
+         Abs(ABS_MT_POSITION_X, 10);
+       },
+       [&] { Abs(ABS_MT_TRACKING_ID, -1); }},
+      // Protocol A lists its contacts in every report; a report that lists none and
+      // releases none leaves them as they were.
+      {"reports", reports,
+       [&] {
+         Abs(ABS_MT_POSITION_X, 10);
+         Ev(EV_SYN, SYN_MT_REPORT, 0);
+       },
+       [&] { Ev(EV_KEY, BTN_TOUCH, 0); }},
+      {"single touch", single,
+       [&] {
+         Ev(EV_KEY, BTN_TOUCH, 1);
+         Abs(ABS_X, 10);
+       },
+       [&] { Ev(EV_KEY, BTN_TOUCH, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    sink_.frames.clear();
+    Make(c.device);
+    Report();  // nothing down
+    Ev(EV_MSC, MSC_TIMESTAMP, 5000);
+    Report();
+    c.down();
+    Report();
+    Ev(EV_MSC, MSC_TIMESTAMP, 6000);
+    Report();  // down, and nothing about it changed
+    Abs(ABS_MT_PRESSURE, 30);
+    Abs(ABS_PRESSURE, 30);
+    Report();  // only an axis that a TouchPoint does not carry changed
+    if (c.device.Declares(ABS_MT_POSITION_X) && !c.device.Declares(ABS_MT_SLOT)) c.down();
+    Report();  // protocol A: the contact listed again, unchanged
+    c.up();
+    Report();
+    Report();  // nothing down again
+    Ev(EV_MSC, MSC_TIMESTAMP, 7000);
+    Report();
+    ASSERT_EQ(sink_.frames.size(), 5u);
+    const std::uint32_t flags[] = {kTouchFlagDown, kTouchFlagMove, kTouchFlagMove, kTouchFlagMove,
+                                   kTouchFlagUp};
+    for (std::size_t i = 0; i < sink_.frames.size(); ++i) {
+      ASSERT_EQ(sink_.frames[i].size(), 1u) << "message " << i;
+      EXPECT_EQ(sink_.frames[i][0].dwFlags, flags[i]) << "message " << i;
+      EXPECT_EQ(sink_.frames[i][0].x, 40) << "message " << i;
+      EXPECT_EQ(sink_.frames[i][0].dwID, sink_.frames[0][0].dwID) << "message " << i;
+    }
+  }
 }
 
 TEST_F(TrackerTest, ClampsToDeclaredRangesAndIgnoresUndeclaredAxes) {

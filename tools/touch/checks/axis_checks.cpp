@@ -28,10 +28,10 @@ void AxisChecks::Reset(const DeviceInfo& device, const ContactStream& stream,
   rootSizes_ = options.contactSizes;
   sizeAxes_ = static_cast<int>(std::count_if(std::begin(kSizeCodes), std::end(kSizeCodes),
                                              [&](int code) { return device.Declares(code); }));
-  major_ = stream.axisOf(ContactStream::kRoleMajor);
-  minor_ = stream.axisOf(ContactStream::kRoleMinor);
-  x_ = stream.axisOf(ContactStream::kRoleX);
-  y_ = stream.axisOf(ContactStream::kRoleY);
+  major_ = stream.axisOf(kRoleMajor);
+  minor_ = stream.axisOf(kRoleMinor);
+  x_ = stream.axisOf(kRoleX);
+  y_ = stream.axisOf(kRoleY);
   jumpLimit_ = PlaneLimit(device, x_, y_, kJumpMm, kJumpSpanShare);
   largestJump_ = 0;
   zero_ = minorOverMajor_ = sizeOutside_ = rootOutside_ = positionOutside_ = jumps_ = Tally{};
@@ -45,8 +45,7 @@ bool AxisChecks::OutOfRange(int code, std::int32_t value) const {
 void AxisChecks::OnEvent(const InputEvent& event, std::int64_t timeUs,
                          const ContactStream& stream) {
   if (event.type != EV_ABS) return;
-  const bool position = event.code == stream.codeOf(ContactStream::kRoleX) ||
-                        event.code == stream.codeOf(ContactStream::kRoleY);
+  const bool position = event.code == stream.codeOf(kRoleX) || event.code == stream.codeOf(kRoleY);
   const bool size = IsSizeCode(event.code);
   if ((!position && !size) || !OutOfRange(event.code, event.value)) return;
   const Contact* c = stream.currentContact();

@@ -1,6 +1,7 @@
 // A group of driver checks: fed the raw events and the frames of contacts, it adds its
 // checks' results at the end.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -24,6 +25,12 @@ struct ContactSizeRange {
 struct CheckOptions {
   double minRateHz = 60;  // a display's refresh
   std::optional<ContactSizeRange> contactSizes;
+  // The stream was made from TouchPoints (a script, see script_stream.h): the checks of
+  // what only a kernel device shows do not apply.
+  bool fromTouchPoints = false;
+  // Set when the source was stopped early (Ctrl-C): the contacts down at its end were
+  // cut off, not stuck. May be null.
+  const std::atomic<bool>* stopped = nullptr;
 };
 
 class CheckGroup {

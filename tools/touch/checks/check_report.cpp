@@ -190,7 +190,8 @@ std::vector<std::string> FailedCheckLines(const CheckReport& report) {
   std::vector<std::string> lines;
   for (const CheckResult& r : report.checks) {
     if (r.verdict != Verdict::kFail) continue;
-    std::string line = r.name + ": " + (r.figureText.empty() ? "-" : r.figureText);
+    std::string line =
+        "check " + r.name + " failed: " + (r.figureText.empty() ? "-" : r.figureText);
     if (!r.thresholdText.empty()) line += " (threshold " + r.thresholdText + ")";
     const std::string detail = CheckDetail(r);
     if (!detail.empty()) line += "; " + detail;

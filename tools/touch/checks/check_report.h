@@ -21,7 +21,7 @@ std::string ChecksTable(const CheckReport& report);
 // {"device": {...}, "frames": N, "contacts": N, "duration_ms": N, "checks": [...]}
 std::string ChecksJson(const CheckReport& report);
 
-// "NAME: FIGURE (threshold THRESHOLD); DETAIL" for each failed check.
+// "check NAME failed: FIGURE (threshold THRESHOLD); DETAIL" for each failed check.
 std::vector<std::string> FailedCheckLines(const CheckReport& report);
 
 // 0 when every check passed or did not apply, kExitChecksFailed when one failed.

@@ -16,10 +16,11 @@ constexpr std::uint32_t kMarkStuck = 1u << 1;
 }  // namespace
 
 void ContactChecks::Reset(const DeviceInfo& device, const ContactStream& stream,
-                          const CheckOptions&) {
+                          const CheckOptions& options) {
   touchKey_ = device.touchKey || device.HasCode(EV_KEY, BTN_TOUCH);
-  bounceLimit_ = PlaneLimit(device, stream.axisOf(ContactStream::kRoleX),
-                            stream.axisOf(ContactStream::kRoleY), kBounceMm, kBounceSpanShare);
+  stopped_ = options.stopped;
+  bounceLimit_ =
+      PlaneLimit(device, stream.axisOf(kRoleX), stream.axisOf(kRoleY), kBounceMm, kBounceSpanShare);
   lifts_.fill(Lift{0, 0, 0, 0, true});
   nextLift_ = 0;
   disagreeing_ = false;
@@ -171,10 +172,16 @@ void ContactChecks::Finish(const ContactStream& stream, std::vector<CheckResult>
   std::sort(left.begin(), left.end(),
             [](const Contact* a, const Contact* b) { return a->lastChangeUs < b->lastChangeUs; });
   Tally stuck = stuck_;
-  for (const Contact* c : left) stuck.Add(c->lastChangeUs, c->slot, c->trackingId);
-  results->push_back(CountedCheck(
-      "stuck-contacts", stuck,
-      left.empty() ? std::string{} : std::to_string(left.size()) + " down at the end"));
+  const bool cutOff = stopped_ && stopped_->load(std::memory_order_relaxed);
+  if (!cutOff) {
+    for (const Contact* c : left) stuck.Add(c->lastChangeUs, c->slot, c->trackingId);
+  }
+  std::string note;
+  if (!left.empty()) {
+    note = std::to_string(left.size()) +
+           (cutOff ? " down when the source was stopped (not counted)" : " down at the end");
+  }
+  results->push_back(CountedCheck("stuck-contacts", stuck, note));
 
   results->push_back(MaxContactsResult(stream));
 

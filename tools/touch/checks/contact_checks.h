@@ -40,6 +40,7 @@ class ContactChecks : public CheckGroup {
   CheckResult MaxContactsResult(const ContactStream& stream) const;
 
   bool touchKey_ = false;  // the device declares BTN_TOUCH
+  const std::atomic<bool>* stopped_ = nullptr;
   PlaneLimit bounceLimit_;
   std::array<Lift, 32> lifts_{};  // the latest lifts, oldest overwritten
   std::size_t nextLift_ = 0;

@@ -8,11 +8,11 @@ namespace {
 
 std::int32_t* Field(ContactValues* v, int role) {
   switch (role) {
-    case ContactStream::kRoleX:
+    case kRoleX:
       return &v->x;
-    case ContactStream::kRoleY:
+    case kRoleY:
       return &v->y;
-    case ContactStream::kRoleMajor:
+    case kRoleMajor:
       return &v->major;
     default:
       return &v->minor;
@@ -37,28 +37,13 @@ void ContactStream::Reset(const DeviceInfo& device) {
     mode_ = Mode::kReports;
   }
   trackingIds_ = mode_ != Mode::kSingleTouch && device.Declares(ABS_MT_TRACKING_ID);
-  // The same roles as the frame tracker: undeclared multi-touch positions take the
-  // single-touch axes' ranges; touch sizes before width sizes.
-  if (multiTouch) {
-    code_[kRoleX] = ABS_MT_POSITION_X;
-    code_[kRoleY] = ABS_MT_POSITION_Y;
-    axis_[kRoleX] = device.Declares(ABS_MT_POSITION_X) ? ABS_MT_POSITION_X : ABS_X;
-    axis_[kRoleY] = device.Declares(ABS_MT_POSITION_Y) ? ABS_MT_POSITION_Y : ABS_Y;
-    if (device.Declares(ABS_MT_TOUCH_MAJOR)) {
-      axis_[kRoleMajor] = ABS_MT_TOUCH_MAJOR;
-      if (device.Declares(ABS_MT_TOUCH_MINOR)) axis_[kRoleMinor] = ABS_MT_TOUCH_MINOR;
-    } else if (device.Declares(ABS_MT_WIDTH_MAJOR)) {
-      axis_[kRoleMajor] = ABS_MT_WIDTH_MAJOR;
-      if (device.Declares(ABS_MT_WIDTH_MINOR)) axis_[kRoleMinor] = ABS_MT_WIDTH_MINOR;
-    }
-    code_[kRoleMajor] = axis_[kRoleMajor];
-    code_[kRoleMinor] = axis_[kRoleMinor];
-  } else {
-    code_[kRoleX] = axis_[kRoleX] = ABS_X;
-    code_[kRoleY] = axis_[kRoleY] = ABS_Y;
-  }
+  // The frame tracker's roles, so that the checks see the values it sends.
+  const ContactAxes axes(device, multiTouch, ScreenSize{});
+  const AxisValues initial = axes.Initial();
   for (int role = 0; role < kRoleCount; ++role) {
-    if (axis_[role] >= 0) *Field(&initial_, role) = device.Axis(axis_[role]).value;
+    axis_[role] = axes.AxisOf(role);
+    code_[role] = axes.CodeOf(role);
+    *Field(&initial_, role) = initial.v[role];
   }
   for (Slot& s : slots_) s.values = initial_;
   before_.reserve(kMaxReports);

@@ -12,6 +12,7 @@
 #include "tools/touch/device_info.h"
 #include "tools/touch/input_event_observer.h"
 #include "tools/touch/nearest_match.h"
+#include "tools/touch/trackers/contact_axes.h"
 
 namespace touchtool {
 
@@ -51,7 +52,6 @@ struct ContactFrame {
 class ContactStream {
  public:
   enum class Mode { kSlots, kReports, kSingleTouch };
-  enum Role { kRoleX, kRoleY, kRoleMajor, kRoleMinor, kRoleCount };
   static constexpr int kMaxSlots = 64;    // slots followed, declared or not
   static constexpr int kMaxReports = 64;  // contacts per SYN_MT_REPORT frame
   static constexpr int kMaxEnded = 128;   // contacts ended within one frame
@@ -67,9 +67,9 @@ class ContactStream {
   bool trackingIds() const { return trackingIds_; }     // contacts carry the device's ids
   int declaredSlots() const { return declaredSlots_; }  // 0: the device declares none
   // The axis that gives each role's range (its code), -1 when the device has none;
-  // and the event code that carries the role's values.
-  int axisOf(Role role) const { return axis_[role]; }
-  int codeOf(Role role) const { return code_[role]; }
+  // and the event code that carries the role's values: the frame tracker's roles.
+  int axisOf(AxisRole role) const { return axis_[role]; }
+  int codeOf(AxisRole role) const { return code_[role]; }
   // The slot that events go to now (-1: none, or beyond those followed), and its contact.
   int currentSlot() const { return mode_ == Mode::kSlots ? currentSlot_ : -1; }
   const Contact* currentContact() const;

@@ -19,6 +19,27 @@ std::string ProtocolName(const ContactStream& stream) {
   }
 }
 
+// What a stream made from TouchPoints cannot show: it has no kernel buffer to overflow,
+// its times come from delays that never run backwards, and its BTN_TOUCH, slots and
+// major and minor sizes (TouchPoints carry width and height) are made up with it.
+constexpr const char* kKernelOnlyChecks[] = {"dropped-frames", "timestamps", "max-contacts",
+                                             "btn-touch", "size-minor-gt-major"};
+
+void MarkKernelOnlyChecks(std::vector<CheckResult>* results) {
+  for (CheckResult& r : *results) {
+    if (std::find(std::begin(kKernelOnlyChecks), std::end(kKernelOnlyChecks), r.name) ==
+        std::end(kKernelOnlyChecks)) {
+      continue;
+    }
+    r.verdict = Verdict::kNotApplicable;
+    r.threshold.reset();
+    r.thresholdText.clear();
+    r.note = "a script's TouchPoints do not show it";
+    r.occurrences = 0;
+    r.first.reset();
+  }
+}
+
 }  // namespace
 
 DriverChecks::DriverChecks(CheckOptions options) : options_(options) {
@@ -64,6 +85,10 @@ void DriverChecks::OnEnd() {
   report_.contacts = stream_.contacts();
   report_.durationUs = lastUs_;
   for (CheckGroup* g : groups_) g->Finish(stream_, &report_.checks);
+  if (options_.fromTouchPoints) {
+    report_.protocol = "TouchPoints of a script";
+    MarkKernelOnlyChecks(&report_.checks);
+  }
 }
 
 std::string DriverChecks::Table() const {

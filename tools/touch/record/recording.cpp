@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/regular_file.h"
 #include "tools/touch/record/evemu_reader.h"
 
 namespace touchtool {
@@ -37,23 +38,8 @@ Recording::~Recording() {
 }
 
 bool ReadFileText(const std::string& path, std::string* text, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  text->clear();
-  char buffer[1 << 16];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
-  const int readErrno = errno;
-  std::fclose(file);
-  if (failed) {
-    *error = path + ": " + std::strerror(readErrno);
-    return false;
-  }
-  return true;
+  return plat::ReadRegularFile(path, {plat::kRecordingFileCap, plat::kTextLineCap}, text, error) ==
+         0;
 }
 
 bool OpenRecording(const std::string& path, const std::string& descPath, int deviceIndex,

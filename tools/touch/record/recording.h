@@ -44,7 +44,8 @@ bool OpenRecording(const std::string& path, const std::string& descPath, int dev
 bool OpenRecordingText(std::string text, const std::string& path, const std::string& descPath,
                        int deviceIndex, Recording* recording, std::string* error);
 
-// Reads a whole file; false with "PATH: reason".
+// Reads a whole recording or description: a regular file within the recording caps,
+// read without blocking and given up on a stop request; false with "PATH: reason".
 bool ReadFileText(const std::string& path, std::string* text, std::string* error);
 
 }  // namespace touchtool

@@ -30,6 +30,10 @@ bool ReplayEvents(EventReader* events, const DeviceInfo& device, const ReplayOpt
       break;  // stopped: the contacts still down are lifted below
     }
     observed.Event(ev);
+    // A SYN_DROPPED in a recording is followed by the state brought up to date, as
+    // libevdev delivers it live and --record writes it: the tracker takes those events
+    // as it took them live (it never saw the SYN_DROPPED), so the frames are the same.
+    if (ev.type == EV_SYN && ev.code == SYN_DROPPED) continue;
     if (!tracker.Feed(ev.type, ev.code, ev.value, timeMs, error)) return false;
   }
   return tracker.Finish(options.timeBase + static_cast<std::uint32_t>(offsetMs), error);

@@ -20,8 +20,9 @@ struct ReplayOptions {
   EventObservers observers;    // see every event before the frame tracker does
 };
 
-// The recording's end lifts every contact still down. False with the reader's
-// "NAME:LINE: reason", the tracker's or the sink's reason.
+// The recording's end lifts every contact still down. A SYN_DROPPED goes to the
+// observers only: the events after it are the resynchronised state, as on a live device. False with
+// the reader's "NAME:LINE: reason", the tracker's or the sink's reason.
 bool ReplayEvents(EventReader* events, const DeviceInfo& device, const ReplayOptions& options,
                   TouchSink* sink, std::string* error);
 

@@ -321,7 +321,7 @@ bool ReadYamlRecording(const std::string& text, const std::string& name, int dev
     }
     if (chosen < 0) {
       std::string names;
-      for (const DeviceInfo& d : infos) names += (names.empty() ? "\"" : ", \"") + d.name + "\"";
+      for (const DeviceInfo& d : infos) names += (names.empty() ? "" : ", ") + QuotedName(d.name);
       *error =
           At(name, devices,
              "no touch screen among the devices (" + names + "); pick one with --device-index N");

@@ -28,6 +28,10 @@ class ContactAxes {
 
   // The role an event code plays, or -1 for a code the trackers do not use.
   int RoleOf(std::uint16_t code) const;
+  // The axis whose declared range a role's values take, and the event code that carries
+  // them; -1 for a role the device has no axis for.
+  int AxisOf(int role) const { return axis_[role]; }
+  int CodeOf(int role) const { return role <= kRoleY ? positionCode_[role] : axis_[role]; }
   // The values the description gives, as a new slot holds them.
   AxisValues Initial() const;
   TouchPoint Point(const AxisValues& values, std::int32_t id, std::uint32_t flags,

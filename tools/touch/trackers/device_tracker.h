@@ -11,10 +11,10 @@ namespace touchtool {
 class DeviceTracker {
  public:
   virtual ~DeviceTracker() = default;
-  // An event of the frame in progress (EV_KEY, EV_ABS, SYN_MT_REPORT, ...). True when it
-  // belongs to the frame, so that the frame makes a message.
-  virtual bool Event(std::uint16_t type, std::uint16_t code, std::int32_t value) = 0;
-  // SYN_REPORT: the points of the frame, each stamped `timeMs`.
+  // An event of the frame in progress (EV_KEY, EV_ABS, SYN_MT_REPORT, ...).
+  virtual void Event(std::uint16_t type, std::uint16_t code, std::int32_t value) = 0;
+  // SYN_REPORT: the points of the frame, each stamped `timeMs`: every contact down at its
+  // end and every one that lifted in it, whether or not its values changed.
   virtual void BuildFrame(std::uint32_t timeMs, FramePoints* frame) = 0;
   // The source ended: the last frame, with every contact still down lifted.
   virtual void BuildLastFrame(std::uint32_t timeMs, FramePoints* frame) = 0;

@@ -9,7 +9,7 @@ SingleTouchTracker::SingleTouchTracker(const DeviceInfo& device, ScreenSize scre
   slot_.now = slot_.sent = axes_.Initial();
 }
 
-bool SingleTouchTracker::Event(std::uint16_t type, std::uint16_t code, std::int32_t value) {
+void SingleTouchTracker::Event(std::uint16_t type, std::uint16_t code, std::int32_t value) {
   if (type == EV_KEY && code == BTN_TOUCH) {
     // 2 is the key's auto-repeat: the touch goes on.
     if (value == 0) {
@@ -17,13 +17,11 @@ bool SingleTouchTracker::Event(std::uint16_t type, std::uint16_t code, std::int3
     } else if (slot_.currentId < 0) {
       slot_.SetContact(TakeContactId(&nextId_));
     }
-    return true;
+    return;
   }
-  if (type != EV_ABS) return false;
+  if (type != EV_ABS) return;
   const int role = axes_.RoleOf(code);
-  if (role < 0) return false;
-  slot_.now.v[role] = value;
-  return true;
+  if (role >= 0) slot_.now.v[role] = value;
 }
 
 void SingleTouchTracker::BuildFrame(std::uint32_t timeMs, FramePoints* frame) {

@@ -14,7 +14,7 @@ class SingleTouchTracker : public DeviceTracker {
  public:
   SingleTouchTracker(const DeviceInfo& device, ScreenSize screen);
 
-  bool Event(std::uint16_t type, std::uint16_t code, std::int32_t value) override;
+  void Event(std::uint16_t type, std::uint16_t code, std::int32_t value) override;
   void BuildFrame(std::uint32_t timeMs, FramePoints* frame) override;
   void BuildLastFrame(std::uint32_t timeMs, FramePoints* frame) override;
   void DropPartialFrame() override;

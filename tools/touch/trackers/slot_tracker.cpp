@@ -16,23 +16,22 @@ SlotTracker::SlotTracker(const DeviceInfo& device, ScreenSize screen)
   slots_.assign(static_cast<std::size_t>(slotCount), initial);
 }
 
-bool SlotTracker::Event(std::uint16_t type, std::uint16_t code, std::int32_t value) {
-  if (type != EV_ABS) return false;
+void SlotTracker::Event(std::uint16_t type, std::uint16_t code, std::int32_t value) {
+  if (type != EV_ABS) return;
   if (code == ABS_MT_SLOT) {
     currentSlot_ = value >= 0 && value < static_cast<int>(slots_.size()) ? value : -1;
-    return true;
+    return;
   }
   const bool tracking = code == ABS_MT_TRACKING_ID;
   const int role = axes_.RoleOf(code);
-  if (!tracking && role < 0) return false;  // an axis we do not use, declared or not
-  if (currentSlot_ < 0) return true;        // a slot beyond the declared ones
+  if (!tracking && role < 0) return;  // an axis we do not use, declared or not
+  if (currentSlot_ < 0) return;       // a slot beyond the declared ones
   TrackedSlot& s = slots_[static_cast<std::size_t>(currentSlot_)];
   if (tracking) {
     s.SetContact(value);
   } else {
     s.now.v[role] = value;
   }
-  return true;
 }
 
 void SlotTracker::BuildFrame(std::uint32_t timeMs, FramePoints* frame) {

@@ -17,7 +17,7 @@ class SlotTracker : public DeviceTracker {
   // and the slots' values start as the description gives them.
   SlotTracker(const DeviceInfo& device, ScreenSize screen);
 
-  bool Event(std::uint16_t type, std::uint16_t code, std::int32_t value) override;
+  void Event(std::uint16_t type, std::uint16_t code, std::int32_t value) override;
   void BuildFrame(std::uint32_t timeMs, FramePoints* frame) override;
   void BuildLastFrame(std::uint32_t timeMs, FramePoints* frame) override;
   void DropPartialFrame() override;

@@ -15,24 +15,27 @@ UnnamedContactTracker::UnnamedContactTracker(const DeviceInfo& device, ScreenSiz
   now_.reserve(kMaxTrackedContacts);
 }
 
-bool UnnamedContactTracker::Event(std::uint16_t type, std::uint16_t code, std::int32_t value) {
+void UnnamedContactTracker::Event(std::uint16_t type, std::uint16_t code, std::int32_t value) {
   if (type == EV_SYN) {
-    if (code != SYN_MT_REPORT) return false;
+    if (code != SYN_MT_REPORT) return;
     EndReport();
-    return true;
+    listed_ = true;
+    return;
   }
   // The release of BTN_TOUCH ends the last contacts even when no report follows.
-  if (type == EV_KEY) return code == BTN_TOUCH && value == 0;
-  if (type != EV_ABS) return false;
+  if (type == EV_KEY) {
+    if (code == BTN_TOUCH && value == 0) listed_ = true;
+    return;
+  }
+  if (type != EV_ABS) return;
   if (code == ABS_MT_TRACKING_ID) {
     reportId_ = value;
   } else if (const int role = axes_.RoleOf(code); role >= 0) {
     report_.v[role] = value;
   } else {
-    return false;
+    return;
   }
   reportHasData_ = true;
-  return true;
 }
 
 void UnnamedContactTracker::EndReport() {
@@ -46,6 +49,13 @@ void UnnamedContactTracker::EndReport() {
 
 void UnnamedContactTracker::BuildFrame(std::uint32_t timeMs, FramePoints* frame) {
   if (reportHasData_) EndReport();  // data without its closing SYN_MT_REPORT
+  // A frame that lists no contact and releases none leaves them as they were.
+  if (!listed_ && reports_.empty()) {
+    for (const Contact& c : previous_)
+      frame->Add(axes_.Point(c.values, c.id, kTouchFlagMove, timeMs));
+    return;
+  }
+  listed_ = false;
   const bool carryIds =
       !reports_.empty() &&
       std::all_of(reports_.begin(), reports_.end(), [](const Contact& c) { return c.id >= 0; });
@@ -90,11 +100,13 @@ void UnnamedContactTracker::BuildFrame(std::uint32_t timeMs, FramePoints* frame)
 void UnnamedContactTracker::BuildLastFrame(std::uint32_t timeMs, FramePoints* frame) {
   reports_.clear();
   reportHasData_ = false;
+  listed_ = true;
   BuildFrame(timeMs, frame);
 }
 
 void UnnamedContactTracker::DropPartialFrame() {
   reports_.clear();
+  listed_ = false;
   report_ = AxisValues{};
   reportId_ = -1;
   reportHasData_ = false;

@@ -18,11 +18,15 @@ bool OpenHeadless(std::int32_t* width, std::int32_t* height, std::string*) {
 
 void CloseHeadless() {}
 void PumpHeadless() {}  // nothing to present; snapshots compose on demand
+// A refresh of its own, as a 60 Hz panel would have, so that paced painting runs headless.
+std::uint32_t HeadlessRefreshUs() {
+  return kDefaultRefreshPeriodUs;
+}
 
 }  // namespace
 
 // Never chosen by itself: a program without a display says so rather than run unseen.
-const DisplayBackend kHeadlessBackend{"headless",     nullptr,       &OpenHeadless,
-                                      &CloseHeadless, &PumpHeadless, kInfinite};
+const DisplayBackend kHeadlessBackend{"headless",    nullptr,   &OpenHeadless,     &CloseHeadless,
+                                      &PumpHeadless, kInfinite, &HeadlessRefreshUs};
 
 }  // namespace plat

@@ -31,6 +31,7 @@ struct SdlDisplay {
   SDL_Texture* texture = nullptr;
   std::int32_t width = 0, height = 0;
   std::uint64_t presented = 0;
+  std::uint32_t refreshUs = 0;  // 0: the display mode gave no rate
   bool redraw = true;
   bool mouseDown = false;
   bool mirror = false;
@@ -109,6 +110,9 @@ bool OpenSdl(std::int32_t* width, std::int32_t* height, std::string* error) {
   sdl.width = *width;
   sdl.height = *height;
   sdl.redraw = true;
+  SDL_DisplayMode shown{};
+  if (SDL_GetWindowDisplayMode(sdl.window, &shown) == 0 && shown.refresh_rate > 0)
+    sdl.refreshUs = static_cast<std::uint32_t>(1000000 / shown.refresh_rate);
   OpenSdlAlert();  // the audio device opens with the first alert
   return true;
 }
@@ -215,8 +219,13 @@ void PumpSdl() {
   if (pointer) PointerFrameEnd();
 }
 
+std::uint32_t SdlRefreshUs() {
+  return sdl.refreshUs;
+}
+
 }  // namespace
 
-const DisplayBackend kSdlBackend{"sdl", &SdlAvailable, &OpenSdl, &Teardown, &PumpSdl, kSdlPollMs};
+const DisplayBackend kSdlBackend{"sdl",    &SdlAvailable, &OpenSdl,     &Teardown,
+                                 &PumpSdl, kSdlPollMs,    &SdlRefreshUs};
 
 }  // namespace plat

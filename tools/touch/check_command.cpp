@@ -1,0 +1,147 @@
+#include "tools/touch/check_command.h"
+
+#include <fstream>
+
+#include "platform/base/command_line.h"
+#include "tools/touch/checks/check_report.h"
+#include "tools/touch/checks/device_description.h"
+#include "tools/touch/checks/root_contact_sizes.h"
+#include "tools/touch/checks/script_stream.h"
+#include "tools/touch/device_source.h"
+#include "tools/touch/touch_tool.h"
+
+namespace touchtool {
+
+namespace {
+
+// The frame tracker of a live device needs somewhere to send: --check sends nothing.
+class DiscardSink : public TouchSink {
+ public:
+  bool SendFrame(const TouchPoint*, std::uint32_t, std::string*) override { return true; }
+  bool SendBytes(std::uint32_t, std::string*) override { return true; }
+  void Warn(const std::string&) override {}
+};
+
+int Fail(std::ostream& err, const std::string& text) {
+  err << plat::ErrorLine(kProgram, text, {});
+  return kExitFailed;
+}
+
+bool ReadRecordingEvents(Recording* recording, const EventObservers& observers,
+                         const std::atomic<bool>& stop, std::string* error) {
+  const ObservedSource observed(observers, recording->device);
+  InputEvent event;
+  for (;;) {
+    switch (recording->events->Next(&event, error)) {
+      case ReadStatus::kEvent:
+        observed.Event(event);
+        break;
+      case ReadStatus::kEnd:
+        return true;
+      case ReadStatus::kError:
+        return false;
+    }
+    if (stop.load(std::memory_order_relaxed)) return true;
+  }
+}
+
+// A script's frames at the times its delays give, without waiting for them.
+void ReadScriptEvents(const std::vector<ScriptStep>& steps, ScreenSize screen,
+                      const EventObservers& observers) {
+  const ObservedSource observed(observers, ScriptDevice(steps, screen));
+  ScriptStream stream(&observed);
+  std::uint64_t atMs = 0;
+  for (const ScriptStep& step : steps) {
+    atMs += step.delayMs;
+    if (!step.rawBytes) {
+      stream.Frame(step.points.data(), static_cast<std::uint32_t>(step.points.size()), atMs);
+    }
+  }
+}
+
+bool WriteJson(const std::string& path, const std::string& json, std::ostream& out,
+               std::string* error) {
+  if (path == "-") {
+    out << json << std::flush;
+    return true;
+  }
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << json;
+  file.close();
+  if (!file) {
+    *error = "--json " + path + ": cannot write the file";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool MakeCheckOptions(const ToolOptions& options, const std::atomic<bool>* stop,
+                      CheckOptions* checks, std::string* error) {
+  *checks = CheckOptions{};
+  checks->minRateHz = options.minRateHz;
+  checks->fromTouchPoints = options.source == SourceKind::kScript;
+  checks->stopped = stop;
+  if (options.rootDir.empty()) return true;
+  ContactSizeRange sizes;
+  if (!ReadRootContactSizes(options.rootDir, options.screen, &sizes, error)) return false;
+  checks->contactSizes = sizes;
+  return true;
+}
+
+int RunCheck(const ToolOptions& options, Recording* recording, const std::vector<ScriptStep>& steps,
+             const EventObservers& also, std::ostream& out, std::ostream& err,
+             const std::atomic<bool>& stop) {
+  CheckOptions checkOptions;
+  std::string error;
+  if (!MakeCheckOptions(options, &stop, &checkOptions, &error)) return Fail(err, error);
+  DriverChecks checks(checkOptions);
+  EventObservers observers = {&checks};
+  observers.insert(observers.end(), also.begin(), also.end());
+  bool ok = true;
+  switch (options.source) {
+    case SourceKind::kDevice: {
+      DeviceOptions device;
+      device.screen = options.screen;
+      device.observers = observers;
+      DiscardSink discard;
+      ok = RunDevice(options.path, device, stop, &discard, &error);
+      break;
+    }
+    case SourceKind::kReplay:
+      ok = ReadRecordingEvents(recording, observers, stop, &error);
+      break;
+    case SourceKind::kScript:
+      ReadScriptEvents(steps, options.screen, observers);
+      break;
+    default:
+      return Fail(err, "--check: no source to check");
+  }
+  if (!ok) return Fail(err, error);
+  if (!options.jsonPath.empty() && !WriteJson(options.jsonPath, checks.Json(), out, &error)) {
+    return Fail(err, error);
+  }
+  // With the JSON on stdout, stdout holds nothing else.
+  if (options.jsonPath != "-") out << checks.Table() << std::flush;
+  return checks.ExitCode();
+}
+
+int RunDescribe(const ToolOptions& options, const Recording& recording, std::ostream& out,
+                std::ostream& err) {
+  DeviceInfo device = recording.device;
+  std::string error;
+  if (options.source == SourceKind::kDevice && !ReadDeviceInfo(options.path, &device, &error)) {
+    return Fail(err, error);
+  }
+  out << DescribeDevice(device) << std::flush;
+  return kExitOk;
+}
+
+void WarnFailedChecks(const DriverChecks& checks, std::ostream& err) {
+  for (const std::string& line : checks.FailedChecks()) {
+    err << plat::WarningLine(kProgram, line);
+  }
+}
+
+}  // namespace touchtool

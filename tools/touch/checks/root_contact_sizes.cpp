@@ -1,0 +1,67 @@
+#include "tools/touch/checks/root_contact_sizes.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/base/paths.h"
+#include "platform/registry/registry.h"
+#include "protocol/orvalis_protocol.h"
+
+namespace touchtool {
+
+namespace {
+
+// Where the registry keeps the root key's values in a device root.
+constexpr const char* kHiveFile = "registry/HKLM.reg";
+
+bool ReadDword(plat::Hkey key, const char16_t* name, const std::string& what,
+               const std::string& file, std::uint32_t* value, std::string* error) {
+  std::uint32_t type = plat::kRegNone;
+  std::uint32_t size = sizeof *value;
+  if (plat::RegQueryValue(key, name, &type, value, &size) != 0 || type != plat::kRegDword ||
+      size != sizeof *value) {
+    *error = file + ": " + what + " is missing or not a dword";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadRootContactSizes(const std::string& root, ScreenSize screen, ContactSizeRange* sizes,
+                          std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) {
+    *error = "--root: " + root + " is not a folder";
+    return false;
+  }
+  const std::string file = root + "/" + kHiveFile;
+  if (!fs::is_regular_file(file, ec)) {
+    *error = file + ": no settings there (run orvalisview --root " + root + " once)";
+    return false;
+  }
+  // The registry reads the device root's file; the root is put back afterwards.
+  const std::string previous = plat::DeviceRoot();
+  if (!plat::InitDeviceRoot(root, error)) return false;
+  plat::Hkey key = plat::kNoHandle;
+  std::uint32_t disposition = 0;
+  bool ok = plat::RegCreateKey(plat::HKEY_LOCAL_MACHINE, kSettingsKeyNameW.text,
+                               plat::kRegOptionNonVolatile, &key, &disposition) == 0;
+  if (!ok || disposition != plat::kRegOpenedExistingKey) {
+    *error = file + ": no settings key " + kSettingsKeyName;
+    ok = false;
+  }
+  std::uint32_t minimum = 0, maximum = 0;
+  ok = ok && ReadDword(key, u"ContactsMin", "ContactsMin", file, &minimum, error) &&
+       ReadDword(key, u"ContactsMax", "ContactsMax", file, &maximum, error);
+  if (key != plat::kNoHandle) plat::RegCloseKey(key);
+  std::string ignored;
+  plat::InitDeviceRoot(previous, &ignored);
+  if (!ok) return false;
+  *sizes = ContactSizeRange{minimum, maximum, screen};
+  return true;
+}
+
+}  // namespace touchtool
