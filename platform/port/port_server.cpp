@@ -177,14 +177,14 @@ class PortServer {
   std::array<uid_t, kNotedUids> notedUids_{};
   std::size_t notedUidCount_ = 0;
 
-  std::thread::id thread_;        // the GUI thread, which serves the port
-  std::uint32_t nextId_ = 0;      // connection ids
-  std::uint32_t turn_ = 0;        // loop turns, counted by the loop hook
-  std::size_t outstanding_ = 0;   // deferred replies not answered yet, all connections
-  std::uint32_t batchTurn_ = 0;   // the turn in which the last of them was deferred
-  bool resumePending_ = false;    // a batch was handled: the waiting go on at resumeTurn_
+  std::thread::id thread_;       // the GUI thread, which serves the port
+  std::uint32_t nextId_ = 0;     // connection ids
+  std::uint32_t turn_ = 0;       // loop turns, counted by the loop hook
+  std::size_t outstanding_ = 0;  // deferred replies not answered yet, all connections
+  std::uint32_t batchTurn_ = 0;  // the turn in which the last of them was deferred
+  bool resumePending_ = false;   // a batch was handled: the waiting go on at resumeTurn_
   std::uint32_t resumeTurn_ = 0;
-  std::uint32_t exclusive_ = 0;   // the connection whose session is the only one read; 0: none
+  std::uint32_t exclusive_ = 0;  // the connection whose session is the only one read; 0: none
   std::uint64_t waitCounter_ = 0;
   std::vector<Connection*> waiting_;  // paused connections by waitOrder
   Connection* serving_ = nullptr;     // whose request a handler runs for
@@ -573,6 +573,9 @@ void PortServer::Pause(Connection* connection) {
   if (connection->waitOrder == 0) connection->waitOrder = ++waitCounter_;
   connection->listed = true;
   waiting_.push_back(connection);
+  // Nothing outstanding will end a batch (one that yielded its session, say): resume it
+  // after the next paint all the same.
+  if (outstanding_ == 0 && !resumePending_) ScheduleResume();
 }
 
 void PortServer::ResumeWaiting() {

@@ -17,8 +17,8 @@ namespace {
 using testing_support::TestDirs;
 
 constexpr int kClients = 4;
-constexpr int kSessions = 200;         // per client
-constexpr int kPansPerSession = 98;    // between BEGIN and END
+constexpr int kSessions = 200;       // per client
+constexpr int kPansPerSession = 98;  // between BEGIN and END
 constexpr int kGesturesPerClient = kSessions * (kPansPerSession + 2);
 constexpr int kPlayTimeoutMs = 120000;  // generous for sanitizer builds
 
@@ -46,8 +46,8 @@ TEST_P(PlayFloodE2E, EveryGestureOfEveryClientIsHandledAndCounted) {
   for (int c = 0; c < kClients; ++c) {
     const std::string out = viewer.dir() + "/client-" + std::to_string(c);
     std::filesystem::create_directories(out);
-    plays.push_back(std::make_unique<e2e::Background>("orvalis-ctl",
-                                                      std::vector<std::string>{"play", script}, out));
+    plays.push_back(std::make_unique<e2e::Background>(
+        "orvalis-ctl", std::vector<std::string>{"play", script}, out));
   }
   const std::regex handled("play: ([0-9]+) gestures handled in [0-9.]+ ms");
   for (int c = 0; c < kClients; ++c) {
@@ -62,7 +62,8 @@ TEST_P(PlayFloodE2E, EveryGestureOfEveryClientIsHandledAndCounted) {
 
   // One statistics line per session, each counting its own PANs and nothing else.
   const std::string log = viewer.DebugLog();
-  const std::regex statistics("Statistics: -?[0-9]+ G/sec Count: ([0-9]+) in -?[0-9]+ms  Pan: ([0-9]+) ");
+  const std::regex statistics(
+      "Statistics: -?[0-9]+ G/sec Count: ([0-9]+) in -?[0-9]+ms  Pan: ([0-9]+) ");
   int lines = 0;
   long pans = 0;
   for (auto it = std::sregex_iterator(log.begin(), log.end(), statistics);

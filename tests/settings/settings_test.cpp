@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "platform/registry/registry.h"
 #include "render/wallpaper.h"
 #include "settings/print_settings.h"
+#include "support/kill_rounds.h"
 #include "support/test_env.h"
 
 namespace {
@@ -447,11 +449,18 @@ void KillAtStep(const char*) {
 }
 
 TEST_F(SettingsStore, AKilledFirstRunLeavesAWholeFile) {
-  // The key header and each of the 49 values are one file write of three steps.
-  std::vector<int> steps;
-  for (int n = 1; n <= 8; ++n) steps.push_back(n);
-  for (int n = 13; n < 3 * 50; n += 11) steps.push_back(n);
-  steps.push_back(3 * 50 - 1);
+  // The key header and each of the 49 values are one file write of three steps; the
+  // last step ends the run, so the kills fall on steps 1 to 149. The first writes and a
+  // spread over the rest, plus as many more steps spread evenly as the kill rounds ask.
+  constexpr int kLastStep = 3 * 50 - 1;
+  std::set<int> steps;
+  for (int n = 1; n <= 8; ++n) steps.insert(n);
+  for (int n = 13; n < kLastStep; n += 11) steps.insert(n);
+  steps.insert(kLastStep);
+  const int rounds = testing_support::KillRounds();
+  for (int i = 0; i < rounds; ++i)
+    steps.insert(1 + static_cast<int>(static_cast<long>(i) * (kLastStep - 1) /
+                                      std::max(rounds - 1, 1)));
   for (int step : steps) {
     testing_support::TestDirs dirs;
     pid_t pid = fork();
@@ -477,6 +486,7 @@ TEST_F(SettingsStore, AKilledFirstRunLeavesAWholeFile) {
     LoadSelectedWallpaper();  // the next start completes the key
     EXPECT_EQ(ReadFile(dirs.RegistryFile()), FirstRunFile()) << "step " << step;
   }
+  RecordProperty("kills", static_cast<int>(steps.size()));
 }
 
 }  // namespace

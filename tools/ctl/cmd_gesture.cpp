@@ -135,8 +135,7 @@ int CmdPlay(const std::string& cls, const std::vector<std::string>& args) {
     if (step.args.empty()) continue;
     if (IsPipelined(step)) {
       std::size_t end = i + 1;
-      while (end < steps.size() && IsPipelined(steps[end]) && steps[end].delayMs == 0)
-        ++end;
+      while (end < steps.size() && IsPipelined(steps[end]) && steps[end].delayMs == 0) ++end;
       gestures = true;
       int rc = SendGestureRun(cls, file, steps, i, end);
       if (rc != kCtlOk) return rc;

@@ -80,8 +80,8 @@ plat::PortReply DeferringHandler(plat::Hwnd window, const std::uint8_t* payload,
     ++g_log->posted;
     g_log->maxInWindow = std::max(g_log->maxInWindow, g_log->posted - g_log->handled.size());
   }
-  const auto packed = static_cast<plat::LParam>(std::uint64_t{client} << 40 |
-                                                std::uint64_t{kind} << 32 | index);
+  const auto packed =
+      static_cast<plat::LParam>(std::uint64_t{client} << 40 | std::uint64_t{kind} << 32 | index);
   plat::PostMessage(window, kDeferredMessage, static_cast<plat::WParam>(ticket), packed);
   return plat::PortReply{99, "a deferred reply ignores this"};
 }
@@ -140,8 +140,7 @@ class DeferredPortTest : public ::testing::Test {
 
   testing_support::TestDirs dirs_;
   Log log_;
-  port_test::PortServerThread server_{port_test::UniqueClassName("PortDeferred"),
-                                      &HandleInWindow};
+  port_test::PortServerThread server_{port_test::UniqueClassName("PortDeferred"), &HandleInWindow};
 };
 
 TEST_F(DeferredPortTest, RepliesWaitForTheWindowComeInOrderAndEachBatchIsPainted) {

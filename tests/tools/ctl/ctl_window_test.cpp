@@ -157,7 +157,8 @@ std::atomic<int> g_handledGestures{0};
 // them; HOLD refused at once.
 plat::PortReply DeferOrRefuseHold(plat::Hwnd window, const std::uint8_t* payload,
                                   std::size_t size) {
-  if (size != 48) return plat::PortReply{static_cast<std::int32_t>(plat::kErrorInvalidData), "size"};
+  if (size != 48)
+    return plat::PortReply{static_cast<std::int32_t>(plat::kErrorInvalidData), "size"};
   if (payload[8] == kHold)
     return plat::PortReply{static_cast<std::int32_t>(plat::kErrorAccessDenied), "HOLD refused"};
   const plat::PortTicket ticket = plat::PortDeferReply();
