@@ -2,13 +2,8 @@
 // the GUI thread through the message loop. Requests are read into one fixed buffer and
 // replies built in another, so a post allocates nothing. What a request does is up to the
 // handler of its type (port_requests.cpp for the port's own, other families for theirs).
-//
-// Back-pressure: a handler may leave its reply for later (a gesture is answered when the
-// window has handled it). Connections are read in batches: at most kFramesPerTurn frames
-// each per loop turn, and none again while a reply of an earlier turn is outstanding, so
-// the window's queue holds at most one batch and the window paints between batches. A
-// connection that may not be read now is taken out of the loop's wait and kept in a list
-// in the order it came to wait; it is put back when the batch has been handled.
+// When a connection is read and when its replies go out is up to the schedule
+// (port_schedule.h).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -18,17 +13,13 @@
 #include <dirent.h>
 #include <poll.h>
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/base/debug.h"
@@ -38,8 +29,8 @@
 #include "platform/port/port.h"
 #include "platform/port/port_frame.h"
 #include "platform/port/port_paths.h"
-#include "platform/port/port_replies.h"
 #include "platform/port/port_requests.h"
+#include "platform/port/port_schedule.h"
 #include "platform/port/port_socket.h"
 #include "platform/window/window_system.h"
 
@@ -47,11 +38,12 @@ namespace plat {
 
 namespace {
 
+using port::Connection;
 using port::Frame;
 using port::FrameStatus;
+using port::kFramesPerTurn;
 
 constexpr int kListenBacklog = 16;
-constexpr int kFramesPerTurn = 64;  // then let the loop paint
 constexpr int kAcceptsPerTurn = 16;
 // Live connections at most; the one idle longest makes room for a new one.
 constexpr std::size_t kMaxConnections = 64;
@@ -61,98 +53,36 @@ constexpr int kReplySendWaitMs = 50;  // a peer that does not read its replies i
 constexpr std::size_t kNotedUids = 16;
 constexpr mode_t kLockFileMode = 0600;
 constexpr std::size_t kHandlerSlots = static_cast<std::size_t>(PortRequest::kTouchFrame) + 1;
-static_assert(kFramesPerTurn <= port::ReplyQueue::kCapacity);
 
 // One handler per request type, indexed by the type; null when nobody serves it.
 std::array<std::atomic<PortHandler>, kHandlerSlots> g_handlers{};
 
-std::int64_t NowUs() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-// Whether the tick count `deadline` has come at `now` (wrapping).
-bool Reached(std::uint32_t now, std::uint32_t deadline) {
-  return static_cast<std::int32_t>(now - deadline) >= 0;
-}
-
-// The sooner of two tick deadlines seen from `now` (kInfinite: none).
-std::uint32_t Sooner(std::uint32_t a, std::uint32_t b, std::uint32_t now) {
-  if (a == kInfinite) return b;
-  if (b == kInfinite) return a;
-  return static_cast<std::int32_t>(a - now) <= static_cast<std::int32_t>(b - now) ? a : b;
-}
-
-struct Connection {
-  int fd = -1;
-  std::uint32_t id = 0;          // never 0; the tickets of its deferred replies name it
-  bool refused = false;          // a peer of another user: every request it sent is refused
-  bool polled = true;            // its descriptor is in the loop's wait
-  bool yielded = false;          // it let its session go while others waited: it goes last
-  bool listed = false;           // in the server's list of waiting connections
-  std::uint64_t lastActive = 0;  // the server's activity count at its accept or last request
-  std::uint64_t waitOrder = 0;   // when it came to wait (0: it does not), smaller first
-  std::uint32_t lastFrameTick = 0;
-  port::ReplyQueue replies;
-  std::uint64_t handled = 0;          // deferred replies answered with status 0
-  std::int64_t firstDeferredUs = -1;  // when its first deferred request was read
-  std::int64_t lastHandledUs = -1;
-};
-
-// A reply completed on another thread, sent on the GUI thread's next loop turn.
-struct ForeignCompletion {
-  PortTicket ticket;
-  std::int32_t status;
-  std::string text;
-};
-
-class PortServer {
+class PortServer final : port::ScheduleHost {
  public:
   ClassReservation Reserve(const char16_t* className, long* ownerPid, std::string* error);
   bool Start(const char16_t* className, Hwnd mainWindow, std::string* error);
   void Stop();
 
-  PortTicket DeferReply();
-  void CompleteReply(PortTicket ticket, std::int32_t status, std::string_view text);
-  void ServeOnlyCurrent();
-  void ServeAll();
-  bool ServingHandled(std::uint64_t* handled, std::uint64_t* spanUs) const;
+  port::Schedule& Schedule() { return schedule_; }
 
  private:
+  void Watch(Connection* connection) override;
+  void Unwatch(Connection* connection) override;
+  bool Send(int fd, std::uint16_t type, std::int32_t status, std::string_view text) override;
+  void Drop(Connection* connection) override;
+
   static void OnListener(int fd, void* context);
   static void OnConnection(int fd, void* context);
   void AcceptPending();
   void NoteRefusedPeer(uid_t uid);
   void RefuseAll(Connection* connection);
   void Serve(Connection* connection);
-  // Whether `connection` may be read now (see the note at the top).
-  bool MayRead(const Connection& connection) const;
-  // Takes it out of the loop's wait until ResumeWaiting lets it go on.
-  void Pause(Connection* connection);
-  // Puts back, oldest waiter first, every waiting connection that may be read once the
-  // batch has been handled (all but those kept out by another's session).
-  void ResumeWaiting();
-  // Resumes them on the next-but-one loop turn: the message loop paints when it has no
-  // posted message left, before that turn, so the window paints every batch.
-  void ScheduleResume();
-  Connection* Find(std::uint32_t id) const;
-  // Sends the replies at the front of the connection's queue that are ready.
-  void Flush(Connection* connection);
-  // Answers stale deferred replies and a session whose owner fell silent; the deadline
-  // at which it wants to look again.
-  std::uint32_t CheckWaits(std::uint32_t nowTicks);
-  void Drop(Connection* connection);
   void DropLongestIdle();
   void PauseAccepting();
   static std::uint32_t OnLoopTick(std::uint32_t nowTicks, void* context);
   // Handles one received message and sends (or queues, or leaves to a handler) its one
   // reply; false when the peer must go.
   bool HandleFrame(Connection* connection, std::size_t size);
-  // Sends a reply, or queues it behind the connection's earlier unanswered ones.
-  bool Answer(Connection* connection, std::uint16_t type, std::int32_t status,
-              std::string_view text);
-  bool Reply(int fd, std::uint16_t type, std::int32_t status, std::string_view text);
   void SweepStale();
   bool SetClass(const char16_t* className, std::string* error);
   // kTaken when another process holds the class.
@@ -177,22 +107,8 @@ class PortServer {
   std::array<uid_t, kNotedUids> notedUids_{};
   std::size_t notedUidCount_ = 0;
 
-  std::thread::id thread_;       // the GUI thread, which serves the port
-  std::uint32_t nextId_ = 0;     // connection ids
-  std::uint32_t turn_ = 0;       // loop turns, counted by the loop hook
-  std::size_t outstanding_ = 0;  // deferred replies not answered yet, all connections
-  std::uint32_t batchTurn_ = 0;  // the turn in which the last of them was deferred
-  bool resumePending_ = false;   // a batch was handled: the waiting go on at resumeTurn_
-  std::uint32_t resumeTurn_ = 0;
-  std::uint32_t exclusive_ = 0;  // the connection whose session is the only one read; 0: none
-  std::uint64_t waitCounter_ = 0;
-  std::vector<Connection*> waiting_;  // paused connections by waitOrder
-  Connection* serving_ = nullptr;     // whose request a handler runs for
-  std::uint16_t servingType_ = 0;
-  PortTicket servingTicket_ = kNoPortTicket;  // its deferred reply, if the handler asked
-  std::mutex foreignMutex_;
-  std::vector<ForeignCompletion> foreign_;
-  std::vector<ForeignCompletion> foreignScratch_;
+  std::uint32_t nextId_ = 0;  // connection ids
+  port::Schedule schedule_{this, &connections_};
 };
 
 PortServer g_server;
@@ -355,11 +271,7 @@ bool PortServer::Start(const char16_t* className, Hwnd mainWindow, std::string* 
     return false;
   }
   window_ = mainWindow;
-  thread_ = std::this_thread::get_id();
-  outstanding_ = 0;
-  exclusive_ = 0;
-  resumePending_ = false;
-  waiting_.clear();
+  schedule_.Start();
   in_.assign(kPortMaxFrame + 1, 0);
   out_.assign(kPortMaxFrame, 0);
   port::InstallBuiltinRequests();
@@ -384,15 +296,7 @@ void PortServer::Stop() {
     }
   }
   connections_.clear();
-  waiting_.clear();
-  resumePending_ = false;
-  outstanding_ = 0;
-  exclusive_ = 0;
-  serving_ = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(foreignMutex_);
-    foreign_.clear();
-  }
+  schedule_.Stop();
   RemoveLoopHook(&PortServer::OnLoopTick, this);
   RemoveLoopFd(listenFd_);
   unlink(socketPath_.c_str());
@@ -463,8 +367,8 @@ void PortServer::RefuseAll(Connection* connection) {
     if (n <= 0) break;
     Frame frame;
     port::DecodeFrame(in_.data(), static_cast<std::size_t>(n), &frame);
-    if (!Reply(connection->fd, frame.type, static_cast<std::int32_t>(kErrorAccessDenied),
-               "refused: the program belongs to another user")) {
+    if (!Send(connection->fd, frame.type, static_cast<std::int32_t>(kErrorAccessDenied),
+              "refused: the program belongs to another user")) {
       break;
     }
   }
@@ -490,117 +394,22 @@ void PortServer::PauseAccepting() {
 
 std::uint32_t PortServer::OnLoopTick(std::uint32_t nowTicks, void* context) {
   auto* server = static_cast<PortServer*>(context);
-  ++server->turn_;
-  std::uint32_t deadline = server->running_ ? server->CheckWaits(nowTicks) : kInfinite;
+  server->schedule_.NextTurn();
+  std::uint32_t deadline = server->running_ ? server->schedule_.CheckWaits(nowTicks) : kInfinite;
   if (!server->acceptPaused_) return deadline;
-  if (!Reached(nowTicks, server->resumeAcceptAt_))
-    return Sooner(deadline, server->resumeAcceptAt_, nowTicks);
+  if (!port::TickReached(nowTicks, server->resumeAcceptAt_))
+    return port::SoonerTick(deadline, server->resumeAcceptAt_, nowTicks);
   server->acceptPaused_ = false;
   if (server->running_) AddLoopFd(server->listenFd_, &PortServer::OnListener, server);
   return deadline;
 }
 
-std::uint32_t PortServer::CheckWaits(std::uint32_t nowTicks) {
-  {
-    std::lock_guard<std::mutex> lock(foreignMutex_);
-    foreignScratch_.swap(foreign_);
-  }
-  for (const ForeignCompletion& c : foreignScratch_) CompleteReply(c.ticket, c.status, c.text);
-  foreignScratch_.clear();
-
-  std::uint32_t deadline = kInfinite;
-  if (resumePending_) {
-    if (static_cast<std::int32_t>(turn_ - resumeTurn_) >= 0) {
-      resumePending_ = false;
-      ResumeWaiting();
-    } else {
-      deadline = nowTicks;  // no waiting in this turn: the next one resumes
-    }
-  }
-  // A reply the window never answers (a handle nobody releases) must not hold the port.
-  for (std::size_t i = 0; outstanding_ > 0 && i < connections_.size(); ++i) {
-    Connection* c = connections_[i].get();
-    std::uint32_t sequence = 0, reservedAt = 0;
-    while (c->fd >= 0 && c->replies.OldestWaiting(&sequence, &reservedAt)) {
-      const std::uint32_t due = reservedAt + kPortUnhandledReplyMs;
-      if (!Reached(nowTicks, due)) {
-        deadline = Sooner(deadline, due, nowTicks);
-        break;
-      }
-      CompleteReply((PortTicket{c->id} << 32) | sequence, static_cast<std::int32_t>(kErrorTimeout),
-                    "not handled by the window within " +
-                        std::to_string(kPortUnhandledReplyMs / 1000) + " s");
-    }
-  }
-  // A session whose owner has nothing outstanding and sends nothing lets the others in.
-  if (exclusive_ != 0 && !waiting_.empty()) {
-    const Connection* owner = Find(exclusive_);
-    if (owner == nullptr) {
-      exclusive_ = 0;
-      if (outstanding_ == 0) ResumeWaiting();
-    } else if (owner->replies.Waiting() == 0) {
-      const std::uint32_t due = owner->lastFrameTick + kPortSessionIdleMs;
-      if (Reached(nowTicks, due)) {
-        exclusive_ = 0;
-        if (outstanding_ == 0) ResumeWaiting();  // nothing of its was left to paint
-      } else {
-        deadline = Sooner(deadline, due, nowTicks);
-      }
-    }
-  }
-  return deadline;
+void PortServer::Watch(Connection* connection) {
+  AddLoopFd(connection->fd, &PortServer::OnConnection, connection);
 }
 
-Connection* PortServer::Find(std::uint32_t id) const {
-  for (const auto& c : connections_) {
-    if (c->id == id && c->fd >= 0) return c.get();
-  }
-  return nullptr;
-}
-
-bool PortServer::MayRead(const Connection& connection) const {
-  if (exclusive_ != 0 && exclusive_ != connection.id) return false;
-  if (connection.yielded || connection.replies.Full() || resumePending_) return false;
-  return outstanding_ == 0 || batchTurn_ == turn_;
-}
-
-void PortServer::Pause(Connection* connection) {
-  if (connection->polled) {
-    RemoveLoopFd(connection->fd);
-    connection->polled = false;
-  }
-  if (connection->listed) return;
-  if (connection->waitOrder == 0) connection->waitOrder = ++waitCounter_;
-  connection->listed = true;
-  waiting_.push_back(connection);
-  // Nothing outstanding will end a batch (one that yielded its session, say): resume it
-  // after the next paint all the same.
-  if (outstanding_ == 0 && !resumePending_) ScheduleResume();
-}
-
-void PortServer::ResumeWaiting() {
-  std::sort(waiting_.begin(), waiting_.end(),
-            [](const Connection* a, const Connection* b) { return a->waitOrder < b->waitOrder; });
-  std::size_t kept = 0;
-  for (Connection* c : waiting_) {
-    if (exclusive_ != 0 && c->id != exclusive_) {
-      waiting_[kept++] = c;
-      continue;
-    }
-    // It keeps its place (waitOrder) until it is read again.
-    c->listed = false;
-    c->yielded = false;
-    if (!c->polled) {
-      AddLoopFd(c->fd, &PortServer::OnConnection, c);
-      c->polled = true;
-    }
-  }
-  waiting_.resize(kept);
-}
-
-void PortServer::ScheduleResume() {
-  resumePending_ = true;
-  resumeTurn_ = turn_ + 2;
+void PortServer::Unwatch(Connection* connection) {
+  RemoveLoopFd(connection->fd);
 }
 
 void PortServer::Drop(Connection* connection) {
@@ -608,18 +417,14 @@ void PortServer::Drop(Connection* connection) {
   if (connection->polled) RemoveLoopFd(connection->fd);
   close(connection->fd);
   connection->fd = -1;
-  std::erase(waiting_, connection);
-  // Its gestures still reach the window; nobody waits for their replies any more.
-  outstanding_ -= connection->replies.Waiting();
-  if (exclusive_ == connection->id) exclusive_ = 0;
-  if (outstanding_ == 0 && !waiting_.empty()) ScheduleResume();
+  schedule_.Forget(connection);
 }
 
 void PortServer::Serve(Connection* connection) {
   if (!running_ || connection->fd < 0) return;
   if (connection->refused) return RefuseAll(connection);
   for (int i = 0; i < kFramesPerTurn; ++i) {
-    if (!MayRead(*connection)) return Pause(connection);
+    if (!schedule_.MayRead(*connection)) return schedule_.Pause(connection);
     // MSG_TRUNC makes recv return the real length of a message larger than the buffer.
     const ssize_t n = recv(connection->fd, in_.data(), in_.size(), MSG_DONTWAIT | MSG_TRUNC);
     if (n < 0) {
@@ -632,8 +437,7 @@ void PortServer::Serve(Connection* connection) {
       return;
     }
     connection->lastActive = ++activity_;
-    connection->lastFrameTick = GetTickCount();
-    connection->waitOrder = 0;  // served: a later wait starts at the back
+    schedule_.FrameRead(connection);
     if (!HandleFrame(connection, static_cast<std::size_t>(n))) {
       Drop(connection);
       return;
@@ -642,73 +446,7 @@ void PortServer::Serve(Connection* connection) {
   }
 }
 
-void PortServer::Flush(Connection* connection) {
-  while (const port::ReplyQueue::Reply* r = connection->replies.ReadyFront()) {
-    if (!Reply(connection->fd, r->type, r->status, r->text)) return Drop(connection);
-    connection->replies.Pop();
-  }
-}
-
-bool PortServer::Answer(Connection* connection, std::uint16_t type, std::int32_t status,
-                        std::string_view text) {
-  if (connection->replies.Empty()) return Reply(connection->fd, type, status, text);
-  connection->replies.PushReady(type, status, text);  // room: checked before the read
-  return true;
-}
-
-PortTicket PortServer::DeferReply() {
-  if (serving_ == nullptr || serving_->fd < 0) return kNoPortTicket;
-  if (servingTicket_ != kNoPortTicket) return servingTicket_;
-  const std::uint32_t sequence = serving_->replies.Reserve(servingType_, GetTickCount());
-  ++outstanding_;
-  batchTurn_ = turn_;
-  if (serving_->firstDeferredUs < 0) serving_->firstDeferredUs = NowUs();
-  servingTicket_ = (PortTicket{serving_->id} << 32) | sequence;
-  return servingTicket_;
-}
-
-void PortServer::CompleteReply(PortTicket ticket, std::int32_t status, std::string_view text) {
-  if (std::this_thread::get_id() != thread_) {
-    {
-      std::lock_guard<std::mutex> lock(foreignMutex_);
-      foreign_.push_back(ForeignCompletion{ticket, status, std::string(text)});
-    }
-    WakeMessageLoop();
-    return;
-  }
-  Connection* c = Find(static_cast<std::uint32_t>(ticket >> 32));
-  if (c == nullptr || !c->replies.Fill(static_cast<std::uint32_t>(ticket), status, text)) return;
-  --outstanding_;
-  if (status == 0) {
-    ++c->handled;
-    c->lastHandledUs = NowUs();
-  }
-  Flush(c);
-  if (outstanding_ == 0) ScheduleResume();  // also for a connection still polled
-}
-
-void PortServer::ServeOnlyCurrent() {
-  if (serving_ != nullptr) exclusive_ = serving_->id;
-}
-
-void PortServer::ServeAll() {
-  if (serving_ == nullptr || exclusive_ != serving_->id) return;
-  exclusive_ = 0;
-  if (waiting_.empty()) return;
-  serving_->yielded = true;  // the ones that waited go first
-  if (outstanding_ == 0) ScheduleResume();
-}
-
-bool PortServer::ServingHandled(std::uint64_t* handled, std::uint64_t* spanUs) const {
-  if (serving_ == nullptr) return false;
-  *handled = serving_->handled;
-  *spanUs = serving_->lastHandledUs >= serving_->firstDeferredUs && serving_->firstDeferredUs >= 0
-                ? static_cast<std::uint64_t>(serving_->lastHandledUs - serving_->firstDeferredUs)
-                : 0;
-  return true;
-}
-
-bool PortServer::Reply(int fd, std::uint16_t type, std::int32_t status, std::string_view text) {
+bool PortServer::Send(int fd, std::uint16_t type, std::int32_t status, std::string_view text) {
   const std::size_t size = port::EncodeReply(out_.data(), out_.size(), type, status, text);
   for (;;) {
     const ssize_t sent = send(fd, out_.data(), size, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -726,21 +464,19 @@ bool PortServer::HandleFrame(Connection* connection, std::size_t size) {
   Frame frame;
   const FrameStatus frameStatus = port::DecodeFrame(in_.data(), size, &frame);
   if (frameStatus != FrameStatus::kOk) {
-    return Answer(connection, frame.type, static_cast<std::int32_t>(kErrorInvalidData),
-                  port::FrameStatusText(frameStatus));
+    return schedule_.Answer(connection, frame.type, static_cast<std::int32_t>(kErrorInvalidData),
+                            port::FrameStatusText(frameStatus));
   }
   const PortHandler handler = g_handlers[frame.type].load(std::memory_order_acquire);
   if (handler == nullptr) {
-    return Answer(connection, frame.type, static_cast<std::int32_t>(kErrorInvalidParameter),
-                  UnservedText(frame.type));
+    return schedule_.Answer(connection, frame.type,
+                            static_cast<std::int32_t>(kErrorInvalidParameter),
+                            UnservedText(frame.type));
   }
-  serving_ = connection;
-  servingType_ = frame.type;
-  servingTicket_ = kNoPortTicket;
+  schedule_.BeginServing(connection, frame.type);
   const PortReply reply = handler(window_, frame.payload, frame.size);
-  serving_ = nullptr;
-  if (servingTicket_ != kNoPortTicket) return connection->fd >= 0;  // answered later
-  return Answer(connection, frame.type, reply.status, reply.text);
+  if (schedule_.EndServing()) return connection->fd >= 0;  // answered later
+  return schedule_.Answer(connection, frame.type, reply.status, reply.text);
 }
 
 }  // namespace
@@ -759,24 +495,24 @@ void StopMessagePort() {
 }
 
 PortTicket PortDeferReply() {
-  return g_server.DeferReply();
+  return g_server.Schedule().DeferReply();
 }
 
 void PortCompleteReply(PortTicket ticket, std::int32_t status, std::string_view text) {
-  if (ticket != kNoPortTicket) g_server.CompleteReply(ticket, status, text);
+  if (ticket != kNoPortTicket) g_server.Schedule().CompleteReply(ticket, status, text);
 }
 
 void PortServeOnlyCurrent() {
-  g_server.ServeOnlyCurrent();
+  g_server.Schedule().ServeOnlyCurrent();
 }
 
 void PortServeAll() {
-  g_server.ServeAll();
+  g_server.Schedule().ServeAll();
 }
 
 namespace port {
 bool ServingConnectionHandled(std::uint64_t* handled, std::uint64_t* spanUs) {
-  return g_server.ServingHandled(handled, spanUs);
+  return g_server.Schedule().ServingHandled(handled, spanUs);
 }
 }  // namespace port
 
