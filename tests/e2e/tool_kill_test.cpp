@@ -103,22 +103,26 @@ class ToolKillE2E : public ::testing::Test {
   }
   std::string File(const std::string& name) const { return viewer_->dir() + "/" + name; }
 
-  // Runs the tool to its end unkilled and returns how long that took, the span the
-  // rounds' kills are spread over.
+  // Runs the tool to its end unkilled, twice, and returns the shorter time it took: the
+  // span the rounds' kills are spread over. *out is what the last run said.
   std::chrono::microseconds Unkilled(const std::vector<std::string>& args, std::string* out) {
-    const auto start = std::chrono::steady_clock::now();
-    Background tool(args[0], {args.begin() + 1, args.end()}, viewer_->dir());
-    EXPECT_EQ(tool.Wait(), 0) << tool.Stderr();
-    *out = tool.Stdout() + tool.Stderr();
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
+    std::chrono::microseconds shortest = std::chrono::microseconds::max();
+    for (int run = 0; run < 2; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      Background tool(args[0], {args.begin() + 1, args.end()}, viewer_->dir());
+      EXPECT_EQ(tool.Wait(), 0) << tool.Stderr();
+      shortest = std::min(shortest, std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now() - start));
+      *out = tool.Stdout() + tool.Stderr();
+    }
+    return shortest;
   }
-  // Starts the tool and kills it at a seeded random moment of the first three quarters of
-  // `span` (a run may be quicker than the one measured). True when the kill found it still
+  // Starts the tool and kills it at a seeded random moment of the first half of `span` (a
+  // run may well be quicker than the ones measured). True when the kill found it still
   // running; false when it had ended, which must have been with exit 0.
   bool KilledWithin(const std::vector<std::string>& args, std::chrono::microseconds span) {
     Background tool(args[0], {args.begin() + 1, args.end()}, viewer_->dir());
-    std::uniform_int_distribution<std::int64_t> at(0, span.count() * 3 / 4);
+    std::uniform_int_distribution<std::int64_t> at(0, span.count() / 2);
     std::this_thread::sleep_for(std::chrono::microseconds(at(random_)));
     tool.Signal(SIGKILL);
     const int code = tool.Wait();
@@ -162,16 +166,16 @@ TEST_F(ToolKillE2E, AFloodKilledAnywhereLeavesTheQueueTakingMessages) {
     args.insert(args.end(), kind.options.begin(), kind.options.end());
     std::string said;
     kind.span = Unkilled(args, &said);
-    EXPECT_NE(said.find(std::to_string(kind.frames) + " messages sent"), std::string::npos)
-        << said;
+    EXPECT_NE(said.find(std::to_string(kind.frames) + " messages sent"), std::string::npos) << said;
   }
 
   const int rounds = testing_support::KillRounds();
   int killed = 0, endedFirst = 0;
   long messages = 0;
   // A contact's dump with its id and time.
-  const std::regex drawn("dwID:([0-9A-F]{8}) dwFlags:[0-9A-F]{8} dwMask:[0-9A-F]{8} "
-                         "dwTime:([0-9A-F]{8})");
+  const std::regex drawn(
+      "dwID:([0-9A-F]{8}) dwFlags:[0-9A-F]{8} dwMask:[0-9A-F]{8} "
+      "dwTime:([0-9A-F]{8})");
   for (int round = 0; round < rounds; ++round) {
     const Kind& kind = kinds[round % 2];
     SCOPED_TRACE("round " + std::to_string(round) + ", " + kind.name);
@@ -185,8 +189,8 @@ TEST_F(ToolKillE2E, AFloodKilledAnywhereLeavesTheQueueTakingMessages) {
 
     // A fresh writer's message is read and drawn after whatever the killed one left.
     const std::uint32_t marker = 0x7000 + static_cast<std::uint32_t>(round);
-    const e2e::ToolResult sent = e2e::Run(
-        "orvalis-touch", {"send", "x=8,y=8,id=" + std::to_string(marker) + ",flags=DN"});
+    const e2e::ToolResult sent =
+        e2e::Run("orvalis-touch", {"send", "x=8,y=8,id=" + std::to_string(marker) + ",flags=DN"});
     ASSERT_EQ(sent.exitCode, 0) << sent.err;
     const std::string log = GestureUntil(offset, "dwID:" + Hex8(marker));
     ASSERT_NE(log.find("dwID:" + Hex8(marker)), std::string::npos) << "the queue took nothing";

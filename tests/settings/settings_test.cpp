@@ -459,8 +459,8 @@ TEST_F(SettingsStore, AKilledFirstRunLeavesAWholeFile) {
   steps.insert(kLastStep);
   const int rounds = testing_support::KillRounds();
   for (int i = 0; i < rounds; ++i)
-    steps.insert(1 + static_cast<int>(static_cast<long>(i) * (kLastStep - 1) /
-                                      std::max(rounds - 1, 1)));
+    steps.insert(
+        1 + static_cast<int>(static_cast<long>(i) * (kLastStep - 1) / std::max(rounds - 1, 1)));
   for (int step : steps) {
     testing_support::TestDirs dirs;
     pid_t pid = fork();
