@@ -4,26 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/checking_sink.h"
 #include "tools/touch/record/replay.h"
 #include "tools/touch/record/yaml_record.h"
-
-namespace {
-
-class CheckingSink : public touchtool::TouchSink {
- public:
-  bool SendFrame(const TouchPoint* points, std::uint32_t count, std::string*) override {
-    if (count == 0 || count > kMaxTouchPoints) std::abort();
-    for (std::uint32_t i = 0; i < count; ++i) {
-      if (points[i].x < 0 || points[i].x >= 800 * 4 || points[i].y < 0 || points[i].y >= 480 * 4)
-        std::abort();
-    }
-    return true;
-  }
-  bool SendBytes(std::uint32_t, std::string*) override { return true; }
-  void Warn(const std::string&) override {}
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The first byte picks the device: 0 for the first touch screen, else an index.
@@ -38,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (recording.device.name.size() > size) std::abort();
   std::string reason;
-  CheckingSink sink;
+  fuzzing::CheckingSink sink;
   if (touchtool::FrameTracker::Supports(recording.device, &reason)) {
     touchtool::ReplayEvents(recording.events.get(), recording.device, touchtool::ReplayOptions{},
                             &sink, &error);
