@@ -17,6 +17,7 @@
 #include "platform/window/window.h"
 #include "render/drawing_kit.h"
 #include "settings/settings.h"
+#include "support/gesture_builder.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ plat::LResult Proc(plat::Hwnd window, std::uint32_t message, plat::WParam w, pla
 }
 
 plat::GestureRecord Pan() {
-  plat::GestureRecord r{};
-  r.size = sizeof(r);
-  r.id = plat::kGidPan;
-  r.x = 400;
-  r.y = 240;
+  plat::GestureRecord r = testing_support::Gesture(plat::kGidPan, 400, 240);
   r.arguments = std::uint64_t{60} << 32;  // a span: the background disc is drawn too
   return r;
 }
@@ -115,10 +112,5 @@ BENCHMARK(BM_PanDeliveredThroughTheMessageLoop)
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  Scene().Shutdown();
-  benchmark::Shutdown();
-  return 0;
+  return bench_support::RunWithScene(argc, argv, Scene);
 }

@@ -20,6 +20,7 @@
 #include "render/live_contacts_draw.h"
 #include "settings/settings.h"
 #include "support/canvas_release.h"
+#include "support/packet_feed.h"
 #include "support/touch_point_builder.h"
 #include "touch/live_contacts.h"
 #include "touch/live_drain.h"
@@ -95,9 +96,7 @@ void RunLive(benchmark::State& state, bool paint) {
   for (auto _ : state) {
     state.PauseTiming();
     TouchPacket* packet = Frame(n++, width, height);
-    plat::EnterCriticalSection(&PacketQueue.lock);
-    PushBackPacket(packet, n);
-    plat::LeaveCriticalSection(&PacketQueue.lock);
+    testing_support::QueuePacket(packet, n);
     state.ResumeTiming();
     DrainLiveContacts(nullptr);
     DrawLiveTrails();

@@ -175,4 +175,15 @@ class ProgramScene {
   bool ok_ = false;
 };
 
+// The main of a benchmark program with a scene: `scene` gives the program's one scene,
+// which is shut down after the runs, before the platform layer's statics go away.
+inline int RunWithScene(int argc, char** argv, ProgramScene& (*scene)()) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  scene().Shutdown();
+  benchmark::Shutdown();
+  return 0;
+}
+
 }  // namespace bench_support

@@ -19,6 +19,7 @@
 #include "render/visualisations.h"
 #include "render/wallpaper.h"
 #include "settings/settings.h"
+#include "support/gesture_builder.h"
 
 namespace {
 
@@ -70,20 +71,14 @@ void BM_DrawBackground(benchmark::State& state, std::int32_t bkMode) {
 void BM_PanMarkWithDisc(benchmark::State& state) {
   if (!UseScene(state)) return;
   Settings.DisplayMode = 2;
-  plat::GestureRecord pan{};
-  pan.size = sizeof(pan);
-  pan.id = plat::kGidPan;
-  pan.x = 300;
-  pan.y = 200;
+  plat::GestureRecord pan = testing_support::Gesture(plat::kGidPan, 300, 200);
   pan.arguments = std::uint64_t{120} << 32;
   for (auto _ : state) DrawGestureMarks(&pan);
 }
 
 void BM_HighlightGestureLabel(benchmark::State& state) {
   if (!UseScene(state)) return;
-  plat::GestureRecord scroll{};
-  scroll.size = sizeof(scroll);
-  scroll.id = plat::kGidScroll;
+  plat::GestureRecord scroll = testing_support::Gesture(plat::kGidScroll);
   scroll.arguments = std::uint64_t{2 << 16} << 32;
   for (auto _ : state) HighlightGestureLabel(&scroll);
 }
@@ -92,9 +87,7 @@ void BM_DrawSampleTextIndex24(benchmark::State& state) {
   if (!UseScene(state)) return;
   Settings.DisplayMode = 4;
   SampleFontIndex = 24;
-  plat::GestureRecord hold{};
-  hold.size = sizeof(hold);
-  hold.id = plat::kGidHold;
+  const plat::GestureRecord hold = testing_support::Gesture(plat::kGidHold);
   for (auto _ : state) DrawSampleText(&hold);
   SampleFontIndex = 10;
 }
@@ -119,10 +112,5 @@ BENCHMARK(BM_DrawSampleTextIndex24)->DenseRange(0, kLastSize)->Unit(benchmark::k
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  Scene().Shutdown();
-  benchmark::Shutdown();
-  return 0;
+  return bench_support::RunWithScene(argc, argv, Scene);
 }

@@ -23,6 +23,7 @@
 #include "platform/window/window_system.h"
 #include "render/drawing_kit.h"
 #include "settings/settings.h"
+#include "support/packet_feed.h"
 #include "support/touch_point_builder.h"
 #include "tools/touch/queue_sink.h"
 #include "touch/packet_queue.h"
@@ -149,9 +150,7 @@ void BM_DrawRawTouches16(benchmark::State& state) {
         static_cast<TouchPacket*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(TouchPacket)));
     packet->count = 16;
     for (std::uint32_t i = 0; i < 16; ++i) packet->records[i] = Point(i);
-    plat::EnterCriticalSection(&PacketQueue.lock);
-    PushBackPacket(packet);
-    plat::LeaveCriticalSection(&PacketQueue.lock);
+    testing_support::QueuePacket(packet);
     state.ResumeTiming();
     DrawRawTouches({Canvas, ShowPacketInReadout});
   }

@@ -72,6 +72,14 @@ std::uint32_t GesturesPerSecond(std::uint32_t count, std::uint32_t durationMs) {
   return rate > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(rate);
 }
 
+// The session figures and the per-kind counts as they are now.
+EndedSessionRecord CurrentFigures() {
+  EndedSessionRecord figures{
+      SessionStats.gesturesPerSecond, SessionStats.gestureCount, SessionStats.durationMs, {}};
+  std::memcpy(figures.perId, GestureCounters.perId, sizeof figures.perId);
+  return figures;
+}
+
 void OpenSession() {
   DrawBackground();
   UpdateDataReadout(nullptr, nullptr);
@@ -87,11 +95,7 @@ void CloseSession() {
   SessionStats.durationMs = plat::GetTickCount() - SessionStats.ticksAtBegin;
   SessionStats.gesturesPerSecond =
       GesturesPerSecond(SessionStats.gestureCount, SessionStats.durationMs);
-  EndedSessionRecord& kept = EndedSessions.sessions[EndedSessions.ended % kEndedSessionsKept];
-  kept.gesturesPerSecond = SessionStats.gesturesPerSecond;
-  kept.gestureCount = SessionStats.gestureCount;
-  kept.durationMs = SessionStats.durationMs;
-  std::memcpy(kept.perId, GestureCounters.perId, sizeof kept.perId);
+  EndedSessions.sessions[EndedSessions.ended % kEndedSessionsKept] = CurrentFigures();
   EndedSessions.ended += 1u;
   plat::PostMessage(MainWindow, WM_APP_STATISTICS, 0, 0);
   ReportPacketDrops();
@@ -107,12 +111,7 @@ EndedSessionRecord SessionToShow() {
     EndedSessions.shown = EndedSessions.ended - kEndedSessionsKept;
     waiting = kEndedSessionsKept;
   }
-  if (waiting == 0) {
-    EndedSessionRecord now{
-        SessionStats.gesturesPerSecond, SessionStats.gestureCount, SessionStats.durationMs, {}};
-    std::memcpy(now.perId, GestureCounters.perId, sizeof now.perId);
-    return now;
-  }
+  if (waiting == 0) return CurrentFigures();
   return EndedSessions.sessions[EndedSessions.shown++ % kEndedSessionsKept];
 }
 

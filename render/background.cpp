@@ -16,8 +16,6 @@
 namespace {
 
 constexpr plat::ColorRef kRed = 0x0000FF;
-constexpr std::int32_t kBkModeWallpaper = 1;
-constexpr std::int32_t kBkModeColor = 0;
 constexpr std::uint32_t kCentred = plat::kDtCenter | plat::kDtVCenter;  // format 5
 constexpr int kTitleFont = 1;
 constexpr int kLabelFont = 2;
@@ -79,13 +77,6 @@ const char16_t* ScrollText(const plat::GestureRecord& record) {
   }
 }
 
-void FillCanvas(plat::ColorRef color) {
-  const plat::Hgdiobj brush = plat::CreateSolidBrush(color);
-  const plat::Rect whole = {0, 0, ScreenWidth, ScreenHeight};
-  plat::FillRect(Canvas, &whole, brush);
-  plat::DeleteObject(brush);
-}
-
 // The wallpaper at its own size in the top-left corner.
 void CopyWallpaper() {
   const plat::Hdc source = plat::CreateCompatibleDC(plat::kNoHandle);
@@ -97,6 +88,13 @@ void CopyWallpaper() {
 }
 
 }  // namespace
+
+void FillCanvas(plat::ColorRef color) {
+  const plat::Hgdiobj brush = plat::CreateSolidBrush(color);
+  const plat::Rect whole = {0, 0, ScreenWidth, ScreenHeight};
+  plat::FillRect(Canvas, &whole, brush);
+  plat::DeleteObject(brush);
+}
 
 void DrawBackground() {
   if (Settings.BkMode == kBkModeWallpaper) {

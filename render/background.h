@@ -1,7 +1,10 @@
 // The background (colour, or colour and wallpaper) and the GesturePanel.
 #pragma once
+#include "platform/base/types.h"
 #include "platform/gesture/gesture.h"
 
+// Fills the whole Canvas with `color`.
+void FillCanvas(plat::ColorRef color);
 // Draws the background and the idle GesturePanel on the Canvas and asks for a repaint.
 // The callers clear the DataReadout right after it.
 void DrawBackground();

@@ -38,6 +38,10 @@ struct LiveDrawingRecord {
 };
 LiveDrawingRecord LiveDrawing{};
 
+bool ChecksFailed() {
+  return LiveContacts.sizeCheckFailed || LiveContacts.duplicateIdFailed;
+}
+
 plat::Hgdiobj BrushFor(std::uint32_t id) {
   return LiveDrawing.brushes[LivePaletteIndex(id)];
 }
@@ -130,8 +134,7 @@ void FormatHeaderStrip(char16_t* text, std::uint32_t capacity, std::uint64_t now
   } else {
     plat::StrCopyN(contact, 128, u"no contact yet", 15);
   }
-  const bool failed = LiveContacts.sizeCheckFailed || LiveContacts.duplicateIdFailed;
-  const char16_t* failure = !failed ? u""
+  const char16_t* failure = !ChecksFailed() ? u""
                             : LiveContacts.sizeCheckFailed && LiveContacts.duplicateIdFailed
                                 ? u"   CHECK FAILED: contact size, duplicate id"
                             : LiveContacts.sizeCheckFailed ? u"   CHECK FAILED: contact size"
@@ -145,10 +148,9 @@ void DrawHeaderStrip(std::uint64_t nowUs) {
   FormatHeaderStrip(text, kHeaderChars, nowUs);
   plat::Rect strip{0, 0, ScreenWidth, kHeaderStripHeight};
   plat::FillRect(Canvas, &strip, LiveDrawing.headerBrush);
-  const bool failed = LiveContacts.sizeCheckFailed || LiveContacts.duplicateIdFailed;
   plat::Hgdiobj earlierFont = plat::kNoHandle;
   SelectRemembering(Canvas, LiveDrawing.headerFont, &earlierFont);
-  plat::SetTextColor(Canvas, failed ? kHeaderFailed : kHeaderText);
+  plat::SetTextColor(Canvas, ChecksFailed() ? kHeaderFailed : kHeaderText);
   plat::SetBkColor(Canvas, kHeaderBack);
   plat::Rect line{4, 3, ScreenWidth - 4, kHeaderStripHeight};
   plat::DrawText(Canvas, text, -1, &line, plat::kDtSingleLine);
@@ -156,12 +158,9 @@ void DrawHeaderStrip(std::uint64_t nowUs) {
 }
 
 void ClearLiveCanvas() {
-  if (Settings.BkMode != 0 && Settings.BkMode != 1) {
-    const plat::Hgdiobj brush = plat::CreateSolidBrush(Settings.BkColor);
-    const plat::Rect whole{0, 0, ScreenWidth, ScreenHeight};
-    plat::FillRect(Canvas, &whole, brush);
-    plat::DeleteObject(brush);
-  }
+  // DrawBackground fills only in the two background modes; the live view always wipes.
+  if (Settings.BkMode != kBkModeColor && Settings.BkMode != kBkModeWallpaper)
+    FillCanvas(Settings.BkColor);
   DrawBackground();
   ClearLiveTrails();
 }

@@ -5,10 +5,6 @@
 
 WallpaperRecord Wallpaper{};
 
-namespace {
-constexpr std::int32_t kBkModeWallpaper = 1;
-}  // namespace
-
 bool LoadWallpaper() {
   if (Wallpaper.bitmap != plat::kNoHandle) {
     plat::DeleteObject(Wallpaper.bitmap);

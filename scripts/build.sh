@@ -8,9 +8,6 @@ scripts/deps.sh
 mkdir -p build
 log=build/release.log
 : >"$log"
-if [ ! -f build/release/build.ninja ]; then
-  step "configuring build/release" "$log" \
-    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DORV_BENCH=OFF
-fi
+configure_preset release build/release "$log"
 step "building the programs into build/release" "$log" \
   cmake --build build/release -j "$(nproc)" --target orvalisview orvalis-ctl orvalis-touch

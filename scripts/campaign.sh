@@ -57,9 +57,7 @@ fi
 logs=build/campaign-logs
 mkdir -p "$logs"
 if [ "$build" -eq 1 ]; then
-  if [ ! -f "$build_dir/build.ninja" ]; then
-    step "configuring $build_dir" "$logs/build.log" cmake --preset asan -B "$build_dir" || exit 2
-  fi
+  configure_preset asan "$build_dir" "$logs/build.log" || exit 2
   step "building $build_dir" "$logs/build.log" cmake --build "$build_dir" -j "$(nproc)" || exit 2
 fi
 bin=$(cd "$build_dir" && pwd)
@@ -136,10 +134,10 @@ sane_output() {  # file
 }
 
 viewer_root=$work/viewer-root
-start_viewer() {  # extra options
+start_viewer() {
   mkdir -p "$viewer_root"
   "$bin/orvalisview" --display headless --root "$viewer_root" \
-    --debug-log "$work/viewer.log" "$@" >>"$logs/viewer.out" 2>&1 &
+    --debug-log "$work/viewer.log" >>"$logs/viewer.out" 2>&1 &
   viewer=$!
   ctl wait --timeout 30 >/dev/null
 }
@@ -166,9 +164,9 @@ note() {  # kind outcome [file reason]
 # One run of a tool on one input, its outcome in $outcome (and $reason): accepted (exit
 # 0, or 3: a driver check failed), refused (exit 1 with a line saying why), else failed.
 # With the viewer running it must answer afterwards; an input that asks it to close may
-# end it with exit 0. feed_note notes the outcome as well.
+# end it with exit 0. feed notes the outcome as well.
 run_input() {  # kind file may-close command...
-  local kind=$1 file=$2 may_close=$3
+  local kind=$1 may_close=$3
   shift 3
   local out=$work/feed.out rc=0
   (cd "$work/inputs" && timeout 60 "$@") >"$out" 2>&1 || rc=$?
@@ -253,12 +251,19 @@ for f in "$corpus"/gesture_metrics/*; do
 done
 
 # Inputs of the tools, against a running program.
-start_viewer
-for d in evemu record_format; do
-  for f in "$corpus/$d"/*; do
-    feed "recording ($d)" "$f" no "$bin/orvalis-touch" --replay "$PWD/$f" --fast
+# feed_touch KIND OPTION FOLDER...: each seed of the FOLDERs of fuzz/corpus/ as the file
+# of orvalis-touch OPTION FILE --fast, noted as "KIND (FOLDER)".
+feed_touch() {
+  local kind=$1 option=$2 d f
+  shift 2
+  for d in "$@"; do
+    for f in "$corpus/$d"/*; do
+      feed "$kind ($d)" "$f" no "$bin/orvalis-touch" "$option" "$PWD/$f" --fast
+    done
   done
-done
+}
+start_viewer
+feed_touch recording --replay evemu record_format
 # These seeds start with a byte that picks the device: 0 the first touch screen, else
 # the index (byte % 4 - 1).
 for f in "$corpus"/yaml_record/*; do
@@ -269,11 +274,7 @@ for f in "$corpus"/yaml_record/*; do
   feed "recording (yaml_record)" "$f" no "$bin/orvalis-touch" --replay \
     "$work/inputs/recording.yml" "${index[@]}" --fast
 done
-for d in touch_script regular_file; do
-  for f in "$corpus/$d"/*; do
-    feed "touch script ($d)" "$f" no "$bin/orvalis-touch" --script "$PWD/$f" --fast
-  done
-done
+feed_touch "touch script" --script touch_script regular_file
 for f in "$corpus"/play_script/*; do
   feed "play file" "$f" yes "$bin/orvalis-ctl" play "$PWD/$f"
 done

@@ -65,9 +65,7 @@ logs=build/fuzz-logs
 mkdir -p "$corpora" "$crashes" "$logs"
 
 if [ "$build" -eq 1 ]; then
-  if [ ! -f "$build_dir/build.ninja" ]; then
-    step "configuring $build_dir" "$logs/build.log" cmake --preset fuzz -B "$build_dir" || exit 2
-  fi
+  configure_preset fuzz "$build_dir" "$logs/build.log" || exit 2
   step "building $build_dir" "$logs/build.log" cmake --build "$build_dir" -j "$(nproc)" \
     --target fuzz_all || exit 2
 fi
@@ -135,22 +133,21 @@ finish() {  # pid exit-status
   echo "   finished $name: $n runs in ${seconds_of[$name]} s (exit $2)"
 }
 
+# Waits for one target to end and notes it.
+reap() {
+  local rc=0 done_pid=""
+  wait -n -p done_pid || rc=$?
+  [ -z "$done_pid" ] || finish "$done_pid" "$rc"
+}
+
 echo "== ${#targets[@]} targets, $jobs at a time, $runs runs each${time_budget:+ or $time_budget s}" \
   "(logs: $logs/)"
 for name in "${targets[@]}"; do
   [ "$stopping" -eq 1 ] && break
-  while [ ${#target_of[@]} -ge "$jobs" ]; do
-    rc=0 done_pid=""
-    wait -n -p done_pid || rc=$?
-    [ -n "$done_pid" ] && finish "$done_pid" "$rc"
-  done
+  while [ ${#target_of[@]} -ge "$jobs" ]; do reap; done
   start "$name"
 done
-while [ ${#target_of[@]} -gt 0 ]; do
-  rc=0 done_pid=""
-  wait -n -p done_pid || rc=$?
-  [ -n "$done_pid" ] && finish "$done_pid" "$rc"
-done
+while [ ${#target_of[@]} -gt 0 ]; do reap; done
 
 echo "== runs per target"
 printf '   %-24s %12s %8s %10s  %s\n' target runs seconds runs/s outcome

@@ -35,3 +35,10 @@ show_failure() {
     tail -n +"$from" "$log" | tail -n 30
   fi
 }
+
+# configure_preset PRESET DIR LOG [INDENT]: configures DIR from the preset PRESET of
+# CMakePresets.json as a step ("configuring DIR", after INDENT), unless DIR is configured
+# already.
+configure_preset() {
+  [ -f "$2/build.ninja" ] || step "${4:-}configuring $2" "$3" cmake --preset "$1" -B "$2"
+}

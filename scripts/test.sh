@@ -71,10 +71,7 @@ fail_phase() {
 }
 
 configure() {  # preset of CMakePresets.json; it builds in build/<preset>
-  local preset=$1
-  if [ ! -f "build/$preset/build.ninja" ]; then
-    step "   configuring build/$preset" "$phase_log" cmake --preset "$preset" || broken_phase configure
-  fi
+  configure_preset "$1" "build/$1" "$phase_log" "   " || broken_phase configure
 }
 build() {  # dir, cmake --build args...
   local dir=$1
@@ -131,15 +128,13 @@ run_ctest() {  # build dir, ctest args...
 # Source checks that need no build, each a command that exits non-zero on a finding,
 # run before the builds. A check is added by adding its command to this list.
 checks=(scripts/check_layers.sh)
-if [ ${#checks[@]} -gt 0 ]; then
-  begin_phase checks checks
-  checks_failed=0
-  for check in "${checks[@]}"; do
-    step "   $check" "$phase_log" $check || checks_failed=$((checks_failed + 1))
-  done
-  end_phase ${#checks[@]} $checks_failed
-  [ $checks_failed -eq 0 ] || fail_phase
-fi
+begin_phase checks checks
+checks_failed=0
+for check in "${checks[@]}"; do
+  step "   $check" "$phase_log" $check || checks_failed=$((checks_failed + 1))
+done
+end_phase ${#checks[@]} $checks_failed
+[ $checks_failed -eq 0 ] || fail_phase
 
 # Unoptimised builds for the tests (they compile in a third less time); the benchmarks
 # are built here too, so they keep compiling, but are run by hand on optimised builds.

@@ -23,7 +23,6 @@ constexpr std::uint32_t kStringBufferChars = 260;
 constexpr std::int32_t kModeRaw = 1;
 constexpr std::int32_t kModeRawAndMarks = 3;
 constexpr std::int32_t kModeMarks = 2;
-constexpr std::int32_t kBkModePlain = 0;
 
 void LoadNumber(plat::Hkey key, const NumberSetting& setting) {
   void* field = NumberField(Settings, setting);
@@ -81,7 +80,7 @@ void LoadSettings() {
 }
 
 void UsePlainBackground() {
-  Settings.BkMode = kBkModePlain;
+  Settings.BkMode = kBkModeColor;
   plat::LocalFree(Settings.BkImage);
   Settings.BkImage = DuplicateString(u"");
 }

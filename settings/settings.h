@@ -59,6 +59,11 @@ struct SettingsRecord {
   char16_t* BkImage;
 };
 
+// BkMode: the background is BkColor, with the wallpaper on it in kBkModeWallpaper; any
+// other mode leaves the canvas as it is.
+constexpr std::int32_t kBkModeColor = 0;
+constexpr std::int32_t kBkModeWallpaper = 1;
+
 extern SettingsRecord Settings;
 extern std::int32_t ScreenWidth;
 extern std::int32_t ScreenHeight;

@@ -45,9 +45,8 @@ void CheckSize(const TouchPoint& p, DrainChecks* checks) {
 DrainChecks DrainQueuedPackets(const ContactDrain& drain) {
   DuplicateIdFlag = 0;
   DrainChecks checks;
-  while (PacketQueue.count.load(std::memory_order_relaxed) != 0) {
-    TouchPacket* packet = PacketQueue.sentinel.next->packet;
-    const std::uint64_t readUs = PacketQueue.sentinel.next->readUs;
+  std::uint64_t readUs = 0;
+  while (TouchPacket* packet = PopFrontPacket(&readUs)) {
     const std::uint32_t n = packet->count <= kMaxTouchPoints ? packet->count : kMaxTouchPoints;
     if (Settings.ShowIDWarning != 0 && DuplicateIdFlag == 0) ScanDuplicates(*packet, n);
     DumpRecords(*packet, n);
@@ -55,7 +54,6 @@ DrainChecks DrainQueuedPackets(const ContactDrain& drain) {
       if (drain.contact) drain.contact(packet->records[k], readUs, drain.context);
       CheckSize(packet->records[k], &checks);
     }
-    PopFrontPacket();
     if (drain.packet) drain.packet(*packet, readUs, drain.context);
     plat::LocalFree(packet);
   }

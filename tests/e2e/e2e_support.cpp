@@ -10,6 +10,8 @@
 #include <regex>
 #include <thread>
 
+#include "tools/touch/evemu_replay.h"
+
 namespace e2e {
 
 using testing_support::ReadFile;
@@ -188,6 +190,37 @@ void SetRegistryValues(const testing_support::TestDirs& dirs,
       file += replacement + "\n";
   }
   WriteFile(dirs.RegistryFile(), file);
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+namespace {
+
+class ContactCounter : public touchtool::TouchSink {
+ public:
+  bool SendFrame(const TouchPoint*, std::uint32_t count, std::string*) override {
+    contacts += count;
+    return true;
+  }
+  bool SendBytes(std::uint32_t, std::string*) override { return true; }
+  void Warn(const std::string&) override {}
+  std::size_t contacts = 0;
+};
+
+}  // namespace
+
+bool ReplayedContacts(const std::string& events, const std::string& desc, std::size_t* contacts,
+                      std::string* error) {
+  ContactCounter counter;
+  touchtool::ReplayOptions options;
+  options.screen = {800, 480};
+  if (!touchtool::ReplayEvemuFile(events, desc, options, &counter, error)) return false;
+  *contacts = counter.contacts;
+  return true;
 }
 
 }  // namespace e2e

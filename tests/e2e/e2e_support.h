@@ -4,6 +4,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,5 +77,14 @@ class Viewer {
 // the defaults that a first run writes.
 void SetRegistryValues(const testing_support::TestDirs& dirs,
                        const std::vector<std::pair<std::string, std::string>>& values);
+
+// The occurrences of `what` in `text` (a log's lines of one kind).
+std::size_t Count(const std::string& text, const std::string& what);
+
+// The contacts, over all its messages, that orvalis-touch's replay makes of the evemu
+// recording `events` (described by `desc`) on an 800 x 480 screen; false with the reason
+// when it cannot be replayed.
+bool ReplayedContacts(const std::string& events, const std::string& desc, std::size_t* contacts,
+                      std::string* error);
 
 }  // namespace e2e

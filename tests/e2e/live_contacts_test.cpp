@@ -16,10 +16,10 @@
 #include "e2e/e2e_support.h"
 #include "platform/kernel/kernel.h"
 #include "render/live_palette.h"
-#include "tools/touch/evemu_replay.h"
 
 namespace {
 
+using e2e::Count;
 using e2e::Ctl;
 using e2e::Viewer;
 using testing_support::TestDirs;
@@ -39,24 +39,6 @@ std::vector<Dumped> DumpedContacts(const std::string& log) {
     out.push_back(Dumped{std::stoi((*it)[1]) / 4, std::stoi((*it)[2]) / 4,
                          static_cast<std::uint32_t>(std::stoul((*it)[3], nullptr, 16))});
   return out;
-}
-
-// The contacts orvalis-touch's replay makes of a recording.
-class ContactCounter : public touchtool::TouchSink {
- public:
-  bool SendFrame(const TouchPoint*, std::uint32_t count, std::string*) override {
-    contacts += static_cast<int>(count);
-    return true;
-  }
-  bool SendBytes(std::uint32_t, std::string*) override { return true; }
-  void Warn(const std::string&) override {}
-  int contacts = 0;
-};
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 // A PNG's pixels as 0x00BBGGRR.
@@ -103,7 +85,7 @@ class LiveContactsE2E : public ::testing::Test {
     if (companion_) plat::CloseHandle(companion_);
   }
   // Waits until the dump holds `lines` TP lines (the replay was written before this).
-  std::string DumpWith(int lines) {
+  std::string DumpWith(std::size_t lines) {
     std::string log;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     do {
@@ -129,17 +111,15 @@ TEST_F(LiveContactsE2E, TwoFingerRecordingDrawsTwoTrailsThatFollowIt) {
   const std::string desc = testing_support::RecordingPath("EP0430M09.desc");
   ASSERT_TRUE(testing_support::InputExists(events));
   ASSERT_TRUE(testing_support::InputExists(desc));
-  ContactCounter expected;
-  touchtool::ReplayOptions options;
-  options.screen = {800, 480};
+  std::size_t contacts = 0;
   std::string error;
-  ASSERT_TRUE(touchtool::ReplayEvemuFile(events, desc, options, &expected, &error)) << error;
+  ASSERT_TRUE(e2e::ReplayedContacts(events, desc, &contacts, &error)) << error;
   e2e::ToolResult replay = e2e::Run("orvalis-touch", {"--evemu", events, "--desc", desc});
   ASSERT_EQ(replay.exitCode, 0) << replay.err;
 
-  const std::string log = DumpWith(expected.contacts);
+  const std::string log = DumpWith(contacts);
   const std::vector<Dumped> dumped = DumpedContacts(log);
-  ASSERT_EQ(static_cast<int>(dumped.size()), expected.contacts);
+  ASSERT_EQ(dumped.size(), contacts);
 
   const std::string shot = viewer_->dir() + "/live.png";
   ASSERT_EQ(Ctl({"snapshot", shot}).exitCode, 0);
@@ -213,9 +193,9 @@ TEST_F(LiveContactsE2E, AThousandMessagesASecondPaintOncePerRefreshAndLoseNothin
   e2e::ToolResult source = e2e::Run("orvalis-touch", {"--script", path}, 30000);
   ASSERT_EQ(source.exitCode, 0) << source.err;
 
-  EXPECT_EQ(Count(DumpWith(kMessages), "TP[1 of 1]"), kMessages);
+  EXPECT_EQ(Count(DumpWith(kMessages), "TP[1 of 1]"), static_cast<std::size_t>(kMessages));
   EXPECT_EQ(viewer_->Close(), 0);
-  EXPECT_EQ(Count(viewer_->DebugLog(), "packets dropped"), 0);
+  EXPECT_EQ(Count(viewer_->DebugLog(), "packets dropped"), 0u);
 
   std::istringstream lines(testing_support::ReadFile(latency));
   std::string line;

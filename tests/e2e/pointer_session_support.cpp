@@ -277,6 +277,14 @@ void PointerSession::ScreenShowsTheSnapshot() {
                     << "): " << first << ". Both pictures: " << OutputPath("*.png");
 }
 
+void PointerSession::EveryPointerStep() {
+  ASSERT_NO_FATAL_FAILURE(DragIsAPan());
+  ASSERT_NO_FATAL_FAILURE(TapIsASelect());
+  ASSERT_NO_FATAL_FAILURE(CtrlDragIsAPinchThatGrowsThePanDisc());
+  ASSERT_NO_FATAL_FAILURE(ScreenShowsTheSnapshot());
+  CloseBoxEndsTheRun();
+}
+
 void PointerSession::CloseBoxEndsTheRun() {
   const plat::FrameMetrics frame =
       plat::ComputeFrameMetrics(kMainStyle, kMainExStyle, kWidth, kHeight);

@@ -38,6 +38,8 @@ class PointerSession : public ::testing::Test {
   void ScreenShowsTheSnapshot();
   // A click on the caption's close box ends the program with exit code 0.
   void CloseBoxEndsTheRun();
+  // Every step above in turn, stopping at the first that fails: what each display runs.
+  void EveryPointerStep();
 
   // The program's own picture of its screen.
   Picture Snapshot(const std::string& name);

@@ -8,19 +8,13 @@
 
 #include "e2e/e2e_support.h"
 #include "platform/kernel/kernel.h"
-#include "tools/touch/evemu_replay.h"
 
 namespace {
 
+using e2e::Count;
 using e2e::Ctl;
 using e2e::Viewer;
 using testing_support::TestDirs;
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 class RawTouchE2E : public ::testing::Test {
  protected:
@@ -73,8 +67,8 @@ TEST_F(RawTouchE2E, RepeatedIdInOnePacketIsDumpedAndWarned) {
       "dwMask:00000000 dwTime:00000000 cxContact:00000000 cyContact:00000000 "
       "dwPropertyOffset:00000000 cbProperty:00000000\n");
   EXPECT_TRUE(std::regex_search(log, line)) << log;
-  EXPECT_EQ(Count(log, "TP["), 3);
-  EXPECT_EQ(Count(log, "\nWarning, Duplicate dwID found!"), 1);
+  EXPECT_EQ(Count(log, "TP["), 3u);
+  EXPECT_EQ(Count(log, "\nWarning, Duplicate dwID found!"), 1u);
 }
 
 TEST_F(RawTouchE2E, ContactSizesAreChecked) {
@@ -117,25 +111,9 @@ TEST_F(RawTouchE2E, MessageLengthsGiveEmptyOrFullPackets) {
                       ",flags=MV");
   Send(sixteen);
   std::string log = GestureUntil("TP[16 of 16]");
-  EXPECT_EQ(Count(log, "TP["), 16);
-  EXPECT_EQ(Count(log, " of 16]: "), 16);
+  EXPECT_EQ(Count(log, "TP["), 16u);
+  EXPECT_EQ(Count(log, " of 16]: "), 16u);
 }
-
-}  // namespace
-
-namespace {
-
-// Counts what orvalis-touch's replay makes of a recording: the contacts of every message.
-class ContactCounter : public touchtool::TouchSink {
- public:
-  bool SendFrame(const TouchPoint*, std::uint32_t count, std::string*) override {
-    contacts += count;
-    return true;
-  }
-  bool SendBytes(std::uint32_t, std::string*) override { return true; }
-  void Warn(const std::string&) override {}
-  int contacts = 0;
-};
 
 TEST_F(RawTouchE2E, RecordingWithGesturesShowsEveryContactOnce) {
   Start({});
@@ -144,12 +122,10 @@ TEST_F(RawTouchE2E, RecordingWithGesturesShowsEveryContactOnce) {
   const std::string desc = testing_support::RecordingPath("Wacom_ISDv4_E6_Finger.desc");
   ASSERT_TRUE(testing_support::InputExists(events));
   ASSERT_TRUE(testing_support::InputExists(desc));
-  ContactCounter expected;
-  touchtool::ReplayOptions options;
-  options.screen = {800, 480};
+  std::size_t contacts = 0;
   std::string error;
-  ASSERT_TRUE(touchtool::ReplayEvemuFile(events, desc, options, &expected, &error)) << error;
-  ASSERT_GT(expected.contacts, 100);
+  ASSERT_TRUE(e2e::ReplayedContacts(events, desc, &contacts, &error)) << error;
+  ASSERT_GT(contacts, 100u);
 
   // At the recording's own pace, as a touch screen would send it.
   e2e::ToolResult replay =
@@ -157,7 +133,7 @@ TEST_F(RawTouchE2E, RecordingWithGesturesShowsEveryContactOnce) {
   ASSERT_EQ(replay.exitCode, 0) << replay.err;
   Ctl({"text", "102"});  // every gesture of the replay has been handled
   std::string log = viewer_->DebugLog();
-  EXPECT_EQ(Count(log, "TP["), expected.contacts);
+  EXPECT_EQ(Count(log, "TP["), contacts);
   // None twice: each (id, time) pair is dumped once.
   std::set<std::string> seen;
   const std::regex tp(

@@ -13,13 +13,8 @@
 
 namespace {
 
+using e2e::Count;
 using e2e::Ctl;
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 struct Expected {
   std::size_t contacts = 0;   // TP lines: every contact of every report that has one

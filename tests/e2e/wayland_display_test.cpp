@@ -58,11 +58,7 @@ class WaylandDisplayE2E : public PointerSession {
 };
 
 TEST_F(WaylandDisplayE2E, RealPointerInputAndTheWindowsPixels) {
-  ASSERT_NO_FATAL_FAILURE(DragIsAPan());
-  ASSERT_NO_FATAL_FAILURE(TapIsASelect());
-  ASSERT_NO_FATAL_FAILURE(CtrlDragIsAPinchThatGrowsThePanDisc());
-  ASSERT_NO_FATAL_FAILURE(ScreenShowsTheSnapshot());
-  CloseBoxEndsTheRun();
+  EveryPointerStep();
 }
 
 }  // namespace

@@ -45,11 +45,7 @@ class X11DisplayE2E : public PointerSession {
 };
 
 TEST_F(X11DisplayE2E, RealPointerInputAndTheWindowsPixels) {
-  ASSERT_NO_FATAL_FAILURE(DragIsAPan());
-  ASSERT_NO_FATAL_FAILURE(TapIsASelect());
-  ASSERT_NO_FATAL_FAILURE(CtrlDragIsAPinchThatGrowsThePanDisc());
-  ASSERT_NO_FATAL_FAILURE(ScreenShowsTheSnapshot());
-  CloseBoxEndsTheRun();
+  EveryPointerStep();
 }
 
 }  // namespace

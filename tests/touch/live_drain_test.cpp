@@ -3,7 +3,6 @@
 // wake-up is coalesced to one waiting message.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,15 +10,14 @@
 #include "core/app_messages.h"
 #include "core/app_state.h"
 #include "platform/base/debug.h"
-#include "platform/base/memory.h"
 #include "platform/draw/draw.h"
 #include "platform/window/window.h"
 #include "platform/window/window_system.h"
 #include "render/drawing_kit.h"
 #include "settings/settings.h"
-#include "support/canvas_release.h"
-#include "support/test_env.h"
+#include "support/packet_feed.h"
 #include "support/touch_point_builder.h"
+#include "tests/touch/touch_window_fixture.h"
 #include "touch/live_contacts.h"
 #include "touch/live_drain.h"
 #include "touch/live_wake.h"
@@ -29,30 +27,12 @@
 
 namespace {
 
+using testing_support::QueuePoints;
 using testing_support::Touch;
 
-class LiveDrainTest : public ::testing::Test {
+class LiveDrainTest : public touch_test::TouchWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    dirs_ = new testing_support::TestDirs;
-    ASSERT_TRUE(plat::WindowSystemInit(800, 480));
-    plat::WindowClass wc{};
-    wc.windowProc = plat::DefWindowProc;
-    wc.className = u"LiveDrainTest";
-    ASSERT_TRUE(plat::RegisterClass(&wc));
-    MainWindow = plat::CreateWindow(0, u"LiveDrainTest", u"live", 0x10C90000, 0, 0, 800, 480, 0, 0,
-                                    0, nullptr);
-    ASSERT_NE(MainWindow, plat::kNoHandle);
-    Canvas = plat::CreateCompatibleDC(0);
-    plat::SelectObject(Canvas, plat::CreateCompatibleBitmap(Canvas, 800, 480));
-  }
-  static void TearDownTestSuite() {
-    plat::DestroyWindow(MainWindow);
-    MainWindow = plat::kNoHandle;
-    testing_support::ReleaseCanvas();
-    plat::WindowSystemShutdown();
-    delete dirs_;
-  }
+  static void SetUpTestSuite() { OpenWindow(plat::DefWindowProc, u"LiveDrainTest"); }
   void SetUp() override {
     Settings = SettingsRecord{};
     Settings.ContactsMin = 12;
@@ -73,20 +53,11 @@ class LiveDrainTest : public ::testing::Test {
     TakeLiveWake();
   }
 
-  static void Queue(const std::vector<TouchPoint>& points, std::uint64_t readUs) {
-    auto* packet =
-        static_cast<TouchPacket*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(TouchPacket)));
-    packet->count = static_cast<std::uint32_t>(points.size());
-    std::copy(points.begin(), points.end(), packet->records);
-    plat::EnterCriticalSection(&PacketQueue.lock);
-    PushBackPacket(packet, readUs);
-    plat::LeaveCriticalSection(&PacketQueue.lock);
-  }
   void QueueSample() {
-    Queue({Touch(5).At(400, 800).Flags(kTouchFlagDown).Contact(40, 40),
-           Touch(7).At(800, 800).Flags(kTouchFlagDown), Touch(5).At(1200, 800)},
-          1000);
-    Queue({Touch(5).At(440, 840).Flags(kTouchFlagMove).Contact(11, 40)}, 2000);
+    QueuePoints({Touch(5).At(400, 800).Flags(kTouchFlagDown).Contact(40, 40),
+                 Touch(7).At(800, 800).Flags(kTouchFlagDown), Touch(5).At(1200, 800)},
+                1000);
+    QueuePoints({Touch(5).At(440, 840).Flags(kTouchFlagMove).Contact(11, 40)}, 2000);
   }
   // The posted messages waiting, without painting.
   static std::vector<std::uint32_t> TakePosted() {
@@ -98,10 +69,7 @@ class LiveDrainTest : public ::testing::Test {
       posted.push_back(msg.message);
     return posted;
   }
-
-  static testing_support::TestDirs* dirs_;
 };
-testing_support::TestDirs* LiveDrainTest::dirs_ = nullptr;
 
 TEST_F(LiveDrainTest, DumpsAndChecksExactlyAsTheDefaultDrain) {
   QueueSample();

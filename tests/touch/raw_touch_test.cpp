@@ -10,20 +10,21 @@
 #include "gesture/data_readout.h"
 #include "platform/base/debug.h"
 #include "platform/base/fault.h"
-#include "platform/base/memory.h"
 #include "platform/draw/draw.h"
 #include "platform/draw/surface.h"
 #include "platform/window/window.h"
 #include "platform/window/window_system.h"
 #include "render/drawing_kit.h"
 #include "settings/settings.h"
-#include "support/canvas_release.h"
-#include "support/test_env.h"
+#include "support/packet_feed.h"
 #include "support/touch_point_builder.h"
+#include "tests/touch/touch_window_fixture.h"
 #include "touch/packet_queue.h"
 #include "touch/raw_touch.h"
 
 namespace {
+
+using testing_support::QueuePoints;
 
 constexpr std::uint32_t WM_APP_CONTACTS_WARNING = 0x8002;
 
@@ -45,28 +46,10 @@ TouchPoint Sized(std::uint32_t cx, std::uint32_t cy) {
   return testing_support::Touch(1).At(400, 800).Contact(cx, cy);
 }
 
-class RawTouchTest : public ::testing::Test {
+class RawTouchTest : public touch_test::TouchWindowTest {
  protected:
   static void SetUpTestSuite() {
-    dirs_ = new testing_support::TestDirs;
-    ASSERT_TRUE(plat::WindowSystemInit(800, 480));
-    plat::WindowClass wc{};
-    wc.windowProc = TestWindowProc;
-    wc.className = u"RawTouchTest";
-    wc.background = plat::GetStockObject(plat::kStockWhiteBrush);
-    ASSERT_TRUE(plat::RegisterClass(&wc));
-    MainWindow = plat::CreateWindow(0, u"RawTouchTest", u"raw", 0x10C90000, 0, 0, 800, 480, 0, 0, 0,
-                                    nullptr);
-    ASSERT_NE(MainWindow, plat::kNoHandle);
-    Canvas = plat::CreateCompatibleDC(0);
-    plat::SelectObject(Canvas, plat::CreateCompatibleBitmap(Canvas, 800, 480));
-  }
-  static void TearDownTestSuite() {
-    plat::DestroyWindow(MainWindow);
-    MainWindow = plat::kNoHandle;
-    testing_support::ReleaseCanvas();
-    plat::WindowSystemShutdown();
-    delete dirs_;
+    OpenWindow(TestWindowProc, u"RawTouchTest", plat::GetStockObject(plat::kStockWhiteBrush));
   }
   void SetUp() override {
     Settings = SettingsRecord{};
@@ -86,16 +69,6 @@ class RawTouchTest : public ::testing::Test {
     plat::TraceEnd();
   }
 
-  // Appends a packet as the TouchReader would.
-  static void Queue(const std::vector<TouchPoint>& points) {
-    auto* packet =
-        static_cast<TouchPacket*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(TouchPacket)));
-    packet->count = static_cast<std::uint32_t>(points.size());
-    std::copy(points.begin(), points.end(), packet->records);
-    plat::EnterCriticalSection(&PacketQueue.lock);
-    PushBackPacket(packet);
-    plat::LeaveCriticalSection(&PacketQueue.lock);
-  }
   // Drains the queue onto the Canvas, the packets going to the DataReadout as in the program.
   static void Drain() { DrawRawTouches({Canvas, ShowPacketInReadout}); }
   // Handles the paint that is due, so that the next one comes from DrawRawTouches.
@@ -139,10 +112,8 @@ class RawTouchTest : public ::testing::Test {
     return shapes;
   }
 
-  static testing_support::TestDirs* dirs_;
   plat::Point origin_{};
 };
-testing_support::TestDirs* RawTouchTest::dirs_ = nullptr;
 
 TEST_F(RawTouchTest, DumpsEveryContactInTheExactFormat) {
   const TouchPoint a = testing_support::Touch(5)
@@ -152,9 +123,9 @@ TEST_F(RawTouchTest, DumpsEveryContactInTheExactFormat) {
                            .Time(0xDEADBEEF)
                            .Contact(40, 0xFFFFFFFF)
                            .Property(1, 0xABCDEF);
-  Queue({a, Contact(7), Contact(9)});
-  Queue({});  // an empty packet: no line, still handed to the readout and freed
-  Queue({Contact(11, -4, 3)});
+  QueuePoints({a, Contact(7), Contact(9)});
+  QueuePoints({});  // an empty packet: no line, still handed to the readout and freed
+  QueuePoints({Contact(11, -4, 3)});
   Settings.ShowData = 1;
   plat::DebugCaptureBegin();
   Drain();
@@ -210,7 +181,7 @@ TEST_F(RawTouchTest, DuplicateScanComparesWithinOnePacketOnly) {
     for (const auto& ids : c.packets) {
       std::vector<TouchPoint> points;
       for (std::uint32_t id : ids) points.push_back(Contact(id));
-      Queue(points);
+      QueuePoints(points);
     }
     plat::DebugCaptureBegin();
     Drain();
@@ -244,7 +215,7 @@ TEST_F(RawTouchTest, SizeCheckPostsTheContactsWarning) {
     Settings.ShowContactsWarning = c.show;
     Settings.ShowContact = 1;
     Settings.ContactsMin = c.contactsMin;
-    Queue(c.points);
+    QueuePoints(c.points);
     plat::DebugCaptureBegin();
     Drain();
     plat::DebugCaptureEnd();
@@ -266,7 +237,7 @@ TEST_F(RawTouchTest, SizeCheckPostsTheContactsWarning) {
 TEST_F(RawTouchTest, MarkIsAnEllipseAroundTheContact) {
   Settings.RawOffsetY = -15;
   Settings.ShowContact = 1;
-  Queue({Contact(1)});  // no size: the plain 10-pixel mark even with ShowContact on
+  QueuePoints({Contact(1)});  // no size: the plain 10-pixel mark even with ShowContact on
   plat::DebugCaptureBegin();
   plat::TraceBegin();
   Drain();
@@ -288,7 +259,7 @@ TEST_F(RawTouchTest, MarkIsAnEllipseAroundTheContact) {
 TEST_F(RawTouchTest, SizedContactIsAFilledRectangleOfItsSize) {
   Settings.RawOffsetY = -15;
   Settings.ShowContact = 1;
-  Queue({Sized(40, 40)});
+  QueuePoints({Sized(40, 40)});
   plat::DebugCaptureBegin();
   plat::TraceBegin();
   Drain();
@@ -328,7 +299,7 @@ TEST_F(RawTouchTest, MarkArithmeticWrapsIn32Bits) {
   Settings.ShowContact = 1;
   for (const Case& c : cases) {
     Settings.RawOffsetX = c.rawOffsetX;
-    Queue({c.point});
+    QueuePoints({c.point});
     plat::DebugCaptureBegin();
     plat::TraceBegin();
     Drain();

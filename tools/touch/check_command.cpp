@@ -6,21 +6,14 @@
 #include "tools/touch/checks/check_report.h"
 #include "tools/touch/checks/device_description.h"
 #include "tools/touch/checks/root_contact_sizes.h"
-#include "tools/touch/checks/script_stream.h"
 #include "tools/touch/device_source.h"
+#include "tools/touch/script_source.h"
 #include "tools/touch/touch_tool.h"
+#include "tools/touch/unsent_sink.h"
 
 namespace touchtool {
 
 namespace {
-
-// The frame tracker of a live device needs somewhere to send: --check sends nothing.
-class DiscardSink : public TouchSink {
- public:
-  bool SendFrame(const TouchPoint*, std::uint32_t, std::string*) override { return true; }
-  bool SendBytes(std::uint32_t, std::string*) override { return true; }
-  void Warn(const std::string&) override {}
-};
 
 int Fail(std::ostream& err, const std::string& text) {
   err << plat::ErrorLine(kProgram, text, {});
@@ -42,20 +35,6 @@ bool ReadRecordingEvents(Recording* recording, const EventObservers& observers,
         return false;
     }
     if (stop.load(std::memory_order_relaxed)) return true;
-  }
-}
-
-// A script's frames at the times its delays give, without waiting for them.
-void ReadScriptEvents(const std::vector<ScriptStep>& steps, ScreenSize screen,
-                      const EventObservers& observers) {
-  const ObservedSource observed(observers, ScriptDevice(steps, screen));
-  ScriptStream stream(&observed);
-  std::uint64_t atMs = 0;
-  for (const ScriptStep& step : steps) {
-    atMs += step.delayMs;
-    if (!step.rawBytes) {
-      stream.Frame(step.points.data(), static_cast<std::uint32_t>(step.points.size()), atMs);
-    }
   }
 }
 
@@ -99,13 +78,13 @@ int RunCheck(const ToolOptions& options, Recording* recording, const std::vector
   DriverChecks checks(checkOptions);
   EventObservers observers = {&checks};
   observers.insert(observers.end(), also.begin(), also.end());
+  UnsentSink discard(nullptr);  // --check prints its own findings only
   bool ok = true;
   switch (options.source) {
     case SourceKind::kDevice: {
       DeviceOptions device;
       device.screen = options.screen;
       device.observers = observers;
-      DiscardSink discard;
       ok = RunDevice(options.path, device, stop, &discard, &error);
       break;
     }
@@ -113,7 +92,8 @@ int RunCheck(const ToolOptions& options, Recording* recording, const std::vector
       ok = ReadRecordingEvents(recording, observers, stop, &error);
       break;
     case SourceKind::kScript:
-      ReadScriptEvents(steps, options.screen, observers);
+      // The frames at the times the delays give, without waiting for them.
+      ok = RunScript(steps, options.path, nullptr, options.screen, observers, &discard, &error);
       break;
     default:
       return Fail(err, "--check: no source to check");

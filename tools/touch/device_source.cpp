@@ -122,18 +122,6 @@ class Feeder {
   std::uint64_t firstMs_ = 0;
 };
 
-}  // namespace
-
-bool RunDevice(const std::string& path, ScreenSize screen, std::uint32_t timeBase,
-               const std::atomic<bool>& stop, TouchSink* sink, std::string* error) {
-  DeviceOptions options;
-  options.screen = screen;
-  options.timeBase = timeBase;
-  return RunDevice(path, options, stop, sink, error);
-}
-
-namespace {
-
 // Opens the device for reading: false with "PATH: reason".
 bool OpenDevice(const std::string& path, Fd* fd, std::unique_ptr<libevdev, EvdevDeleter>* dev,
                 std::string* error) {

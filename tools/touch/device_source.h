@@ -21,9 +21,6 @@ struct DeviceOptions {
 bool RunDevice(const std::string& path, const DeviceOptions& options, const std::atomic<bool>& stop,
                TouchSink* sink, std::string* error);
 
-bool RunDevice(const std::string& path, ScreenSize screen, std::uint32_t timeBase,
-               const std::atomic<bool>& stop, TouchSink* sink, std::string* error);
-
 // The device at `path` as the kernel declares it, without reading its events.
 bool ReadDeviceInfo(const std::string& path, DeviceInfo* device, std::string* error);
 

@@ -79,7 +79,6 @@ bool FrameTracker::SendFrame(std::string* error) {
                   " contacts: only the first 16 are sent (said once)");
     }
   }
-  ++framesSent_;
   return sink_->SendFrame(frame_.data(), send, error);
 }
 

@@ -39,7 +39,6 @@ class FrameTracker {
   void DropPartialFrame();
 
   Mode mode() const { return mode_; }
-  std::uint64_t framesSent() const { return framesSent_; }
 
  private:
   bool SendFrame(std::string* error);
@@ -49,7 +48,6 @@ class FrameTracker {
   std::unique_ptr<DeviceTracker> tracker_;
   FramePoints frame_;
   bool dropping_ = false;  // after SYN_DROPPED, until the next SYN_REPORT
-  std::uint64_t framesSent_ = 0;
   bool warnedTooMany_ = false;
 };
 

@@ -142,6 +142,47 @@ const char* ValueNeeded(const std::string& option) {
   return nullptr;
 }
 
+// The options without a value, and what each sets. --help and --version end the parse.
+struct FlagOption {
+  const char* name;
+  bool ToolOptions::*field;
+};
+constexpr FlagOption kFlagOptions[] = {
+    {"--help", &ToolOptions::help},         {"-h", &ToolOptions::help},
+    {"--version", &ToolOptions::version},   {"--companion", &ToolOptions::companion},
+    {"--gestures", &ToolOptions::gestures}, {"--fast", &ToolOptions::fast},
+    {"--verbose", &ToolOptions::verbose},   {"--feed", &ToolOptions::feed},
+    {"--check", &ToolOptions::check},       {"--describe", &ToolOptions::describe},
+};
+
+bool ToolOptions::*FlagField(const std::string& option) {
+  for (const FlagOption& o : kFlagOptions)
+    if (option == o.name) return o.field;
+  return nullptr;
+}
+
+// A value that must not be empty: "OPTION: empty WHAT" otherwise.
+bool TakeNonEmpty(const std::string& option, const std::string& value, const char* what,
+                  std::string* target, std::string* error) {
+  if (value.empty()) {
+    *error = option + ": empty " + what;
+    return false;
+  }
+  *target = value;
+  return true;
+}
+
+// A number from `minimum` to `maximum`: "OPTION: bad WHAT "VALUE" (MIN to MAX UNIT)"
+// otherwise.
+bool TakeNumber(const std::string& option, const std::string& value, std::uint64_t minimum,
+                std::uint64_t maximum, const char* what, const char* unit, std::uint64_t* number,
+                std::string* error) {
+  if (plat::ParseUnsignedNumber(value, maximum, number) && *number >= minimum) return true;
+  *error = option + ": bad " + what + " \"" + value + "\" (" + std::to_string(minimum) + " to " +
+           std::to_string(maximum) + unit + ")";
+  return false;
+}
+
 // send POINT... or send --bytes N (also --bytes=N).
 bool ParseSend(const std::vector<std::string>& rest, ToolOptions* options, std::string* error) {
   plat::ArgReader reader(rest);
@@ -241,72 +282,41 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options
   plat::ArgReader reader(args);
   while (reader.More()) {
     const std::string a = reader.Next();
-    const char* what = ValueNeeded(a);
-    const bool flag = a == "--help" || a == "-h" || a == "--version" || a == "--companion" ||
-                      a == "--gestures" || a == "--fast" || a == "--verbose" || a == "--feed" ||
-                      a == "--check" || a == "--describe";
     if (a == "send") {
       if (!SetSource(options, SourceKind::kSendPoints, error)) return false;
       return ParseSend(reader.Rest(), options, error);  // send takes the rest of the line
     }
-    if (!what && !flag) {
+    if (bool ToolOptions::*flag = FlagField(a)) {
+      if (!reader.NoValue(error)) return false;
+      options->*flag = true;
+      if (options->help || options->version) return true;
+      continue;
+    }
+    const char* what = ValueNeeded(a);
+    if (!what) {
       *error = "unknown argument \"" + a + "\"";
       return false;
     }
     std::string v;
-    if (what ? !reader.Value(what, &v, error) : !reader.NoValue(error)) return false;
-    if (a == "--help" || a == "-h") {
-      options->help = true;
-      return true;
-    } else if (a == "--version") {
-      options->version = true;
-      return true;
-    } else if (a == "--companion") {
-      options->companion = true;
-    } else if (a == "--gestures") {
-      options->gestures = true;
-    } else if (a == "--fast") {
-      options->fast = true;
-    } else if (a == "--verbose") {
-      options->verbose = true;
-    } else if (a == "--feed") {
-      options->feed = true;
-    } else if (a == "--check") {
-      options->check = true;
-    } else if (a == "--describe") {
-      options->describe = true;
-    } else if (a == "--json") {
-      if (v.empty()) {
-        *error = "--json: empty file name (- for stdout)";
-        return false;
-      }
-      options->jsonPath = v;
-    } else if (a == "--min-rate") {
-      std::uint64_t hz;
-      if (!plat::ParseUnsignedNumber(v, kMaxRateHz, &hz) || hz == 0) {
-        *error = "--min-rate: bad rate \"" + v + "\" (1 to 100000 Hz)";
-        return false;
-      }
-      options->minRateHz = static_cast<std::uint32_t>(hz);
+    if (!reader.Value(what, &v, error)) return false;
+    std::uint64_t n = 0;
+    if (a == "--json") {
+      if (!TakeNonEmpty(a, v, "file name (- for stdout)", &options->jsonPath, error)) return false;
     } else if (a == "--root") {
-      if (v.empty()) {
-        *error = "--root: empty folder name";
-        return false;
-      }
-      options->rootDir = v;
-    } else if (a == "--device-index") {
-      std::uint64_t n;
-      if (!plat::ParseUnsignedNumber(v, kMaxDeviceIndex, &n)) {
-        *error = "--device-index: bad device number \"" + v + "\" (0 to 1023)";
-        return false;
-      }
-      options->deviceIndex = static_cast<int>(n);
+      if (!TakeNonEmpty(a, v, "folder name", &options->rootDir, error)) return false;
     } else if (a == "--record") {
-      if (v.empty()) {
-        *error = "--record: empty file name";
-        return false;
-      }
-      options->recordPath = v;
+      if (!TakeNonEmpty(a, v, "file name", &options->recordPath, error)) return false;
+    } else if (a == "--class") {
+      if (!TakeNonEmpty(a, v, "class name", &options->className, error)) return false;
+    } else if (a == "--min-rate") {
+      if (!TakeNumber(a, v, 1, kMaxRateHz, "rate", " Hz", &n, error)) return false;
+      options->minRateHz = static_cast<std::uint32_t>(n);
+    } else if (a == "--device-index") {
+      if (!TakeNumber(a, v, 0, kMaxDeviceIndex, "device number", "", &n, error)) return false;
+      options->deviceIndex = static_cast<int>(n);
+    } else if (a == "--wait-window") {
+      if (!TakeNumber(a, v, 0, kMaxWaitS, "number of seconds", "", &n, error)) return false;
+      options->waitWindowS = static_cast<std::uint32_t>(n);
     } else if (a == "--record-format") {
       if (v != "evemu" && v != "yaml") {
         *error = "--record-format: \"" + v + "\" is not evemu or yaml";
@@ -314,24 +324,11 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options
       }
       options->recordFormat = v == "yaml" ? RecordFormat::kLibinputYaml : RecordFormat::kEvemu;
       options->recordFormatGiven = true;
-    } else if (a == "--wait-window") {
-      std::uint64_t s;
-      if (!plat::ParseUnsignedNumber(v, kMaxWaitS, &s)) {
-        *error = "--wait-window: bad number of seconds \"" + v + "\" (0 to 3600)";
-        return false;
-      }
-      options->waitWindowS = static_cast<std::uint32_t>(s);
     } else if (a == "--screen") {
       if (!ParseScreen(v, &options->screen)) {
         *error = "--screen: bad size \"" + v + "\" (WxH, for example 800x480)";
         return false;
       }
-    } else if (a == "--class") {
-      if (v.empty()) {
-        *error = "--class: empty class name";
-        return false;
-      }
-      options->className = v;
     } else if (a == "--desc") {
       options->descPath = v;
     } else {  // --device, --replay (--evemu), --script

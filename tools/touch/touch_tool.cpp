@@ -7,16 +7,17 @@
 #include "platform/kernel/kernel.h"
 #include "protocol/orvalis_protocol.h"
 #include "tools/touch/check_command.h"
-#include "tools/touch/checks/script_stream.h"
 #include "tools/touch/companion.h"
 #include "tools/touch/device_source.h"
 #include "tools/touch/evemu_replay.h"
 #include "tools/touch/pacer.h"
 #include "tools/touch/queue_sink.h"
 #include "tools/touch/record/recorder.h"
+#include "tools/touch/script_source.h"
 #include "tools/touch/tool_options.h"
 #include "tools/touch/touch_point_parse.h"
 #include "tools/touch/touch_script.h"
+#include "tools/touch/unsent_sink.h"
 
 namespace touchtool {
 
@@ -27,18 +28,6 @@ int Fail(std::ostream& err, const std::string& text) {
   err << plat::ErrorLine(kProgram, text, {});
   return kExitFailed;
 }
-
-// Where the messages go when nothing is sent to OrvalisView (a recording run): counted.
-class UnsentSink : public TouchSink {
- public:
-  explicit UnsentSink(std::ostream* err) : err_(err) {}
-  bool SendFrame(const TouchPoint*, std::uint32_t, std::string*) override { return true; }
-  bool SendBytes(std::uint32_t, std::string*) override { return true; }
-  void Warn(const std::string& text) override { *err_ << plat::WarningLine(kProgram, text); }
-
- private:
-  std::ostream* err_;
-};
 
 // Counts the events the source read, for the closing line of a recording run.
 class EventCounter : public InputEventObserver {
@@ -73,54 +62,6 @@ std::string RecordingLine(const Recording& r) {
             QuotedName(r.skipped[i].name);
   }
   return line + "\n";
-}
-
-// Sends one frame of a script, with its events to the observers when there are any.
-bool SendScriptFrame(const std::vector<TouchPoint>& points, std::uint64_t atMs,
-                     ScriptStream* events, TouchSink* sink, std::string* error) {
-  const auto count = static_cast<std::uint32_t>(points.size());
-  if (events) events->Frame(points.data(), count, atMs);
-  return sink->SendFrame(points.data(), count, error);
-}
-
-// A script stopped early lifts the contacts its last frame left down, as the end of a
-// recording does.
-bool LiftContacts(std::vector<TouchPoint> down, std::uint64_t atMs, ScriptStream* events,
-                  TouchSink* sink, std::string* error) {
-  if (down.empty()) return true;
-  for (TouchPoint& p : down) p.dwFlags = kTouchFlagUp;
-  return SendScriptFrame(down, atMs, events, sink, error);
-}
-
-// The observers see the frames as the events of the touch screen ScriptStream makes of
-// them; a `bytes` line has none.
-bool RunScript(const std::vector<ScriptStep>& steps, const std::string& path, Pacer* pacer,
-               ScreenSize screen, const EventObservers& observers, TouchSink* sink,
-               std::string* error) {
-  std::unique_ptr<ObservedSource> observed;
-  std::unique_ptr<ScriptStream> events;
-  if (!observers.empty()) {
-    observed = std::make_unique<ObservedSource>(observers, ScriptDevice(steps, screen));
-    events = std::make_unique<ScriptStream>(observed.get());
-  }
-  std::uint64_t atMs = 0;
-  std::vector<TouchPoint> down;
-  for (const ScriptStep& step : steps) {
-    atMs += step.delayMs;
-    if (pacer && !pacer->WaitUntil(atMs))
-      return LiftContacts(std::move(down), atMs, events.get(), sink, error);
-    const bool sent = step.rawBytes ? sink->SendBytes(step.bytes, error)
-                                    : SendScriptFrame(step.points, atMs, events.get(), sink, error);
-    if (!sent) {
-      *error = path + ":" + std::to_string(step.line) + ": " + *error;
-      return false;
-    }
-    if (step.rawBytes) continue;
-    down.clear();
-    for (const TouchPoint& p : step.points)
-      if ((p.dwFlags & kTouchFlagUp) == 0) down.push_back(p);
-  }
-  return true;
 }
 
 }  // namespace
@@ -198,12 +139,12 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   CheckOptions checkOptions;
   if (!MakeCheckOptions(options, &stop, &checkOptions, &error)) return Fail(err, error);
   DriverChecks checks(checkOptions);
-  const bool checking = FeedsViewer(options) && (options.source == SourceKind::kDevice ||
-                                                 options.source == SourceKind::kReplay ||
-                                                 options.source == SourceKind::kScript);
+  const bool feed = FeedsViewer(options);
+  const bool checking =
+      feed && (options.source == SourceKind::kDevice || options.source == SourceKind::kReplay ||
+               options.source == SourceKind::kScript);
   if (checking) observers.push_back(&checks);
 
-  const bool feed = FeedsViewer(options);
   QueueSink queue(options.gestures ? options.className : std::string(), &err);
   UnsentSink unsent(&err);
   TouchSink& sink = feed ? static_cast<TouchSink&>(queue) : unsent;

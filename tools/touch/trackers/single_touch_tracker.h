@@ -4,24 +4,17 @@
 #include <cstdint>
 
 #include "tools/touch/device_info.h"
-#include "tools/touch/trackers/contact_axes.h"
-#include "tools/touch/trackers/device_tracker.h"
-#include "tools/touch/trackers/tracked_slot.h"
+#include "tools/touch/trackers/slotted_tracker.h"
 
 namespace touchtool {
 
-class SingleTouchTracker : public DeviceTracker {
+class SingleTouchTracker : public SlottedTracker {
  public:
   SingleTouchTracker(const DeviceInfo& device, ScreenSize screen);
 
   void Event(std::uint16_t type, std::uint16_t code, std::int32_t value) override;
-  void BuildFrame(std::uint32_t timeMs, FramePoints* frame) override;
-  void BuildLastFrame(std::uint32_t timeMs, FramePoints* frame) override;
-  void DropPartialFrame() override;
 
  private:
-  ContactAxes axes_;
-  TrackedSlot slot_;
   std::int32_t nextId_ = 0;
 };
 
