@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/app_state.h"
 #include "core/text_helpers.h"
 #include "platform/base/debug.h"
 #include "platform/base/memory.h"
@@ -13,8 +12,6 @@
 #include "platform/base/text.h"
 #include "platform/window/window.h"
 #include "settings/settings.h"
-
-ReadoutStateRecord ReadoutState{};
 
 namespace {
 
@@ -59,36 +56,37 @@ void AppendContactLine(char16_t* text, int index, const TouchPoint& p) {
 
 }  // namespace
 
-void UpdateDataReadout(const plat::GestureRecord* record, const TouchPacket* packet) {
-  if (!Settings.ShowData) return;
+void UpdateDataReadout(Readout& readout, const plat::GestureRecord* record,
+                       const TouchPacket* packet) {
+  if (!readout.settings.ShowData) return;
+  ReadoutStateRecord& kept = readout.state;
   if (!record && !packet) {
-    std::memset(&ReadoutState, 0, sizeof ReadoutState);
-    plat::SetWindowText(DataReadout, u"");
+    std::memset(&kept, 0, sizeof kept);
+    plat::SetWindowText(readout.windows.readout, u"");
     return;
   }
-  if (record) ReadoutState.lastGesture = *record;
+  if (record) kept.lastGesture = *record;
   if (packet) {
     std::uint32_t stored = packet->count < kMaxTouchPoints ? packet->count : kMaxTouchPoints;
-    ReadoutState.lastPacket.count = stored;
-    for (std::uint32_t i = 0; i < stored; ++i)
-      ReadoutState.lastPacket.records[i] = packet->records[i];
+    kept.lastPacket.count = stored;
+    for (std::uint32_t i = 0; i < stored; ++i) kept.lastPacket.records[i] = packet->records[i];
   }
 
   char16_t text[kReadoutChars];
   text[0] = 0;
-  if (ReadoutState.lastGesture.size != 0) AppendGestureLine(text, ReadoutState.lastGesture);
+  if (kept.lastGesture.size != 0) AppendGestureLine(text, kept.lastGesture);
   plat::StrCat(text, kReadoutChars, kLineFeed);
-  for (std::uint32_t i = 0; i < ReadoutState.lastPacket.count; ++i)
-    AppendContactLine(text, static_cast<int>(i + 1), ReadoutState.lastPacket.records[i]);
-  plat::SetWindowText(DataReadout, text);
+  for (std::uint32_t i = 0; i < kept.lastPacket.count; ++i)
+    AppendContactLine(text, static_cast<int>(i + 1), kept.lastPacket.records[i]);
+  plat::SetWindowText(readout.windows.readout, text);
 }
 
-void ShowPacketInReadout(const TouchPacket& packet) {
-  UpdateDataReadout(nullptr, &packet);
+void ShowPacketInReadout(const TouchPacket& packet, void* readout) {
+  UpdateDataReadout(*static_cast<Readout*>(readout), nullptr, &packet);
 }
 
-void ShowWarning(const char16_t* text, std::uint32_t beep) {
+void ShowWarning(const Readout& readout, const char16_t* text, std::uint32_t beep) {
   plat::DebugOutput(text);
   if (beep != 0) plat::PlayAlertSound(plat::kSoundExclamation);
-  if (Settings.ShowData) plat::SetWindowText(DataReadout, text);
+  if (readout.settings.ShowData) plat::SetWindowText(readout.windows.readout, text);
 }
