@@ -11,6 +11,7 @@
 #include "platform/base/sound.h"
 #include "platform/base/text.h"
 #include "platform/window/window.h"
+#include "settings/gesture_kinds.h"
 #include "settings/settings.h"
 
 namespace {
@@ -18,7 +19,6 @@ namespace {
 constexpr std::size_t kReadoutChars = 1024;
 constexpr std::size_t kContactLineChars = 256;
 constexpr std::size_t kUnnamedIdChars = 16;
-constexpr std::uint32_t kGestureNameRows = sizeof(kGestureNames) / sizeof(kGestureNames[0]);
 constexpr std::uint32_t kTouchFlagRows = sizeof(kTouchFlagNames) / sizeof(kTouchFlagNames[0]);
 
 constexpr char16_t kGestureLineFormat[] =
@@ -30,8 +30,7 @@ constexpr char16_t kFlagsUnavailable[] = u"?";
 
 // The table's name, or "ID n" for an identifier without a row.
 const char16_t* GestureName(std::uint32_t id, char16_t (&unnamed)[kUnnamedIdChars]) {
-  for (std::uint32_t i = 0; i < kGestureNameRows; ++i)
-    if (kGestureNames[i].value == id && kGestureNames[i].name) return kGestureNames[i].name;
+  if (const GestureKind* kind = FindGestureKind(id)) return kind->name;
   plat::StrPrintf(unnamed, kUnnamedIdChars, u"ID %u", id);
   return unnamed;
 }

@@ -26,9 +26,10 @@ constexpr std::size_t kStatisticsChars = 256;
 constexpr std::uint32_t kBeep = 1;
 
 constexpr char16_t kDuplicateIdWarning[] = u"\nWarning, Duplicate dwID found!";
-constexpr char16_t kStatisticsFormat[] =
-    u"Statistics: %d G/sec Count: %d in %dms  Pan: %d   Scroll: %d   Direct Manipulation: %d"
-    u"   Hold: %d   Select: %d   Double Select: %d";
+constexpr char16_t kStatisticsFormat[] = u"Statistics: %d G/sec Count: %d in %dms ";
+constexpr char16_t kStatisticsKindFormat[] = u"%s %s: %d";
+constexpr char16_t kFirstKindGap[] = u"";
+constexpr char16_t kKindGap[] = u"  ";
 
 // Draws the record by DisplayMode; returns what a drain of raw packets found.
 DrainFindings DrawForDisplayMode(GestureState& state, const plat::GestureRecord* record) {
@@ -156,11 +157,21 @@ void OnStatistics(GestureState& state) {
   const EndedSessionRecord session = SessionToShow(state);
   const std::uint32_t* perId = session.perId;
   char16_t line[kStatisticsChars];
+  std::size_t used = 0;
   plat::StrPrintf(line, kStatisticsChars, kStatisticsFormat, Signed(session.gesturesPerSecond),
-                  Signed(session.gestureCount), Signed(session.durationMs),
-                  Signed(perId[plat::kGidPan]), Signed(perId[plat::kGidScroll]),
-                  Signed(perId[plat::kGidDirectManipulation]), Signed(perId[plat::kGidHold]),
-                  Signed(perId[plat::kGidSelect]), Signed(perId[plat::kGidDoubleSelect]));
+                  Signed(session.gestureCount), Signed(session.durationMs));
+  plat::StrLength(line, kStatisticsChars, &used);
+  // The kinds with a label, in the table's order, each after its gap.
+  bool first = true;
+  for (const GestureKind& kind : kGestureKinds) {
+    if (!kind.statisticsLabel || used + 1 >= kStatisticsChars) continue;
+    plat::StrPrintf(line + used, kStatisticsChars - used, kStatisticsKindFormat,
+                    first ? kFirstKindGap : kKindGap, kind.statisticsLabel, Signed(perId[kind.id]));
+    first = false;
+    std::size_t added = 0;
+    plat::StrLength(line + used, kStatisticsChars - used, &added);
+    used += added;
+  }
   plat::DebugOutput(line);
   if (state.settings.ShowData) plat::SetWindowText(state.windows.readout, line);
   DiscardPackets(state.packets, state.wake);

@@ -6,13 +6,14 @@
 #include "core/viewer_windows.h"
 #include "gesture/data_readout.h"
 #include "render/render_state.h"
+#include "settings/gesture_kinds.h"
 #include "settings/settings.h"
 #include "touch/live_wake.h"
 #include "touch/packet_queue.h"
 
 struct GestureCountersRecord {
   std::uint32_t total;
-  std::uint32_t perId[13];
+  std::uint32_t perId[kGestureIdCount];
 };
 struct SessionStatsRecord {
   std::uint32_t totalAtBegin;
@@ -28,7 +29,7 @@ struct EndedSessionRecord {
   std::uint32_t gesturesPerSecond;
   std::uint32_t gestureCount;
   std::uint32_t durationMs;
-  std::uint32_t perId[13];
+  std::uint32_t perId[kGestureIdCount];
 };
 // Sessions whose statistics message is still on its way, oldest first: `ended` counts
 // every END, `shown` every statistics message handled for one of them.

@@ -8,6 +8,7 @@
 #include "render/repaint.h"
 #include "render/wallpaper.h"
 #include "render/wrap_math.h"
+#include "settings/gesture_kinds.h"
 #include "settings/settings.h"
 
 namespace {
@@ -21,27 +22,24 @@ constexpr std::int32_t kLabelHeight = 40;
 constexpr const char16_t* kTitle = u"Win CE7 Gestures";
 
 // One label box of the panel: the settings that place it (X is its left edge, Y its lower
-// edge), its idle text and its highlight colour.
+// edge) and its idle text; it is highlighted in its kind's colour.
 struct LabelBox {
   std::uint32_t gestureId;
   std::int32_t SettingsRecord::*x;
   std::int32_t SettingsRecord::*y;
   const char16_t* idleText;
-  plat::ColorRef SettingsRecord::*color;
 };
 
 // In drawing order.
 constexpr LabelBox kLabels[] = {
-    {plat::kGidPan, &SettingsRecord::GestInfoPan_X, &SettingsRecord::GestInfoPan_Y, u"PAN",
-     &SettingsRecord::PANColor},
+    {plat::kGidPan, &SettingsRecord::GestInfoPan_X, &SettingsRecord::GestInfoPan_Y, u"PAN"},
     {plat::kGidScroll, &SettingsRecord::GestInfoScroll_X, &SettingsRecord::GestInfoScroll_Y,
-     u"SCROLL", &SettingsRecord::SCROLLColor},
+     u"SCROLL"},
     {plat::kGidSelect, &SettingsRecord::GestInfoSelect_X, &SettingsRecord::GestInfoSelect_Y,
-     u"SELECT", &SettingsRecord::SELECTColor},
+     u"SELECT"},
     {plat::kGidDoubleSelect, &SettingsRecord::GestInfoDblSelect_X,
-     &SettingsRecord::GestInfoDblSelect_Y, u"DOUBLESELECT", &SettingsRecord::DSELECTColor},
-    {plat::kGidHold, &SettingsRecord::GestInfoHold_X, &SettingsRecord::GestInfoHold_Y, u"HOLD",
-     &SettingsRecord::HOLDColor},
+     &SettingsRecord::GestInfoDblSelect_Y, u"DOUBLESELECT"},
+    {plat::kGidHold, &SettingsRecord::GestInfoHold_X, &SettingsRecord::GestInfoHold_Y, u"HOLD"},
 };
 
 plat::Rect LabelRect(const RenderState& state, const LabelBox& label) {
@@ -145,7 +143,8 @@ void HighlightGestureLabel(RenderState& state, const plat::GestureRecord* record
   if (label) {
     const char16_t* text = record->id == plat::kGidScroll ? ScrollText(*record) : label->idleText;
     const bool liftSeen = state.liftSeen.Seen();
-    const plat::ColorRef color = liftSeen ? kRed : state.settings.*label->color;
+    const plat::ColorRef color =
+        liftSeen ? kRed : state.settings.*FindGestureKind(label->gestureId)->color;
 
     plat::Hgdiobj earlierFont = plat::kNoHandle;
     SelectRemembering(state.canvas, state.kit.DisplayFonts[kLabelFont], &earlierFont);

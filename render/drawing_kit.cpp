@@ -16,7 +16,6 @@ constexpr std::int32_t kBoldWeight = 700;
 constexpr std::uint8_t kClearTypeQuality = 5;
 constexpr std::int32_t kPointsPerInch = 72;
 constexpr int kDisplayFontCount = 24;
-constexpr int kGestureBrushCount = 14;
 
 // Display font n (1..24) is 12 + 7 * (n - 1) points high.
 constexpr std::int32_t DisplayFontPoints(int n) {
@@ -29,22 +28,12 @@ bool CreateDrawingKit(RenderState& state) {
   const SettingsRecord& settings = state.settings;
   const plat::Hdc screen = plat::GetDC(plat::kNoHandle);
 
-  struct BrushEntry {
-    std::uint32_t entry;
-    plat::ColorRef color;
-  };
-  const BrushEntry brushes[] = {
-      {plat::kGidPan, settings.PANColor},
-      {plat::kGidScroll, settings.SCROLLColor},
-      {plat::kGidHold, settings.HOLDColor},
-      {plat::kGidSelect, settings.SELECTColor},
-      {plat::kGidDoubleSelect, settings.DSELECTColor},
-      {plat::kGidDirectManipulation, settings.DMColor},
-      {kBlackBrushEntry, kBlack},
-      {kRedBrushEntry, kRed},
-  };
-  for (const BrushEntry& b : brushes)
-    state.kit.GestureBrushes[b.entry] = plat::CreateSolidBrush(b.color);
+  for (const GestureKind& kind : kGestureKinds) {
+    if (kind.color)
+      state.kit.GestureBrushes[kind.id] = plat::CreateSolidBrush(settings.*kind.color);
+  }
+  state.kit.GestureBrushes[kBlackBrushEntry] = plat::CreateSolidBrush(kBlack);
+  state.kit.GestureBrushes[kRedBrushEntry] = plat::CreateSolidBrush(kRed);
 
   // Every property but height, weight and quality is the system font's.
   plat::LogFont font{};
@@ -63,7 +52,7 @@ bool CreateDrawingKit(RenderState& state) {
 }
 
 void DestroyDrawingKit(DrawingKitRecord& kit) {
-  for (int g = 1; g <= kGestureBrushCount; ++g) {
+  for (std::uint32_t g = 0; g < kGestureBrushCount; ++g) {
     if (kit.GestureBrushes[g] == plat::kNoHandle) continue;
     plat::DeleteObject(kit.GestureBrushes[g]);
     kit.GestureBrushes[g] = plat::kNoHandle;

@@ -4,13 +4,18 @@
 #include <cstdint>
 
 #include "platform/base/types.h"
+#include "settings/gesture_kinds.h"
+
+// The brushes by gesture identifier (a kind with a colour has one), then black and red,
+// outside the identifiers.
+constexpr std::uint32_t kBlackBrushEntry = kGestureIdCount;
+constexpr std::uint32_t kRedBrushEntry = kGestureIdCount + 1;
+constexpr std::uint32_t kGestureBrushCount = kGestureIdCount + 2;
 
 struct DrawingKitRecord {
-  plat::Hgdiobj GestureBrushes[15];  // entries 1..14 used; 13 black, 14 red
-  plat::Hgdiobj DisplayFonts[25];    // entries 1..24 used
+  plat::Hgdiobj GestureBrushes[kGestureBrushCount];
+  plat::Hgdiobj DisplayFonts[25];  // entries 1..24 used
 };
-constexpr int kBlackBrushEntry = 13;
-constexpr int kRedBrushEntry = 14;
 
 struct RenderState;
 

@@ -4,11 +4,11 @@
 
 #include "platform/draw/draw.h"
 #include "render/canvas_select.h"
-#include "render/gesture_colors.h"
 #include "render/pinch.h"
 #include "render/render_state.h"
 #include "render/repaint.h"
 #include "render/wrap_math.h"
+#include "settings/gesture_kinds.h"
 #include "settings/settings.h"
 
 namespace {
@@ -21,7 +21,6 @@ constexpr std::int32_t kSampleTextMode = 4;
 constexpr std::int32_t kSpanBarMode = 5;
 constexpr std::uint32_t kCentred = plat::kDtCenter | plat::kDtVCenter;                  // format 5
 constexpr std::uint32_t kBarEdgeFlags = plat::kBfRect | plat::kBfFlat | plat::kBfMono;  // 0xC00F
-constexpr std::uint32_t kMaxGestureBrush = 12;
 constexpr std::uint32_t kDisplayFontCount = 24;
 
 std::uint32_t LowerWord(const plat::GestureRecord& record) {
@@ -40,8 +39,8 @@ void EllipseAround(RenderState& state, std::int32_t x, std::int32_t y, std::int3
 
 void DrawGestureMarks(RenderState& state, const plat::GestureRecord* record) {
   if (!record) return;
-  const GestureColor* kind = FindGestureColor(record->id);
-  if (!kind || state.settings.*kind->markGate == 0) return;
+  const GestureKind* kind = FindGestureKind(record->id);
+  if (!kind || !kind->markGate || state.settings.*kind->markGate == 0) return;
   const std::int32_t px = WrapAdd(record->x, state.settings.GestureOffsetX);
   const std::int32_t py = WrapAdd(record->y, state.settings.GestureOffsetY);
   if (state.canvas == plat::kNoHandle) return;
@@ -79,7 +78,7 @@ void DrawSampleText(RenderState& state, const plat::GestureRecord* record) {
       color = kRed;
     } else if (record->id == plat::kGidBegin || record->id == plat::kGidEnd) {
       return;
-    } else if (const GestureColor* kind = FindGestureColor(record->id)) {
+    } else if (const GestureKind* kind = FindGestureKind(record->id); kind && kind->color) {
       color = state.settings.*kind->color;
     }
 
@@ -125,7 +124,7 @@ void DrawSpanBar(RenderState& state, const plat::GestureRecord* record) {
   plat::Hgdiobj brush = plat::kNoHandle;
   if (state.liftSeen.Seen()) {
     brush = state.kit.GestureBrushes[kRedBrushEntry];
-  } else if (record->id >= 1 && record->id <= kMaxGestureBrush) {
+  } else if (record->id < kGestureIdCount) {
     brush = state.kit.GestureBrushes[record->id];
   }
   if (brush == plat::kNoHandle) return;

@@ -256,7 +256,8 @@ TEST_F(OnGestureTest, AFailedFetchChangesNothing) {
   Pump();
 
   EXPECT_EQ(viewer.gestures.counters.total, counters.total);
-  for (int i = 0; i < 13; ++i) EXPECT_EQ(viewer.gestures.counters.perId[i], counters.perId[i]) << i;
+  for (std::uint32_t i = 0; i < kGestureIdCount; ++i)
+    EXPECT_EQ(viewer.gestures.counters.perId[i], counters.perId[i]) << i;
   EXPECT_EQ(viewer.gestures.session.gestureCount, stats.gestureCount);
   EXPECT_EQ(viewer.gestures.session.ticksAtBegin, stats.ticksAtBegin);
   EXPECT_EQ(ReadoutText(), text);
