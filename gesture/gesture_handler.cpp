@@ -33,7 +33,8 @@ constexpr char16_t kKindGap[] = u"  ";
 
 // Draws the record by DisplayMode; returns what a drain of raw packets found.
 DrainFindings DrawForDisplayMode(GestureState& state, const plat::GestureRecord* record) {
-  const DrainScope scope{state.packets, state.settings, state.windows, state.wake};
+  const DrainScope scope{state.packets, state.settings, state.windows, state.wake,
+                         state.debugLines};
   const RawTouchOutput rawTouches{state.render.canvas, ShowPacketInReadout, &state.readout};
   DrainFindings findings;
   switch (state.settings.DisplayMode) {
