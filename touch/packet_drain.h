@@ -38,7 +38,7 @@ struct DrainFindings {
   bool noSize = false;       // some checked contact carried no size
   bool duplicateId = false;  // some packet held an identifier twice (ShowIDWarning)
   std::uint32_t packets = 0;
-  std::uint64_t lastSequence = 0;  // the message number of the last packet drained, or 0
+  std::uint32_t lastSequence = 0;  // the message number of the last packet drained, or 0
 };
 
 // Empties the queue; the caller holds its lock. The dump lines of the whole drain go to

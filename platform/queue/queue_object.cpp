@@ -307,6 +307,14 @@ std::uint32_t QueueObject::Count() {
   return Intact() ? Waiting() : 0;
 }
 
+std::uint32_t QueueObject::ReadCount() {
+  return Intact() ? header_->head.load(std::memory_order_acquire) : 0;
+}
+
+std::uint32_t QueueObject::WriteCount() {
+  return Intact() ? header_->tail.load(std::memory_order_acquire) : 0;
+}
+
 bool QueueObject::IsSignalled() {
   if (!Intact()) {
     // Silence the bell, or every wait on this handle would spin.
