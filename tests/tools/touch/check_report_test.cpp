@@ -43,7 +43,7 @@ std::string Expected(const CheckReport& report) {
     s << r.name << " " << VerdictName(r.verdict) << " " << kind(r.figure) << " "
       << kind(r.threshold) << " ";
     if (r.first) {
-      s << r.first->timeUs;
+      s << r.first->timeUs();
     } else {
       s << "none";
     }
@@ -113,7 +113,7 @@ CheckReport TwoChecks() {
   fail.thresholdText = "0";
   fail.note = "largest 80 mm";
   fail.occurrences = 2;
-  fail.first = Occurrence{1234500, 3, 17};
+  fail.first = Occurrence{Place{1234500, 42, 7, 1234500}, 3, 17};
   report.checks = {pass, fail};
   return report;
 }

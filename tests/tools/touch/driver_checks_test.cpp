@@ -155,8 +155,8 @@ TEST(DriverChecksFaults, EachInjectedFaultFailsItsCheckWhereItWasInjected) {
     const CheckResult& r = check_fixtures::Result(after, c.check);
     EXPECT_EQ(r.verdict, Verdict::kFail) << ChecksTable(after);
     ASSERT_TRUE(r.first.has_value()) << ChecksTable(after);
-    EXPECT_TRUE(where.Holds(r.first->timeUs))
-        << "first at " << r.first->timeUs << " us, injected at " << where.timeUs << " us";
+    EXPECT_TRUE(where.Holds(r.first->timeUs()))
+        << "first at " << r.first->timeUs() << " us, injected at " << where.timeUs << " us";
     EXPECT_EQ(ChecksExitCode(after), kExitChecksFailed);
   }
 }
@@ -229,7 +229,7 @@ TEST(DriverChecksStreams, ProtocolAWithIdsFindsAnIdTwiceInOneReport) {
   EXPECT_EQ(r.verdict, Verdict::kFail);
   EXPECT_EQ(r.occurrences, 1u);  // one pair, in two reports
   ASSERT_TRUE(r.first);
-  EXPECT_EQ(r.first->timeUs, 30000);
+  EXPECT_EQ(r.first->timeUs(), 30000);
   EXPECT_EQ(r.first->trackingId, 7);
   // Without ids on the device the check cannot apply.
   EXPECT_EQ(check_fixtures::Result(RunOn(Panel(false, false), e), "duplicate-tracking-id").verdict,
@@ -253,7 +253,7 @@ TEST(DriverChecksStreams, ContactsReplacedAtEveryReportAreSingleFrameAndBounce) 
   const CheckResult& bounce = check_fixtures::Result(report, "contact-bounce");
   EXPECT_EQ(bounce.verdict, Verdict::kFail);
   EXPECT_EQ(bounce.occurrences, 19u);
-  EXPECT_EQ(bounce.first->timeUs, 8000);
+  EXPECT_EQ(bounce.first->timeUs(), 8000);
   EXPECT_EQ(check_fixtures::Result(report, "report-rate").verdict, Verdict::kNotApplicable);
 }
 
@@ -281,7 +281,7 @@ TEST(DriverChecksStreams, ReportRateIsTheSlowestMovingContactsAgainstTheMinimum)
   ASSERT_TRUE(rate.first);
   EXPECT_EQ(rate.first->slot, 1);
   CheckOptions slower;
-  slower.minRateHz = 40;
+  slower.thresholds.minRateHz = 40;
   EXPECT_EQ(check_fixtures::Result(RunOn(Panel(true, true), e, slower), "report-rate").verdict,
             Verdict::kPass);
   // One pause among 37 intervals is no loss of reports.
@@ -299,7 +299,7 @@ TEST(DriverChecksStreams, ContactsLeftDownAtTheEndAreStuck) {
   const CheckResult& r = check_fixtures::Result(report, "stuck-contacts");
   EXPECT_EQ(r.verdict, Verdict::kFail);
   EXPECT_EQ(r.occurrences, 1u);
-  EXPECT_EQ(r.first->timeUs, 10000);  // last seen moving
+  EXPECT_EQ(r.first->timeUs(), 10000);  // last seen moving
   EXPECT_EQ(r.first->trackingId, 4);
   // A source stopped early (Ctrl-C) cut the contact off: not stuck.
   std::atomic<bool> stop{true};
