@@ -35,6 +35,7 @@ void ContactChecks::Reset(const DeviceInfo& device, std::uint32_t kind, const Co
   disagreement_ = Disagreement::kNone;
   disagreeingFrames_ = 0;
   disagreementCounted_ = false;
+  touchKeyInFrame_ = false;
   recentCount_ = recentNext_ = 0;
   left_.clear();
   mostDown_ = 0;
@@ -48,8 +49,10 @@ void ContactChecks::Reset(const DeviceInfo& device, std::uint32_t kind, const Co
 }
 
 void ContactChecks::OnEvent(const InputEvent& event, const Place& at, const ContactStream& stream) {
-  if (event.type == EV_KEY && event.code == BTN_TOUCH && event.value != 0 && event.value != 1) {
-    touchKeyValues_.Add(at, -1, -1);
+  if (event.type == EV_KEY && event.code == BTN_TOUCH) {
+    touchKeyAt_ = at;
+    touchKeyInFrame_ = true;
+    if (event.value != 0 && event.value != 1) touchKeyValues_.Add(at, -1, -1);
   }
   if (stream.mode() != ContactStream::Mode::kSlots || event.type != EV_ABS) return;
   if (event.code == ABS_MT_SLOT && (event.value < 0 || event.value >= stream.declaredSlots())) {
@@ -104,6 +107,7 @@ void ContactChecks::OnFrame(const ContactFrame& frame, const ContactStream& stre
   if (touchKey_ && !touchpad_ && stream.mode() != ContactStream::Mode::kSingleTouch) {
     CheckTouchKey(frame);
   }
+  touchKeyInFrame_ = false;
   left_.clear();
   for (std::size_t i = 0; i < frame.downCount; ++i) {
     const Contact& c = *frame.down[i];
@@ -119,7 +123,8 @@ void ContactChecks::CheckTouchKey(const ContactFrame& frame) {
   if (frame.touchKey && frame.downCount == 0) now = Disagreement::kDownWithout;
   if (now != disagreement_) {
     disagreement_ = now;
-    disagreeingSince_ = frame.at;
+    // From the BTN_TOUCH event that began it, when it came in this frame.
+    disagreeingSince_ = touchKeyInFrame_ ? touchKeyAt_ : frame.at;
     disagreeingFrames_ = 0;
     disagreementCounted_ = false;
   }

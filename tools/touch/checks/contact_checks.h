@@ -57,6 +57,8 @@ class ContactChecks : public CheckGroup {
   std::size_t nextLift_ = 0;
   Disagreement disagreement_ = Disagreement::kNone;
   Place disagreeingSince_;
+  Place touchKeyAt_;  // the latest BTN_TOUCH event
+  bool touchKeyInFrame_ = false;
   std::int64_t disagreeingFrames_ = 0;
   bool disagreementCounted_ = false;
   std::array<std::int64_t, 16> recentUs_{};  // the latest busy intervals
