@@ -25,17 +25,19 @@ void DeviceChecks::Reset(const DeviceInfo& device, std::uint32_t kind, const Con
     if (declared_[i]) highestTool_ = i + 1;
   }
   down_.fill(false);
-  toolsSeen_ = false;
+  toolsSeen_ = toolInFrame_ = false;
   disagreeingFrames_ = 0;
   tools_ = Tally{};
 }
 
-void DeviceChecks::OnEvent(const InputEvent& event, const Place&, const ContactStream&) {
+void DeviceChecks::OnEvent(const InputEvent& event, const Place& at, const ContactStream&) {
   if (event.type != EV_KEY) return;
   for (int i = 0; i < kTools; ++i) {
     if (event.code == kToolCodes[i]) {
       down_[i] = event.value != 0;
       toolsSeen_ = true;
+      if (!toolInFrame_) toolAt_ = at;
+      toolInFrame_ = true;
     }
   }
 }
@@ -44,6 +46,8 @@ void DeviceChecks::OnEvent(const InputEvent& event, const Place&, const ContactS
 // highest declared for more fingers than it names). A device with fewer slots than
 // fingers may name more fingers than it has contacts when every slot is taken.
 void DeviceChecks::OnFrame(const ContactFrame& frame, const ContactStream& stream) {
+  const bool toolInFrame = toolInFrame_;
+  toolInFrame_ = false;
   if (highestTool_ == 0 || !toolsSeen_ || stream.mode() == ContactStream::Mode::kSingleTouch) {
     return;
   }
@@ -63,7 +67,7 @@ void DeviceChecks::OnFrame(const ContactFrame& frame, const ContactStream& strea
     return;
   }
   if (disagreeingFrames_++ == 0) {
-    disagreeingSince_ = frame.at;
+    disagreeingSince_ = toolInFrame ? toolAt_ : frame.at;  // the tool's event, if it came now
     disagreeingSlot_ = contacts > 0 ? frame.down[0]->slot : -1;
     disagreeingId_ = contacts > 0 ? frame.down[0]->trackingId : -1;
     toolsNow_ = named;

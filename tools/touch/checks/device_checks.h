@@ -29,6 +29,8 @@ class DeviceChecks : public CheckGroup {
   std::array<bool, kTools> down_{};
   int highestTool_ = 0;  // the most fingers a declared tool names, 0 for none
   bool toolsSeen_ = false;
+  bool toolInFrame_ = false;  // a tool key came in the frame being read
+  Place toolAt_;              // the first of them
   int disagreeingFrames_ = 0;
   Place disagreeingSince_;
   int disagreeingSlot_ = -1;
