@@ -75,7 +75,7 @@ e2e::ToolResult ParseChecks(const std::vector<std::string>& files) {
       "        assert k in d, (path, k)\n"
       "    assert d['device']['kind'] in ('touch screen', 'touchpad', 'tablet touch'), path\n"
       "    for c in d['checks']:\n"
-      "        assert set(c) == {'name', 'verdict', 'unit', 'figure', 'threshold',\n"
+      "        assert set(c) == {'name', 'verdict', 'unit', 'description', 'figure', 'threshold',\n"
       "                          'occurrences', 'detail', 'first'}, (path, c)\n"
       "        assert c['verdict'] in ('pass', 'warn', 'fail', 'n/a'), (path, c)\n"
       "        f = c['first']\n"

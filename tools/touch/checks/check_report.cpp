@@ -207,13 +207,14 @@ std::string ChecksJson(const CheckReport& report) {
     const CheckResult& r = report.checks[i];
     const std::string detail = CheckDetail(r);
     json += i == 0 ? "\n" : ",\n";
-    json += "  {\"name\": " + JsonString(r.name) +
-            ", \"verdict\": " + JsonString(VerdictName(r.verdict)) +
-            ", \"unit\": " + JsonString(r.unit) + ", \"figure\": " + JsonNumber(r.figure) +
-            ", \"threshold\": " + JsonNumber(r.threshold) +
-            ", \"occurrences\": " + std::to_string(r.occurrences) +
-            ", \"detail\": " + (detail.empty() ? "null" : JsonString(detail)) +
-            ", \"first\": " + FirstJson(r.first) + "}";
+    json +=
+        "  {\"name\": " + JsonString(r.name) +
+        ", \"verdict\": " + JsonString(VerdictName(r.verdict)) +
+        ", \"unit\": " + JsonString(r.unit) + ", \"description\": " + JsonString(r.description) +
+        ", \"figure\": " + JsonNumber(r.figure) + ", \"threshold\": " + JsonNumber(r.threshold) +
+        ", \"occurrences\": " + std::to_string(r.occurrences) +
+        ", \"detail\": " + (detail.empty() ? "null" : JsonString(detail)) +
+        ", \"first\": " + FirstJson(r.first) + "}";
   }
   return json + "\n ]}\n";
 }

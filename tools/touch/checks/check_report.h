@@ -19,7 +19,7 @@ std::string CheckDetail(const CheckResult& result);
 std::string ChecksTable(const CheckReport& report);
 
 // {"device": {..., "kind"}, "frames": N, "contacts": N, "duration_ms": N, "cut": B,
-//  "events_after_last_report": N, "checks": [{"name", "verdict", "unit", "figure",
+//  "events_after_last_report": N, "checks": [{"name", "verdict", "unit", "description", "figure",
 //  "threshold", "occurrences", "detail", "first": {"ms", "time", "line", "slot",
 //  "tracking_id"} or null}, ...]}
 std::string ChecksJson(const CheckReport& report);

@@ -43,7 +43,8 @@ class Tally {
 
 struct CheckResult {
   std::string name;
-  std::string unit;  // of the figure, from the registry
+  std::string unit;         // of the figure, from the registry
+  std::string description;  // what the check looks at, from the registry
   Verdict verdict = Verdict::kNotApplicable;
   std::optional<double> figure;     // in the unit of figureText; none when not measured
   std::optional<double> threshold;  // in the same unit

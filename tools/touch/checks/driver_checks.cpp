@@ -63,7 +63,10 @@ void Settle(const CheckOptions& options, std::uint32_t kind, std::vector<CheckRe
     if (info && (info->kinds & kind) == 0) {
       r = NotApplicable(info->name, std::string("a ") + DeviceKindName(kind) + ": " + info->notFor);
     }
-    if (info) r.unit = info->unit;
+    if (info) {
+      r.unit = info->unit;
+      r.description = info->description;
+    }
     if (options.strict && r.verdict == Verdict::kWarn) {
       r.verdict = Verdict::kFail;
       r.note += std::string(r.note.empty() ? "" : "; ") + "a warning, failed by --strict";
