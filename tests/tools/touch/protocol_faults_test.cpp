@@ -508,6 +508,14 @@ TEST(ProtocolFaults, DeviceKindsAreToldApart) {
          d->touchKey = false;
        },
        nullptr, "neither BTN_TOUCH nor BTN_TOOL_FINGER"},
+      {"a pen display's pen",
+       [](DeviceInfo* d) {
+         for (int code = ABS_MT_SLOT; code <= ABS_MT_TRACKING_ID; ++code) {
+           d->axes[static_cast<std::size_t>(code)] = AxisRange{};
+         }
+         d->codes[EV_KEY].set(BTN_TOOL_PEN).set(BTN_STYLUS);
+       },
+       nullptr, "a pen"},
       {"a touchpad",
        [](DeviceInfo* d) {
          d->properties.reset();

@@ -33,6 +33,10 @@ std::uint32_t ClassifyDevice(const DeviceInfo& d, std::string* why) {
     *why = "ABS_MT_SLOT without multitouch positions or not counting from 0: not slots";
     return 0;
   }
+  if (!mtPosition && (HasKey(d, BTN_TOOL_PEN) || HasKey(d, BTN_STYLUS))) {
+    *why = "a pen (BTN_TOOL_PEN or BTN_STYLUS) without multitouch contacts";
+    return 0;
+  }
   const bool direct = d.properties.test(INPUT_PROP_DIRECT);
   const bool touchKey = d.touchKey || HasKey(d, BTN_TOUCH);
   const bool fingerTool = HasKey(d, BTN_TOOL_FINGER);
