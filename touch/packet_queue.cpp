@@ -29,7 +29,7 @@ void PacketQueue::Append(const TouchPoint* points, std::uint32_t count, std::uin
   const std::uint32_t stored = count <= kMaxTouchPoints ? count : kMaxTouchPoints;
   QueuedPacket& slot = ring_[(head_ + Count()) % kPacketQueueBound];
   slot.packet.count = stored;
-  std::memcpy(slot.packet.records, points, stored * sizeof(TouchPoint));
+  if (stored != 0) std::memcpy(slot.packet.records, points, stored * sizeof(TouchPoint));
   std::memset(slot.packet.records + stored, 0, (kMaxTouchPoints - stored) * sizeof(TouchPoint));
   slot.readUs = readUs;
   slot.sequence = sequence;
