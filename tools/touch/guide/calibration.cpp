@@ -29,9 +29,9 @@ bool Solve3(double m[3][3], double r[3], double s[3]) {
 }
 
 std::string Number(double v) {
-  if (std::fabs(v) < 5e-7) v = 0;
+  if (std::fabs(v) < 5e-5) v = 0;
   char text[32];
-  std::snprintf(text, sizeof text, "%.6f", v);
+  std::snprintf(text, sizeof text, "%.4f", v);
   std::string s = text;
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();

@@ -26,7 +26,7 @@ struct Calibration {
 Calibration FitCalibration(const std::vector<CalibrationPair>& pairs, double widthMm,
                            double heightMm);
 
-// "a b c d e f", each number with 6 decimals at most and no trailing zeros.
+// "a b c d e f", each number with 4 decimals at most and no trailing zeros.
 std::string MatrixText(const Calibration& calibration);
 // LIBINPUT_CALIBRATION_MATRIX="a b c d e f"
 std::string LibinputLine(const Calibration& calibration);

@@ -26,8 +26,8 @@ Distances DistancesFrom(const FittedLine& line, const std::vector<Point2>& point
 // The largest distance from the line fitted to each stretch of `stretchMm` of travel.
 double StretchJitter(const std::vector<Point2>& points, double stretchMm);
 
-// The largest gap between consecutive points against the mean of the gaps on either
-// side (those where the finger moved at least `movingMm`), and the largest gap itself.
+// The largest gap between consecutive points against the median of the three gaps on
+// either side (where that median is at least `movingMm`), and the largest gap itself.
 struct Spacing {
   double ratio = 0, largestGapMm = 0;
 };
