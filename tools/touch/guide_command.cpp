@@ -235,6 +235,10 @@ int RunGuide(const GuideOptions& guide, const ToolOptions& source, GuidePrompter
     out << kProgram << ": " << QuotedName(touches.device().name)
         << " declares no resolution: millimetres from --size-mm\n";
   }
+  const std::vector<std::string> notes = FitPlanToTouches(&plan, touches);
+  if (!jsonOnStdout) {
+    for (const std::string& note : notes) out << note << "\n";
+  }
   StepPrinter printer{jsonOnStdout ? nullptr : &out, prompter, plan.steps.size()};
   const Plan planCopy = plan;
   const GuideRun run = ValidatePlan(plan, touches, space, thresholds, PrintStep, &printer);
@@ -254,7 +258,6 @@ int RunGuide(const GuideOptions& guide, const ToolOptions& source, GuidePrompter
     }
   }
   if (!jsonOnStdout) {
-    for (const std::string& note : run.notes) out << note << "\n";
     out << GuideTable(run, summary) << CalibrationText(run.calibration, summary.device.name)
         << std::flush;
   }

@@ -427,13 +427,20 @@ int GuideRun::ExitCode() const {
   return 0;
 }
 
+std::vector<std::string> FitPlanToTouches(Plan* plan, const SessionTouches& touches) {
+  const ContactStream& stream = touches.stream();
+  // A single-touch device follows one contact; one listing its contacts, as many as it sends.
+  const int slots = stream.declaredSlots() > 0                               ? stream.declaredSlots()
+                    : stream.mode() == ContactStream::Mode::kSingleTouch ? 1
+                                                                             : 0;
+  return FitPlanToDevice(plan, slots);
+}
+
 GuideRun ValidatePlan(Plan plan, const SessionTouches& touches, const DeviceSpace& space,
                       const Thresholds& thresholds, StepListener onStep, void* context) {
   GuideRun run;
   run.units = space.Describe();
-  run.notes = FitPlanToDevice(&plan, touches.stream().declaredSlots() > 0
-                                         ? touches.stream().declaredSlots()
-                                         : (touches.stream().mode() == ContactStream::Mode::kSingleTouch ? 1 : 0));
+  run.notes = FitPlanToTouches(&plan, touches);
   Validation validation(touches, space, thresholds);
   std::size_t next = 0;
   bool exhausted = false;

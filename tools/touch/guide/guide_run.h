@@ -78,7 +78,11 @@ struct GuideRun {
   int ExitCode() const;
 };
 
-// `plan` is fitted to the device's slots first. `onStep` (may be null) hears each step as
+// The plan's finger counts fitted to the contacts the device follows at once; the notes
+// say what changed.
+std::vector<std::string> FitPlanToTouches(Plan* plan, const SessionTouches& touches);
+
+// `plan` is fitted to the device first (FitPlanToTouches). `onStep` (may be null) hears each step as
 // it ends, in order, and the first step that finds no touches ends the run.
 using StepListener = void (*)(const StepResult& step, void* context);
 GuideRun ValidatePlan(Plan plan, const SessionTouches& touches, const DeviceSpace& space,

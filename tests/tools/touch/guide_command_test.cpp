@@ -1,0 +1,149 @@
+// orvalis-touch guide run in process: its options, the shipped recordings (which follow
+// no plan), the JSON and the report folder, and a guided session replayed from it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "support/test_env.h"
+#include "tools/touch/guide_command.h"
+#include "tools/touch/guided_session_support.h"
+#include "tools/touch/record/observed_source.h"
+#include "tools/touch/record/recorder.h"
+
+namespace touchtool {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int code;
+  std::string out, err;
+};
+
+Ran Guide(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const std::atomic<bool> stop{false};
+  const int code = RunGuideCommand(args, out, err, stop);
+  return {code, out.str(), err.str()};
+}
+
+// The session as a `libinput record` file, as a guided run would have recorded it.
+std::string WriteSession(const guided::Session& session, const std::string& path) {
+  std::string error;
+  std::unique_ptr<Recorder> recorder = MakeRecorder(path, RecordFormat::kLibinputYaml, &error);
+  EXPECT_TRUE(recorder) << error;
+  {
+    const EventObservers observers{recorder.get()};
+    const ObservedSource source(observers, session.device);
+    for (const InputEvent& e : session.events) source.Event(e);
+  }
+  EXPECT_TRUE(recorder->Close(&error)) << error;
+  return path;
+}
+
+Plan DefaultPlan() {
+  Plan plan;
+  std::string error;
+  EXPECT_TRUE(ParsePlan(DefaultPlanText(), "default.plan", &plan, &error));
+  return plan;
+}
+
+TEST(GuideCommand, ShippedRecordingsEndWithAStepThatFindsNoTouches) {
+  std::vector<std::vector<std::string>> runs;
+  for (const auto& entry : fs::directory_iterator(testing_support::RecordingsDir())) {
+    const std::string path = entry.path().string(), ext = entry.path().extension().string();
+    const std::string name = entry.path().filename().string();
+    if (ext == ".yml" || ext == ".evemu") runs.push_back({"--replay", path});
+    if (ext == ".events") {
+      runs.push_back({"--replay", path, "--desc",
+                      testing_support::RecordingPath(name.substr(0, name.find('.')) + ".desc")});
+    }
+  }
+  ASSERT_GE(runs.size(), 40u);
+  for (std::vector<std::string> args : runs) {
+    args.insert(args.end(), {"--size-mm", "300x200"});
+    const Ran r = Guide(args);
+    EXPECT_EQ(r.code, 3) << args[1] << ": " << r.err;
+    // The last step line is the one that ran out of touches.
+    std::istringstream lines(r.out);
+    std::string line, last;
+    while (std::getline(lines, line)) {
+      if (line.rfind("step ", 0) == 0) last = line;
+    }
+    EXPECT_NE(last.find(": no matching touches ("), std::string::npos) << args[1] << ": " << last;
+  }
+}
+
+TEST(GuideCommand, WrongUsageAndBadFilesAreOneLineNamingTheFault) {
+  testing_support::TestDirs dirs;
+  const std::string plan = dirs.root() + "/bad.plan";
+  testing_support::WriteFile(plan, "tap 0.5 0.5\nfingers 12\n");
+  const std::string recording = testing_support::RecordingPath("EP0430M09.2-fingers-touch-release.yml");
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* says;
+  } cases[] = {
+      {{}, 2, "no source given"},
+      {{"--replay"}, 2, "--replay needs a value"},
+      {{"--replay", recording, "--frobnicate", "1"}, 2, "unknown option --frobnicate"},
+      {{"--replay", recording, "--script", "x"}, 2, "one source only"},
+      {{"--replay", recording, "--size-mm", "300"}, 2, "--size-mm 300: not WxH"},
+      {{"--replay", recording, "--size-mm", "0x10"}, 2, "--size-mm 0x10"},
+      {{"--device", "/dev/null", "--desc", "d"}, 2, "--desc and --device-index go with --replay"},
+      {{"--replay", recording}, 1, "declares no resolution for its position axes: give its size"},
+      {{"--replay", recording, "--size-mm", "300x200", "--plan", plan}, 1, "bad.plan:2: "},
+      {{"--replay", recording, "--size-mm", "300x200", "--plan", dirs.root() + "/none"}, 1, "none"},
+      {{"--replay", dirs.root() + "/missing.yml", "--size-mm", "300x200"}, 1, "missing.yml"},
+  };
+  for (const auto& c : cases) {
+    const Ran r = Guide(c.args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("orvalis-touch: "), 0u) << r.err;
+  }
+  EXPECT_EQ(Guide({"--help"}).code, 0);
+  EXPECT_NE(Guide({"--help"}).out.find("--size-mm WxH"), std::string::npos);
+}
+
+TEST(GuideCommand, AReportReplaysToTheSameResult) {
+  testing_support::TestDirs dirs;
+  guided::Distortion skewed;
+  skewed.offsetXMm = 1.5;
+  skewed.invertY = true;
+  const std::string session = WriteSession(guided::Perform(DefaultPlan(), skewed), dirs.root() + "/s.yml");
+  const std::string report = dirs.root() + "/report";
+  const Ran first = Guide({"--replay", session, "--report", report, "--json", "-"});
+  EXPECT_EQ(first.code, 3) << first.err;  // the taps miss their targets
+  // With the JSON on stdout, stdout holds nothing else.
+  ASSERT_EQ(first.out.front(), '{');
+  EXPECT_EQ(first.out, testing_support::ReadFile(report + "/report.json"));
+  for (const char* file : {"report.html", "session.yml", "calibration.rules"}) {
+    EXPECT_TRUE(fs::is_regular_file(report + "/" + file)) << file;
+  }
+  EXPECT_NE(testing_support::ReadFile(report + "/calibration.rules")
+                .find("ATTRS{name}==\"Guided Test Panel\", ENV{LIBINPUT_CALIBRATION_MATRIX}=\"1 0"),
+            std::string::npos);
+  EXPECT_NE(first.out.find("\"swap_xy\": false, \"invert_x\": false, \"invert_y\": true"),
+            std::string::npos)
+      << first.out;
+  const Ran again = Guide({"--replay", report + "/session.yml", "--json", "-"});
+  EXPECT_EQ(again.code, first.code);
+  EXPECT_EQ(again.out, first.out);
+
+  // Without --json on stdout: a line per step, the table, the calibration.
+  const Ran table = Guide({"--replay", report + "/session.yml", "--json", dirs.root() + "/r.json"});
+  EXPECT_EQ(testing_support::ReadFile(dirs.root() + "/r.json"), first.out);
+  EXPECT_NE(table.out.find("step 19: fingers max is 10 on this device\nstep 1 (tap 0.05 0.05): fail: offset 135"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("step 5 (tap 0.5 0.5): pass: offset 1.5 mm"), std::string::npos);
+  EXPECT_NE(table.out.find("\naccuracy "), std::string::npos);
+  EXPECT_NE(table.out.find("calibration: Y inverted; residual 0"), std::string::npos);
+  EXPECT_NE(table.out.find("X11: xinput set-prop 'Guided Test Panel' 'Coordinate Transformation "
+                           "Matrix' 1 0 -0.006 0 -1 1 0 0 1"),
+            std::string::npos)
+      << table.out;
+}
+
+}  // namespace
+}  // namespace touchtool
