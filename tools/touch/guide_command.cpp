@@ -1,6 +1,5 @@
 #include "tools/touch/guide_command.h"
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -17,6 +16,7 @@
 #include "tools/touch/record/recording.h"
 #include "tools/touch/record/replay.h"
 #include "tools/touch/report/guide_page.h"
+#include "tools/touch/report/report_folder.h"
 #include "tools/touch/script_source.h"
 #include "tools/touch/touch_script.h"
 #include "tools/touch/touch_tool.h"
@@ -122,30 +122,44 @@ void PrintStep(const StepResult& step, void* context) {
 
 }  // namespace
 
-const char* GuideUsage() { return kUsage; }
+const char* GuideUsage() {
+  return kUsage;
+}
 
 bool ParseGuideOptions(const std::vector<std::string>& args, GuideOptions* guide,
                        ToolOptions* source, std::string* error) {
   *guide = GuideOptions{};
   *source = ToolOptions{};
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+  // Each option that takes a value, and what the value is.
+  static const struct {
+    const char* name;
+    const char* what;
+  } kValued[] = {{"--plan", "a file"},          {"--report", "a folder"}, {"--json", "a file"},
+                 {"--thresholds", "a file"},    {"--size-mm", "WxH"},     {"--device", "a file"},
+                 {"--replay", "a file"},        {"--script", "a file"},   {"--desc", "a file"},
+                 {"--device-index", "a number"}};
+  plat::ArgReader reader(args);
+  while (reader.More()) {
+    const std::string a = reader.Next();
     if (a == "-h" || a == "--help") {
+      if (!reader.NoValue(error)) return false;
       guide->help = true;
       return true;
     }
-    const bool valued = a == "--plan" || a == "--report" || a == "--json" || a == "--thresholds" ||
-                        a == "--size-mm" || a == "--device" || a == "--replay" || a == "--script" ||
-                        a == "--desc" || a == "--device-index";
-    if (!valued) {
-      *error = "guide: unknown option " + a;
+    const char* what = nullptr;
+    for (const auto& o : kValued) {
+      if (a == o.name) what = o.what;
+    }
+    if (!what) {
+      *error = "guide: unknown argument \"" + a + "\"";
       return false;
     }
-    if (i + 1 >= args.size() || args[i + 1].empty()) {
-      *error = "guide: " + a + " needs a value";
+    std::string v;
+    if (!reader.Value(what, &v, error)) return false;
+    if (v.empty()) {
+      *error = "guide: " + a + ": an empty value";
       return false;
     }
-    const std::string& v = args[++i];
     const auto setSource = [&](SourceKind kind) {
       if (source->source != SourceKind::kNone) {
         *error = "guide: give one source only (--device, --replay or --script)";
@@ -214,10 +228,9 @@ int RunGuide(const GuideOptions& guide, const ToolOptions& source, GuidePrompter
   const bool jsonOnStdout = guide.jsonPath == "-";
   std::unique_ptr<Recorder> recorder;
   if (!guide.reportDir.empty()) {
-    std::error_code ec;
-    std::filesystem::create_directories(guide.reportDir, ec);
-    if (ec) return Fail(err, "--report " + guide.reportDir + ": " + ec.message());
-    recorder = MakeRecorder(guide.reportDir + "/session.yml", RecordFormat::kLibinputYaml, &error);
+    if (!MakeReportFolder(guide.reportDir, &error)) return Fail(err, error);
+    recorder = MakeRecorder(ReportPath(guide.reportDir, "session.yml"), RecordFormat::kLibinputYaml,
+                            &error);
     if (!recorder) return Fail(err, error);
   }
   SessionTouches touches;
@@ -262,14 +275,14 @@ int RunGuide(const GuideOptions& guide, const ToolOptions& source, GuidePrompter
         << std::flush;
   }
   if (!guide.reportDir.empty()) {
-    GuidePageInput page{&run, &summary, &touches, &space, &planCopy,
-                        DescribeDevice(touches.device())};
-    const std::string dir = guide.reportDir + "/";
-    if (!WriteFile(dir + "report.html", GuidePage(page), "--report", &error) ||
-        !WriteFile(dir + "report.json", json, "--report", &error) ||
+    GuidePageInput page{&run,   &summary,  &touches,
+                        &space, &planCopy, DescribeDevice(touches.device())};
+    const std::string& dir = guide.reportDir;
+    if (!WriteReportFile(dir, "report.html", GuidePage(page), &error) ||
+        !WriteReportFile(dir, "report.json", json, &error) ||
         (run.calibration.valid &&
-         !WriteFile(dir + "calibration.rules", UdevRule(run.calibration, summary.device.name),
-                    "--report", &error)))
+         !WriteReportFile(dir, "calibration.rules", UdevRule(run.calibration, summary.device.name),
+                          &error)))
       return Fail(err, error);
     if (!jsonOnStdout) out << kProgram << ": report written to " << guide.reportDir << "\n";
   }

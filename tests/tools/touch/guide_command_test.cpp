@@ -79,15 +79,17 @@ TEST(GuideCommand, WrongUsageAndBadFilesAreOneLineNamingTheFault) {
   testing_support::TestDirs dirs;
   const std::string plan = dirs.root() + "/bad.plan";
   testing_support::WriteFile(plan, "tap 0.5 0.5\nfingers 12\n");
-  const std::string recording = testing_support::RecordingPath("EP0430M09.2-fingers-touch-release.yml");
+  const std::string recording =
+      testing_support::RecordingPath("EP0430M09.2-fingers-touch-release.yml");
   const struct {
     std::vector<std::string> args;
     int code;
     const char* says;
   } cases[] = {
       {{}, 2, "no source given"},
-      {{"--replay"}, 2, "--replay needs a value"},
-      {{"--replay", recording, "--frobnicate", "1"}, 2, "unknown option --frobnicate"},
+      {{"--replay"}, 2, "--replay needs a file"},
+      {{"--replay=" + recording, "--size-mm=300x200", "--json="}, 2, "--json: an empty value"},
+      {{"--replay", recording, "--frobnicate", "1"}, 2, "unknown argument \"--frobnicate\""},
       {{"--replay", recording, "--script", "x"}, 2, "one source only"},
       {{"--replay", recording, "--size-mm", "300"}, 2, "--size-mm 300: not WxH"},
       {{"--replay", recording, "--size-mm", "0x10"}, 2, "--size-mm 0x10"},
@@ -112,7 +114,8 @@ TEST(GuideCommand, AReportReplaysToTheSameResult) {
   guided::Distortion skewed;
   skewed.offsetXMm = 1.5;
   skewed.invertY = true;
-  const std::string session = WriteSession(guided::Perform(DefaultPlan(), skewed), dirs.root() + "/s.yml");
+  const std::string session =
+      WriteSession(guided::Perform(DefaultPlan(), skewed), dirs.root() + "/s.yml");
   const std::string report = dirs.root() + "/report";
   const Ran first = Guide({"--replay", session, "--report", report, "--json", "-"});
   EXPECT_EQ(first.code, 3) << first.err;  // the taps miss their targets
@@ -135,7 +138,11 @@ TEST(GuideCommand, AReportReplaysToTheSameResult) {
   // Without --json on stdout: a line per step, the table, the calibration.
   const Ran table = Guide({"--replay", report + "/session.yml", "--json", dirs.root() + "/r.json"});
   EXPECT_EQ(testing_support::ReadFile(dirs.root() + "/r.json"), first.out);
-  EXPECT_NE(table.out.find("step 19: fingers max is 10 on this device\nstep 1 (tap 0.05 0.05): fail: offset 135"), std::string::npos) << table.out;
+  EXPECT_NE(
+      table.out.find(
+          "step 19: fingers max is 10 on this device\nstep 1 (tap 0.05 0.05): fail: offset 135"),
+      std::string::npos)
+      << table.out;
   EXPECT_NE(table.out.find("step 5 (tap 0.5 0.5): pass: offset 1.5 mm"), std::string::npos);
   EXPECT_NE(table.out.find("\naccuracy "), std::string::npos);
   EXPECT_NE(table.out.find("calibration: Y inverted; residual 0"), std::string::npos);

@@ -11,9 +11,10 @@ namespace {
 TEST(GuidePlan, ReadsEveryKindWithCommentsAndBlankLines) {
   Plan plan;
   std::string error;
-  ASSERT_TRUE(ParsePlan("# header\n\n  tap 0.05 .95  # corner\nhold 0.5 0.5 3\n"
-                        "line 0 0.25 1 0.25\nfingers max\nfingers 3\ndrumroll 20\n",
-                        "p.plan", &plan, &error))
+  ASSERT_TRUE(
+      ParsePlan("# header\n\n  tap 0.05 .95  # corner\nhold 0.5 0.5 3\n"
+                "line 0 0.25 1 0.25\nfingers max\nfingers 3\ndrumroll 20\n",
+                "p.plan", &plan, &error))
       << error;
   ASSERT_EQ(plan.steps.size(), 6u);
   EXPECT_EQ(plan.steps[0].line, 3);

@@ -20,7 +20,9 @@ Plan ParsedPlan(const std::string& text) {
   return plan;
 }
 
-Plan DefaultPlan() { return ParsedPlan(DefaultPlanText()); }
+Plan DefaultPlan() {
+  return ParsedPlan(DefaultPlanText());
+}
 
 GuideRun Validate(const Plan& plan, const guided::Session& session, Thresholds limits = {}) {
   SessionTouches touches;
@@ -45,8 +47,8 @@ const ValidatorResult& Validator(const GuideRun& run, const std::string& name) {
 ::testing::AssertionResult Near(double figure, double expected) {
   const double tolerance = std::max(0.1 * std::fabs(expected), 0.1);
   if (std::fabs(figure - expected) <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << figure << " is not within " << tolerance << " of "
-                                       << expected;
+  return ::testing::AssertionFailure()
+         << figure << " is not within " << tolerance << " of " << expected;
 }
 
 TEST(GuideValidation, ACleanSessionPassesEveryStep) {
@@ -168,7 +170,8 @@ TEST(GuideValidation, ContactCountFaultsAreNamed) {
     const GuideRun run = Validate(ParsedPlan(c.asked), guided::Perform(ParsedPlan(c.performed)));
     ASSERT_TRUE(run.steps[0].matched) << c.asked;
     EXPECT_EQ(run.steps[0].verdict, Verdict::kFail) << c.asked;
-    EXPECT_NE(run.steps[0].count.detail.find(c.says), std::string::npos) << run.steps[0].count.detail;
+    EXPECT_NE(run.steps[0].count.detail.find(c.says), std::string::npos)
+        << run.steps[0].count.detail;
     EXPECT_EQ(Validator(run, "contact-count").figure.value(), 1) << c.asked;
   }
   // The second finger given the first one's tracking id while both are down.
@@ -176,7 +179,8 @@ TEST(GuideValidation, ContactCountFaultsAreNamed) {
   guided::Session session = guided::Perform(plan);
   int ids = 0;
   for (InputEvent& e : session.events) {
-    if (e.type == EV_ABS && e.code == ABS_MT_TRACKING_ID && e.value >= 0 && ids++ == 1) e.value = 100;
+    if (e.type == EV_ABS && e.code == ABS_MT_TRACKING_ID && e.value >= 0 && ids++ == 1)
+      e.value = 100;
   }
   const GuideRun run = Validate(plan, session);
   EXPECT_NE(run.steps[0].count.detail.find("ids given to two contacts at once"), std::string::npos)
@@ -214,8 +218,8 @@ TEST(GuideValidation, MillimetresComeFromTheSizeGivenWhenTheDeviceDeclaresNoReso
   EXPECT_NEAR(space.Mm(guided::kMaxX, guided::kMaxY).y, 239.9, 1e-9);
   EXPECT_NE(space.Describe().find("declares no resolution"), std::string::npos);
   // A declared resolution wins over a size given.
-  ASSERT_TRUE(space.Set(guided::GuidedDevice(), ABS_MT_POSITION_X, ABS_MT_POSITION_Y, {100, 100},
-                        &error));
+  ASSERT_TRUE(
+      space.Set(guided::GuidedDevice(), ABS_MT_POSITION_X, ABS_MT_POSITION_Y, {100, 100}, &error));
   EXPECT_TRUE(space.fromResolution());
   EXPECT_NEAR(space.widthMm(), guided::kWidthMm, 1e-9);
 }

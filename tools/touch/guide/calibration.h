@@ -16,7 +16,7 @@ struct CalibrationPair {
 };
 
 struct Calibration {
-  bool valid = false;  // at least three taps not on one line
+  bool valid = false;                              // at least three taps not on one line
   std::array<double, 6> matrix{1, 0, 0, 0, 1, 0};  // a b c d e f
   bool swapXy = false, invertX = false, invertY = false;
   double residualMm = 0;  // RMS distance of the mapped taps from their targets

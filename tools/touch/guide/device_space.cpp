@@ -30,8 +30,9 @@ bool DeviceSpace::Set(const DeviceInfo& device, int xAxis, int yAxis, SizeMm siz
     return true;
   }
   if (x.resolution <= 0 || y.resolution <= 0) {
-    *error = "the device declares no resolution for its position axes: give its size with "
-             "--size-mm WxH";
+    *error =
+        "the device declares no resolution for its position axes: give its size with "
+        "--size-mm WxH";
     return false;
   }
   xPerMm_ = x.resolution;

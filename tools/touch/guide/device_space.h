@@ -23,9 +23,7 @@ class DeviceSpace {
   // not given. `xAxis`, `yAxis`: the axis codes positions come in.
   bool Set(const DeviceInfo& device, int xAxis, int yAxis, SizeMm size, std::string* error);
 
-  Point2 Mm(double x, double y) const {
-    return {(x - xMin_) / xPerMm_, (y - yMin_) / yPerMm_};
-  }
+  Point2 Mm(double x, double y) const { return {(x - xMin_) / xPerMm_, (y - yMin_) / yPerMm_}; }
   Point2 MmOfFraction(double fx, double fy) const { return {fx * widthMm(), fy * heightMm()}; }
   Point2 FractionOfMm(Point2 mm) const { return {mm.x / widthMm(), mm.y / heightMm()}; }
   double widthMm() const { return xSpan_ / xPerMm_; }

@@ -9,9 +9,15 @@ namespace touchtool {
 
 namespace {
 
-std::string Json(double v) { return std::isfinite(v) ? FormatFigure(v, 4) : "null"; }
-std::string Json(const std::optional<double>& v) { return v ? Json(*v) : "null"; }
-std::string Json(bool v) { return v ? "true" : "false"; }
+std::string Json(double v) {
+  return std::isfinite(v) ? FormatFigure(v, 4) : "null";
+}
+std::string Json(const std::optional<double>& v) {
+  return v ? Json(*v) : "null";
+}
+std::string Json(bool v) {
+  return v ? "true" : "false";
+}
 
 std::string Figure(const std::optional<double>& v, const std::string& unit) {
   if (!v) return "-";
@@ -58,16 +64,18 @@ std::string CalibrationText(const Calibration& c, const std::string& deviceName)
 
 std::string GuideJson(const GuideRun& run, const GuideSummary& summary) {
   std::string j = "{\"device\": {\"name\": " + JsonString(summary.device.name) + "}, ";
-  j += "\"plan\": " + JsonString(summary.planPath) + ", \"units\": " + JsonString(run.units) + ",\n";
+  j +=
+      "\"plan\": " + JsonString(summary.planPath) + ", \"units\": " + JsonString(run.units) + ",\n";
   j += " \"notes\": [";
-  for (std::size_t i = 0; i < run.notes.size(); ++i) j += (i ? ", " : "") + JsonString(run.notes[i]);
+  for (std::size_t i = 0; i < run.notes.size(); ++i)
+    j += (i ? ", " : "") + JsonString(run.notes[i]);
   j += "],\n \"validators\": [";
   for (std::size_t i = 0; i < run.validators.size(); ++i) {
     const ValidatorResult& v = run.validators[i];
     j += std::string(i ? "," : "") + "\n  {\"name\": " + JsonString(v.name) +
-         ", \"verdict\": " + JsonString(VerdictName(v.verdict)) + ", \"figure\": " + Json(v.figure) +
-         ", \"threshold\": " + Json(v.threshold) + ", \"unit\": " + JsonString(v.unit) +
-         ", \"detail\": " + JsonString(v.detail) + "}";
+         ", \"verdict\": " + JsonString(VerdictName(v.verdict)) +
+         ", \"figure\": " + Json(v.figure) + ", \"threshold\": " + Json(v.threshold) +
+         ", \"unit\": " + JsonString(v.unit) + ", \"detail\": " + JsonString(v.detail) + "}";
   }
   const Calibration& c = run.calibration;
   j += "],\n \"calibration\": ";
@@ -82,12 +90,14 @@ std::string GuideJson(const GuideRun& run, const GuideSummary& summary) {
   j += ",\n \"steps\": [";
   for (std::size_t i = 0; i < run.steps.size(); ++i) {
     const StepResult& s = run.steps[i];
-    const char* verdict = !s.reached ? "not reached" : !s.matched ? "no matching touches"
-                                                                  : VerdictName(s.verdict);
+    const char* verdict = !s.reached   ? "not reached"
+                          : !s.matched ? "no matching touches"
+                                       : VerdictName(s.verdict);
     j += std::string(i ? "," : "") + "\n  {\"index\": " + std::to_string(s.index) +
-         ", \"plan_line\": " + JsonString(s.step.text) + ", \"line\": " + std::to_string(s.step.line) +
-         ", \"kind\": " + JsonString(StepKindName(s.step.kind)) + ", \"verdict\": " +
-         JsonString(verdict) + ", \"summary\": " + JsonString(s.summary) + "}";
+         ", \"plan_line\": " + JsonString(s.step.text) +
+         ", \"line\": " + std::to_string(s.step.line) +
+         ", \"kind\": " + JsonString(StepKindName(s.step.kind)) +
+         ", \"verdict\": " + JsonString(verdict) + ", \"summary\": " + JsonString(s.summary) + "}";
   }
   return j + "]}\n";
 }

@@ -16,8 +16,8 @@ GuidePrompt MakePrompt(const PlanStep& step, std::size_t index, std::size_t coun
       break;
     case StepKind::kHold:
       p.targets = {{step.x, step.y}};
-      p.instruction = "Hold one finger still on the target for " + FormatFigure(step.seconds, 1) +
-                      " seconds";
+      p.instruction =
+          "Hold one finger still on the target for " + FormatFigure(step.seconds, 1) + " seconds";
       break;
     case StepKind::kLine:
       p.hasLine = true;
@@ -26,11 +26,12 @@ GuidePrompt MakePrompt(const PlanStep& step, std::size_t index, std::size_t coun
       p.instruction = "Draw one finger along the line, from the dot to the arrow, at a steady pace";
       break;
     case StepKind::kFingers:
-      p.instruction = "Put " + std::to_string(step.count) + (step.count == 1 ? " finger" : " fingers") +
-                      " down together, then lift them";
+      p.instruction = "Put " + std::to_string(step.count) +
+                      (step.count == 1 ? " finger" : " fingers") + " down together, then lift them";
       break;
     case StepKind::kDrumroll:
-      p.instruction = "Tap with two fingers in turn, " + std::to_string(step.count) + " taps in all";
+      p.instruction =
+          "Tap with two fingers in turn, " + std::to_string(step.count) + " taps in all";
       break;
   }
   return p;

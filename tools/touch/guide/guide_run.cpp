@@ -24,7 +24,9 @@ constexpr double kJumpMm = 10.0;          // one report to the next: a swap or a
 constexpr double kStretchMm = 10.0;
 constexpr double kMovingMm = 0.2;
 
-std::string Mm(double v) { return FormatFigure(v, 2) + " mm"; }
+std::string Mm(double v) {
+  return FormatFigure(v, 2) + " mm";
+}
 
 class Validation {
  public:
@@ -66,7 +68,8 @@ double Validation::Extent(const TouchContact& c) const {
   if (c.samples.empty()) return 0;
   const Point2 first = space_.Mm(c.samples.front().x, c.samples.front().y);
   double extent = 0;
-  for (const TouchSample& s : c.samples) extent = std::max(extent, Distance(first, space_.Mm(s.x, s.y)));
+  for (const TouchSample& s : c.samples)
+    extent = std::max(extent, Distance(first, space_.Mm(s.x, s.y)));
   return extent;
 }
 
@@ -128,11 +131,12 @@ bool Validation::Take(StepResult* r, std::size_t* next) {
         break;
       case StepKind::kDrumroll: {
         taken.clear();
-        for (std::size_t k = i; k < contacts_.size() && taken.size() < static_cast<std::size_t>(step.count);
-             ++k) {
+        for (std::size_t k = i;
+             k < contacts_.size() && taken.size() < static_cast<std::size_t>(step.count); ++k) {
           if (!IsTap(contacts_[k])) break;
           if (!taken.empty() &&
-              static_cast<double>(contacts_[k].downUs - contacts_[taken.back()].downUs) > kDrumrollGapUs)
+              static_cast<double>(contacts_[k].downUs - contacts_[taken.back()].downUs) >
+                  kDrumrollGapUs)
             break;
           taken.push_back(k);
         }
@@ -182,7 +186,8 @@ void Validation::CountContacts(StepResult* r) const {
     if (f.seen > f.expected)
       fault(std::to_string(f.seen) + " contacts in all: a finger was lost and found again");
     if (shared) fault(std::to_string(shared) + " ids given to two contacts at once");
-    if (jumps) fault(std::to_string(jumps) + " contacts jumped " + Mm(jump) + ": swapped or merged");
+    if (jumps)
+      fault(std::to_string(jumps) + " contacts jumped " + Mm(jump) + ": swapped or merged");
   } else {
     if (f.seen != f.expected)
       fault(std::to_string(f.seen) + " of " + std::to_string(f.expected) + " taps seen");
@@ -237,12 +242,13 @@ void Validation::Measure(StepResult* r) const {
       const std::vector<Point2> last = Path(c, false, to - 1000000, to);
       const auto mean = [](const std::vector<Point2>& ps) {
         Point2 m;
-        for (const Point2& p : ps) m.x += p.x / static_cast<double>(ps.size()), m.y += p.y / static_cast<double>(ps.size());
+        for (const Point2& p : ps)
+          m.x += p.x / static_cast<double>(ps.size()), m.y += p.y / static_cast<double>(ps.size());
         return m;
       };
       h.driftMm = first.empty() || last.empty() ? 0 : Distance(mean(first), mean(last));
       r->verdict = h.rmsMm <= limits_.jitterMm && h.driftMm <= limits_.driftMm ? Verdict::kPass
-                                                                                : Verdict::kFail;
+                                                                               : Verdict::kFail;
       r->summary = "jitter " + Mm(h.rmsMm) + " RMS, " + Mm(h.maxMm) + " at most, drift " +
                    Mm(h.driftMm) + " over " + FormatFigure(h.seconds, 1) + " s";
       break;
@@ -278,18 +284,20 @@ void Validation::Measure(StepResult* r) const {
 
 ValidatorResult Judge(std::string name, double figure, double threshold, std::string unit,
                       std::string detail, bool higherFails = true) {
-  ValidatorResult v{std::move(name), Verdict::kPass, figure, threshold, std::move(unit), std::move(detail)};
+  ValidatorResult v{std::move(name), Verdict::kPass,  figure,
+                    threshold,       std::move(unit), std::move(detail)};
   if (higherFails ? figure > threshold : figure < threshold) v.verdict = Verdict::kFail;
   return v;
 }
 
 ValidatorResult NotMeasured(std::string name, double threshold, std::string unit, std::string why) {
-  return ValidatorResult{std::move(name), Verdict::kNotApplicable, std::nullopt, threshold,
-                         std::move(unit), std::move(why)};
+  return ValidatorResult{std::move(name), Verdict::kNotApplicable, std::nullopt,
+                         threshold,       std::move(unit),         std::move(why)};
 }
 
-std::vector<ValidatorResult> JudgeAll(const std::vector<StepResult>& steps, const DeviceSpace& space,
-                                      const Thresholds& t, const std::vector<TouchContact>& contacts) {
+std::vector<ValidatorResult> JudgeAll(const std::vector<StepResult>& steps,
+                                      const DeviceSpace& space, const Thresholds& t,
+                                      const std::vector<TouchContact>& contacts) {
   std::vector<const StepResult*> taps, holds, lines, counts;
   for (const StepResult& s : steps) {
     if (!s.matched) continue;
@@ -335,8 +343,9 @@ std::vector<ValidatorResult> JudgeAll(const std::vector<StepResult>& steps, cons
   if (holds.empty() && lines.empty()) {
     out.push_back(NotMeasured("jitter", t.jitterMm, "mm", "no held fingers or strokes"));
   } else if (holds.empty()) {
-    out.push_back(Judge("jitter", strokeJitter, t.strokeJitterMm, "mm",
-                        "strokes: " + Mm(strokeJitter) + " per 10 mm of travel at most; no held fingers"));
+    out.push_back(
+        Judge("jitter", strokeJitter, t.strokeJitterMm, "mm",
+              "strokes: " + Mm(strokeJitter) + " per 10 mm of travel at most; no held fingers"));
   } else {
     std::string detail = "held: " + Mm(holdMax) + " at most, drift " + Mm(drift) + " (threshold " +
                          Mm(t.driftMm) + ")";
@@ -362,9 +371,9 @@ std::vector<ValidatorResult> JudgeAll(const std::vector<StepResult>& steps, cons
       gap = std::max(gap, s->line.largestGapMm);
       reversed = std::max(reversed, s->line.reversedMm);
     }
-    out.push_back(Judge("linearity", fit, t.linearityMm, "mm",
-                        "RMS " + Mm(fitRms) + " at most; from the prompted lines " + Mm(prompt) +
-                            " at most"));
+    out.push_back(Judge(
+        "linearity", fit, t.linearityMm, "mm",
+        "RMS " + Mm(fitRms) + " at most; from the prompted lines " + Mm(prompt) + " at most"));
     out.push_back(Judge("spacing", ratio, t.spacingRatio, "ratio",
                         "largest gap " + Mm(gap) + ", against the gaps around it"));
     out.push_back(Judge("reversed-motion", reversed, t.reversedMm, "mm", "longest step backwards"));
@@ -430,9 +439,9 @@ int GuideRun::ExitCode() const {
 std::vector<std::string> FitPlanToTouches(Plan* plan, const SessionTouches& touches) {
   const ContactStream& stream = touches.stream();
   // A single-touch device follows one contact; one listing its contacts, as many as it sends.
-  const int slots = stream.declaredSlots() > 0                               ? stream.declaredSlots()
+  const int slots = stream.declaredSlots() > 0                           ? stream.declaredSlots()
                     : stream.mode() == ContactStream::Mode::kSingleTouch ? 1
-                                                                             : 0;
+                                                                         : 0;
   return FitPlanToDevice(plan, slots);
 }
 

@@ -82,8 +82,8 @@ struct GuideRun {
 // say what changed.
 std::vector<std::string> FitPlanToTouches(Plan* plan, const SessionTouches& touches);
 
-// `plan` is fitted to the device first (FitPlanToTouches). `onStep` (may be null) hears each step as
-// it ends, in order, and the first step that finds no touches ends the run.
+// `plan` is fitted to the device first (FitPlanToTouches). `onStep` (may be null) hears each step
+// as it ends, in order, and the first step that finds no touches ends the run.
 using StepListener = void (*)(const StepResult& step, void* context);
 GuideRun ValidatePlan(Plan plan, const SessionTouches& touches, const DeviceSpace& space,
                       const Thresholds& thresholds, StepListener onStep = nullptr,

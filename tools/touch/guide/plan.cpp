@@ -185,7 +185,9 @@ bool ParsePlan(const std::string& text, const std::string& path, Plan* plan, std
   return true;
 }
 
-const char* DefaultPlanText() { return kDefaultPlan; }
+const char* DefaultPlanText() {
+  return kDefaultPlan;
+}
 
 std::vector<std::string> FitPlanToDevice(Plan* plan, int slots) {
   const int most = slots > 0 ? std::min(slots, kMaxFingers) : kMaxFingers;

@@ -24,7 +24,7 @@ struct PlanStep {
   std::string text;  // the line as written, comment and outer blanks removed
   double x = 0, y = 0, x2 = 0, y2 = 0;
   double seconds = 0;
-  int count = 0;             // fingers, or the drumroll's taps
+  int count = 0;               // fingers, or the drumroll's taps
   bool deviceFingers = false;  // `fingers max`: count is set for the device at run time
 };
 

@@ -52,8 +52,8 @@ void SessionTouches::OnEvent(const InputEvent& event) {
       t = &contacts_.back();
     }
     t->upUs = frame.timeUs;
-    const bool moved = t->samples.empty() || t->samples.back().x != c.now.x ||
-                       t->samples.back().y != c.now.y;
+    const bool moved =
+        t->samples.empty() || t->samples.back().x != c.now.x || t->samples.back().y != c.now.y;
     t->samples.push_back({frame.timeUs, c.now.x, c.now.y, c.now.major, moved});
   }
 }
@@ -62,8 +62,9 @@ void SessionTouches::OnEnd() {
   if (ended_) return;
   ended_ = true;
   open_.clear();
-  std::stable_sort(contacts_.begin(), contacts_.end(),
-                   [](const TouchContact& a, const TouchContact& b) { return a.serial < b.serial; });
+  std::stable_sort(
+      contacts_.begin(), contacts_.end(),
+      [](const TouchContact& a, const TouchContact& b) { return a.serial < b.serial; });
 }
 
 }  // namespace touchtool

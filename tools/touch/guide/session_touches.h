@@ -23,7 +23,7 @@ struct TouchContact {
   std::int32_t trackingId = -1;
   int slot = -1;
   std::int64_t downUs = 0;
-  std::int64_t upUs = 0;  // the frame it lifted in; the last frame for one still down
+  std::int64_t upUs = 0;             // the frame it lifted in; the last frame for one still down
   std::vector<TouchSample> samples;  // one per frame it was down in
 };
 

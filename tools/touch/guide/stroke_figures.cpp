@@ -5,7 +5,9 @@
 
 namespace touchtool {
 
-double Distance(Point2 a, Point2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double Distance(Point2 a, Point2 b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
 
 FittedLine FitLine(const std::vector<Point2>& points) {
   FittedLine line;
@@ -79,16 +81,18 @@ Spacing GapSpacing(const std::vector<Point2>& points, double movingMm) {
   constexpr std::size_t kAround = 3;  // gaps on either side that give the stroke's speed
   Spacing s;
   std::vector<double> gaps, around;
-  for (std::size_t i = 1; i < points.size(); ++i) gaps.push_back(Distance(points[i - 1], points[i]));
+  for (std::size_t i = 1; i < points.size(); ++i)
+    gaps.push_back(Distance(points[i - 1], points[i]));
   for (std::size_t i = 0; i < gaps.size(); ++i) {
     s.largestGapMm = std::max(s.largestGapMm, gaps[i]);
     around.clear();
-    for (std::size_t k = i >= kAround ? i - kAround : 0; k < std::min(gaps.size(), i + kAround + 1); ++k) {
+    for (std::size_t k = i >= kAround ? i - kAround : 0; k < std::min(gaps.size(), i + kAround + 1);
+         ++k) {
       if (k != i) around.push_back(gaps[k]);
     }
     if (around.size() < 2) continue;
-    std::nth_element(around.begin(), around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2),
-                     around.end());
+    std::nth_element(around.begin(),
+                     around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2), around.end());
     const double speed = around[around.size() / 2];
     if (speed < movingMm) continue;
     s.ratio = std::max(s.ratio, gaps[i] / speed);

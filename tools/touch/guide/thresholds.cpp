@@ -60,7 +60,8 @@ bool ParseThresholds(const std::string& text, const std::string& path, Threshold
     }
     if (!found) {
       std::string names;
-      for (const ThresholdName& n : kNames) names += std::string(names.empty() ? "" : ", ") + n.name;
+      for (const ThresholdName& n : kNames)
+        names += std::string(names.empty() ? "" : ", ") + n.name;
       *error = where + "unknown threshold \"" + name + "\" (" + names + ")";
       return false;
     }

@@ -111,8 +111,8 @@ std::string GuidePage(const GuidePageInput& in) {
   b += "<p>Plan " + HtmlEscape(sum.planPath) + "; " + std::to_string(sum.frames) + " frames, " +
        std::to_string(sum.contacts) + " contacts, " +
        HtmlEscape(FormatFigure(static_cast<double>(sum.durationUs) / 1e6, 1)) + " s; " +
-       HtmlEscape(run.units) + ". Result: " +
-       VerdictHtml(run.ExitCode() == 0 ? Verdict::kPass : Verdict::kFail) + "</p>\n";
+       HtmlEscape(run.units) +
+       ". Result: " + VerdictHtml(run.ExitCode() == 0 ? Verdict::kPass : Verdict::kFail) + "</p>\n";
   b += "<h2>Validators</h2>\n<table><tr><th>validator</th><th>figure</th><th>threshold</th>"
        "<th>verdict</th><th>detail</th></tr>\n";
   for (const ValidatorResult& v : run.validators) {
@@ -125,7 +125,8 @@ std::string GuidePage(const GuidePageInput& in) {
   }
   b += "</table>\n<h2>Calibration</h2>\n<pre>" +
        HtmlEscape(CalibrationText(run.calibration, sum.device.name)) + "</pre>\n";
-  b += "<h2>Steps</h2>\n<table><tr><th>step</th><th>plan line</th><th>verdict</th><th>figures</th></tr>\n";
+  b += "<h2>Steps</h2>\n<table><tr><th>step</th><th>plan "
+       "line</th><th>verdict</th><th>figures</th></tr>\n";
   for (const StepResult& s : run.steps) {
     const std::string verdict = !s.reached   ? "<span class=\"na\">not reached</span>"
                                 : !s.matched ? "<span class=\"fail\">no matching touches</span>"
@@ -147,7 +148,8 @@ std::string GuidePage(const GuidePageInput& in) {
          "), " + VerdictName(s.verdict) + ": " + plot.substr(at);
   }
   b += "</div>\n<h2>Plan</h2>\n<pre>";
-  for (const PlanStep& p : in.plan->steps) b += std::to_string(p.line) + ": " + HtmlEscape(p.text) + "\n";
+  for (const PlanStep& p : in.plan->steps)
+    b += std::to_string(p.line) + ": " + HtmlEscape(p.text) + "\n";
   b += "</pre>\n";
   for (const std::string& note : run.notes) b += "<p>" + HtmlEscape(note) + "</p>\n";
   b += "<h2>Device</h2>\n<pre>" + HtmlEscape(in.deviceDescription) + "</pre>\n";

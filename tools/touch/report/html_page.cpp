@@ -18,9 +18,10 @@ std::string N(double v) {
 
 std::size_t Utf8Sequence(const std::string& s, std::size_t i) {
   const unsigned char lead = static_cast<unsigned char>(s[i]);
-  std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4                                   ? 4
-                                                                                        : 0;
+  std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
   if (length == 0 || i + length > s.size()) return 0;
   for (std::size_t k = 1; k < length; ++k) {
     if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
@@ -92,7 +93,8 @@ std::string HtmlPage(const std::string& title, const std::string& body) {
          "body{font-family:sans-serif;margin:16px;color:#222;background:#fff}\n"
          "h1{font-size:20px}h2{font-size:16px;margin-top:20px}\n"
          "pre{background:#f2f2f2;padding:8px;font-size:12px;overflow-x:auto}\n"
-         "table{border-collapse:collapse;font-size:13px}td,th{border:1px solid #ccc;padding:3px 6px;"
+         "table{border-collapse:collapse;font-size:13px}td,th{border:1px solid #ccc;padding:3px "
+         "6px;"
          "text-align:left;vertical-align:top}\n"
          ".pass{color:#106010;font-weight:bold}.fail{color:#b00000;font-weight:bold}"
          ".na{color:#777}\n"
@@ -198,7 +200,8 @@ std::string HistogramFigure(const std::string& id, const std::vector<double>& va
   std::vector<double> sorted = values;
   std::sort(sorted.begin(), sorted.end());
   // The bins up to the 99th percentile, the rest counted in the last one.
-  if (!sorted.empty()) top = sorted[static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size() - 1))];
+  if (!sorted.empty())
+    top = sorted[static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size() - 1))];
   if (top <= 0) top = 1;
   top *= 1.05;
   std::vector<int> counts(kBins, 0);
@@ -212,8 +215,9 @@ std::string HistogramFigure(const std::string& id, const std::vector<double>& va
     const double h = static_cast<double>(counts[static_cast<std::size_t>(b)]) / most;
     if (h > 0) plot.Rect(b + 0.1, 1 - h, 0.8, h, kReportColour);
   }
-  plot.Label(18, 12, std::to_string(values.size()) + " intervals, " + std::to_string(most) +
-                         " in the tallest bin");
+  plot.Label(18, 12,
+             std::to_string(values.size()) + " intervals, " + std::to_string(most) +
+                 " in the tallest bin");
   plot.Label(18, kPlotHeight - 3, "0");
   char right[64];
   std::snprintf(right, sizeof right, "%.1f %s", top, unit.c_str());
