@@ -199,9 +199,13 @@ std::string HistogramFigure(const std::string& id, const std::vector<double>& va
   double top = 0;
   std::vector<double> sorted = values;
   std::sort(sorted.begin(), sorted.end());
-  // The bins up to the 99th percentile, the rest counted in the last one.
-  if (!sorted.empty())
-    top = sorted[static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size() - 1))];
+  // The bins up to the 99th percentile but at most five times the median (pauses between
+  // touches would squeeze the rest), larger values counted in the last bin.
+  if (!sorted.empty()) {
+    const double p99 =
+        sorted[static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size() - 1))];
+    top = std::min(p99, 5 * sorted[sorted.size() / 2]);
+  }
   if (top <= 0) top = 1;
   top *= 1.05;
   std::vector<int> counts(kBins, 0);
