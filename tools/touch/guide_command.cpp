@@ -275,8 +275,8 @@ int RunGuide(const GuideOptions& guide, const ToolOptions& source, GuidePrompter
         << std::flush;
   }
   if (!guide.reportDir.empty()) {
-    GuidePageInput page{&run,   &summary,  &touches,
-                        &space, &planCopy, DescribeDevice(touches.device())};
+    const GuidePageInput page{
+        &run, &summary, &touches, &space, &planCopy, &thresholds, DescribeDevice(touches.device())};
     const std::string& dir = guide.reportDir;
     if (!WriteReportFile(dir, "report.html", GuidePage(page), &error) ||
         !WriteReportFile(dir, "report.json", json, &error) ||

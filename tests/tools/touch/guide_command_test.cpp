@@ -152,5 +152,47 @@ TEST(GuideCommand, AReportReplaysToTheSameResult) {
       << table.out;
 }
 
+// What a view would be asked to show.
+class ShownPrompts : public GuidePrompter {
+ public:
+  void ShowStep(const GuidePrompt& prompt) override { prompts.push_back(prompt); }
+  void ShowVerdict(std::size_t index, Verdict verdict, const std::string&) override {
+    verdicts.emplace_back(index, verdict);
+  }
+  std::vector<GuidePrompt> prompts;
+  std::vector<std::pair<std::size_t, Verdict>> verdicts;
+};
+
+TEST(GuideCommand, ThePrompterIsShownEachStepAndItsVerdict) {
+  testing_support::TestDirs dirs;
+  const std::string planText = "tap 0.25 0.75\nline 0 0.5 1 0.5\nfingers 3\n";
+  Plan performed;
+  std::string error;
+  ASSERT_TRUE(ParsePlan("tap 0.25 0.75\nline 0 0.5 1 0.5\nfingers 2\n", "p", &performed, &error));
+  const std::string session = WriteSession(guided::Perform(performed), dirs.root() + "/s.yml");
+  testing_support::WriteFile(dirs.root() + "/p.plan", planText);
+  GuideOptions guide;
+  guide.planPath = dirs.root() + "/p.plan";
+  ToolOptions source;
+  source.source = SourceKind::kReplay;
+  source.path = session;
+  ShownPrompts shown;
+  std::ostringstream out, err;
+  const std::atomic<bool> stop{false};
+  EXPECT_EQ(RunGuide(guide, source, &shown, out, err, stop), 3) << err.str();
+  ASSERT_EQ(shown.prompts.size(), 3u);
+  EXPECT_EQ(shown.prompts[0].index, 1u);
+  EXPECT_EQ(shown.prompts[0].count, 3u);
+  ASSERT_EQ(shown.prompts[0].targets.size(), 1u);
+  EXPECT_DOUBLE_EQ(shown.prompts[0].targets[0].x, 0.25);
+  EXPECT_DOUBLE_EQ(shown.prompts[0].targets[0].y, 0.75);
+  EXPECT_TRUE(shown.prompts[1].hasLine);
+  EXPECT_DOUBLE_EQ(shown.prompts[1].to.x, 1);
+  EXPECT_NE(shown.prompts[2].instruction.find("3 fingers"), std::string::npos);
+  const std::vector<std::pair<std::size_t, Verdict>> verdicts = {
+      {1, Verdict::kPass}, {2, Verdict::kPass}, {3, Verdict::kFail}};
+  EXPECT_EQ(shown.verdicts, verdicts);
+}
+
 }  // namespace
 }  // namespace touchtool

@@ -29,7 +29,7 @@ std::string StepPlot(const StepResult& s, const GuidePageInput& in) {
   const DeviceSpace& space = *in.space;
   const auto& contacts = in.touches->contacts();
   const std::string id = "plot-step-" + std::to_string(s.index);
-  const Thresholds limits;
+  const Thresholds& limits = *in.thresholds;
   switch (s.step.kind) {
     case StepKind::kTap: {
       const TapFigures& t = s.tap;
@@ -40,7 +40,7 @@ std::string StepPlot(const StepResult& s, const GuidePageInput& in) {
       plot.Arrow(t.targetMm.x, t.targetMm.y, t.reportedMm.x, t.reportedMm.y, kOffsetColour);
       plot.Cross(t.targetMm.x, t.targetMm.y, kTargetColour);
       plot.Dot(t.reportedMm.x, t.reportedMm.y, 3, kReportColour);
-      plot.Label(18, 12, FormatFigure(2 * r, 0) + " mm across; circle: the default tolerance");
+      plot.Label(18, 12, FormatFigure(2 * r, 0) + " mm across; circle: the tolerance");
       return plot.Figure("the target (cross), the reports and their mean (dot)");
     }
     case StepKind::kHold: {
