@@ -106,7 +106,7 @@ TEST_F(RenderedReports, AGuidePageShowsAHostileNameAsTextAndDrawsEveryPlot) {
   EXPECT_EQ(plots, 22u);
 
   chromium_page::Rendered page;
-  ASSERT_TRUE(chromium_page::Render(report + "/report.html", dirs_.root(), 1200, 4200, &page));
+  ASSERT_TRUE(chromium_page::Render(report + "/report.html", dirs_.root(), 1200, 6000, &page));
   EXPECT_TRUE(page.console.empty()) << page.console.front();
   const std::vector<chromium_page::Box> boxes =
       chromium_page::FindBoxes(page.image, kPlotWidth, kPlotHeight, 0xfa, 0xfa, 0xf4);
