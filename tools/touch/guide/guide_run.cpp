@@ -427,8 +427,7 @@ std::vector<ValidatorResult> JudgeAll(const std::vector<StepResult>& steps,
 
 int GuideRun::ExitCode() const {
   for (const StepResult& s : steps) {
-    if (s.reached && s.verdict != Verdict::kPass) return kExitChecksFailed;
-    if (!s.reached) return kExitChecksFailed;
+    if (!s.reached || s.verdict != Verdict::kPass) return kExitChecksFailed;
   }
   for (const ValidatorResult& v : validators) {
     if (v.verdict == Verdict::kFail) return kExitChecksFailed;
