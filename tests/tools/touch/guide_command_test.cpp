@@ -138,10 +138,9 @@ TEST(GuideCommand, AReportReplaysToTheSameResult) {
   // Without --json on stdout: a line per step, the table, the calibration.
   const Ran table = Guide({"--replay", report + "/session.yml", "--json", dirs.root() + "/r.json"});
   EXPECT_EQ(testing_support::ReadFile(dirs.root() + "/r.json"), first.out);
-  EXPECT_NE(
-      table.out.find(
-          "step 19: fingers max is 10 on this device\nstep 1 (tap 0.05 0.05): fail: offset 135"),
-      std::string::npos)
+  EXPECT_NE(table.out.find("default.plan:22: fingers max means 10 on this device\nstep 1 (tap 0.05 "
+                           "0.05): fail: offset 135"),
+            std::string::npos)
       << table.out;
   EXPECT_NE(table.out.find("step 5 (tap 0.5 0.5): pass: offset 1.5 mm"), std::string::npos);
   EXPECT_NE(table.out.find("\naccuracy "), std::string::npos);

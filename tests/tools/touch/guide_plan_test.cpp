@@ -95,7 +95,11 @@ TEST(GuidePlan, FingerCountsFitTheDevice) {
     const std::vector<std::string> notes = FitPlanToDevice(&plan, c.slots);
     EXPECT_EQ(plan.steps[0].count, c.max) << c.slots;
     EXPECT_EQ(plan.steps[1].count, c.cutFive) << c.slots;
-    EXPECT_EQ(notes.size(), c.cutFive < 5 ? 2u : 1u) << c.slots;
+    ASSERT_EQ(notes.size(), c.cutFive < 5 ? 2u : 1u) << c.slots;
+    EXPECT_EQ(notes[0], "p:1: fingers max means " + std::to_string(c.max) + " on this device");
+    if (c.cutFive < 5) {
+      EXPECT_EQ(notes[1], "p:2: fingers 5 cut to the device's " + std::to_string(c.cutFive));
+    }
   }
 }
 

@@ -195,10 +195,10 @@ std::vector<std::string> FitPlanToDevice(Plan* plan, int slots) {
   for (std::size_t i = 0; i < plan->steps.size(); ++i) {
     PlanStep& step = plan->steps[i];
     if (step.kind != StepKind::kFingers) continue;
-    const std::string name = "step " + std::to_string(i + 1) + ": ";
+    const std::string name = plan->path + ":" + std::to_string(step.line) + ": ";
     if (step.deviceFingers) {
       step.count = most;
-      notes.push_back(name + "fingers max is " + std::to_string(most) + " on this device");
+      notes.push_back(name + "fingers max means " + std::to_string(most) + " on this device");
     } else if (step.count > most) {
       notes.push_back(name + "fingers " + std::to_string(step.count) + " cut to the device's " +
                       std::to_string(most));

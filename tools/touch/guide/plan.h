@@ -43,7 +43,7 @@ const char* DefaultPlanText();
 
 // The finger counts of the plan made fit for a device with `slots` contacts at once
 // (0: it declares none, then 10): `fingers max` becomes min(slots, 10) and a larger count
-// is cut to it. Returns a note per step changed, "step N: ...".
+// is cut to it. Returns a note per step changed, "PATH:LINE: ...".
 std::vector<std::string> FitPlanToDevice(Plan* plan, int slots);
 
 }  // namespace touchtool
