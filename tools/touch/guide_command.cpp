@@ -11,6 +11,7 @@
 #include "tools/touch/device_source.h"
 #include "tools/touch/guide/guide_output.h"
 #include "tools/touch/guide/guide_run.h"
+#include "tools/touch/guide/live_guide.h"
 #include "tools/touch/guide/session_touches.h"
 #include "tools/touch/record/recorder.h"
 #include "tools/touch/record/recording.h"
@@ -105,19 +106,27 @@ bool RunSource(const ToolOptions& source, const EventObservers& observers,
   }
 }
 
+// Hears each step as it ends, live or when the whole session is validated: prints its
+// line, shows its verdict and the next step's prompt. Steps that ended live are not told
+// again at the end.
 struct StepPrinter {
   std::ostream* out;
   GuidePrompter* prompter;
-  std::size_t count;
+  const Plan* plan;
+  std::size_t told = 0;  // steps told so far
 };
 
 void PrintStep(const StepResult& step, void* context) {
   auto* p = static_cast<StepPrinter*>(context);
-  if (p->prompter) {
-    p->prompter->ShowStep(MakePrompt(step.step, step.index, p->count));
-    p->prompter->ShowVerdict(step.index, step.verdict, step.summary);
-  }
+  if (step.index <= p->told) return;
+  p->told = step.index;
   if (p->out) *p->out << StepLine(step) << "\n" << std::flush;
+  if (!p->prompter) return;
+  p->prompter->ShowVerdict(step.index, step.verdict, step.summary);
+  if (step.index < p->plan->steps.size()) {
+    p->prompter->ShowStep(
+        MakePrompt(p->plan->steps[step.index], step.index + 1, p->plan->steps.size()));
+  }
 }
 
 }  // namespace
@@ -234,7 +243,10 @@ int RunGuide(const GuideOptions& guide, const ToolOptions& source, GuidePrompter
     if (!recorder) return Fail(err, error);
   }
   SessionTouches touches;
-  EventObservers observers{&touches};
+  StepPrinter printer{jsonOnStdout ? nullptr : &out, prompter, &plan};
+  if (prompter) prompter->ShowStep(MakePrompt(plan.steps[0], 1, plan.steps.size()));
+  LiveGuide live(plan, touches, guide.sizeMm, thresholds, PrintStep, &printer);
+  EventObservers observers{&touches, &live};
   if (recorder) observers.push_back(recorder.get());
   const bool ran = RunSource(source, observers, stop, &error);
   std::string closeError;
@@ -249,11 +261,6 @@ int RunGuide(const GuideOptions& guide, const ToolOptions& source, GuidePrompter
         << " declares no resolution: millimetres from --size-mm\n";
   }
   const std::vector<std::string> notes = FitPlanToTouches(&plan, touches);
-  if (!jsonOnStdout) {
-    for (const std::string& note : notes) out << note << "\n";
-  }
-  StepPrinter printer{jsonOnStdout ? nullptr : &out, prompter, plan.steps.size()};
-  const Plan planCopy = plan;
   const GuideRun run = ValidatePlan(plan, touches, space, thresholds, PrintStep, &printer);
 
   GuideSummary summary;
@@ -271,12 +278,13 @@ int RunGuide(const GuideOptions& guide, const ToolOptions& source, GuidePrompter
     }
   }
   if (!jsonOnStdout) {
+    for (const std::string& note : notes) out << note << "\n";
     out << GuideTable(run, summary) << CalibrationText(run.calibration, summary.device.name)
         << std::flush;
   }
   if (!guide.reportDir.empty()) {
     const GuidePageInput page{
-        &run, &summary, &touches, &space, &planCopy, &thresholds, DescribeDevice(touches.device())};
+        &run, &summary, &touches, &space, &plan, &thresholds, DescribeDevice(touches.device())};
     const std::string& dir = guide.reportDir;
     if (!WriteReportFile(dir, "report.html", GuidePage(page), &error) ||
         !WriteReportFile(dir, "report.json", json, &error) ||

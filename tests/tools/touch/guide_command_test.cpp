@@ -2,10 +2,13 @@
 // no plan), the JSON and the report folder, and a guided session replayed from it.
 #include <gtest/gtest.h>
 
+#include <linux/input-event-codes.h>
+
 #include <filesystem>
 #include <sstream>
 
 #include "support/test_env.h"
+#include "tools/touch/guide/live_guide.h"
 #include "tools/touch/guide_command.h"
 #include "tools/touch/guided_session_support.h"
 #include "tools/touch/record/observed_source.h"
@@ -138,8 +141,10 @@ TEST(GuideCommand, AReportReplaysToTheSameResult) {
   // Without --json on stdout: a line per step, the table, the calibration.
   const Ran table = Guide({"--replay", report + "/session.yml", "--json", dirs.root() + "/r.json"});
   EXPECT_EQ(testing_support::ReadFile(dirs.root() + "/r.json"), first.out);
-  EXPECT_NE(table.out.find("default.plan:22: fingers max means 10 on this device\nstep 1 (tap 0.05 "
-                           "0.05): fail: offset 135"),
+  EXPECT_NE(table.out.find("step 1 (tap 0.05 0.05): fail: offset 135"), std::string::npos)
+      << table.out;
+  EXPECT_NE(table.out.find("step 20 (drumroll 20): pass: 20 contacts, 1 at once\n"
+                           "default.plan:22: fingers max means 10 on this device\n\"Guided"),
             std::string::npos)
       << table.out;
   EXPECT_NE(table.out.find("step 5 (tap 0.5 0.5): pass: offset 1.5 mm"), std::string::npos);
@@ -191,6 +196,40 @@ TEST(GuideCommand, ThePrompterIsShownEachStepAndItsVerdict) {
   const std::vector<std::pair<std::size_t, Verdict>> verdicts = {
       {1, Verdict::kPass}, {2, Verdict::kPass}, {3, Verdict::kFail}};
   EXPECT_EQ(shown.verdicts, verdicts);
+}
+
+TEST(GuideCommand, StepsEndWhileTheSessionGoesOn) {
+  Plan plan;
+  std::string error;
+  ASSERT_TRUE(
+      ParsePlan("tap 0.5 0.5\nhold 0.2 0.2 1\ndrumroll 4\nline 0 0.5 1 0.5\n", "p", &plan, &error));
+  const guided::Session session = guided::Perform(plan);
+  SessionTouches touches;
+  struct Heard {
+    std::vector<std::size_t> steps;
+  } heard;
+  LiveGuide live(
+      plan, touches, {}, {},
+      [](const StepResult& s, void* c) { static_cast<Heard*>(c)->steps.push_back(s.index); },
+      &heard);
+  touches.OnDevice(session.device);
+  live.OnDevice(session.device);
+  // The event index at which each step was heard, and the event at which each touch began.
+  std::vector<std::size_t> heardAt, downAt;
+  for (std::size_t i = 0; i < session.events.size(); ++i) {
+    const InputEvent& e = session.events[i];
+    if (e.type == EV_ABS && e.code == ABS_MT_TRACKING_ID && e.value >= 0) downAt.push_back(i);
+    touches.OnEvent(e);
+    live.OnEvent(e);
+    while (heardAt.size() < heard.steps.size()) heardAt.push_back(i);
+  }
+  // Tap, hold and stroke as each lifts; the drumroll with its fourth tap.
+  ASSERT_EQ(heard.steps, (std::vector<std::size_t>{1, 2, 3, 4}));
+  ASSERT_EQ(downAt.size(), 7u);
+  EXPECT_LT(heardAt[0], downAt[1]);
+  EXPECT_LT(heardAt[1], downAt[2]);
+  EXPECT_GT(heardAt[2], downAt[5]);
+  EXPECT_LT(heardAt[2], downAt[6]);
 }
 
 }  // namespace
