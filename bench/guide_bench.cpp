@@ -1,10 +1,12 @@
 // Guided validation offline: the default plan's whole session (a synthetic one, as the
 // tests make it: 24 s, 49 contacts, 1837 reports) followed and validated, against the
-// driver checks over the same events in the same run (the target: within 2x of them).
+// driver checks over the same events in the same run (the target: within 2x of them;
+// the live form, which validates again after every lift, within 20x).
 #include <benchmark/benchmark.h>
 
 #include "tools/touch/checks/driver_checks.h"
 #include "tools/touch/guide/guide_run.h"
+#include "tools/touch/guide/live_guide.h"
 #include "tools/touch/guided_session_support.h"
 
 namespace {
@@ -57,6 +59,31 @@ void BM_GuideValidationOfTheSession(benchmark::State& state) {
   state.counters["touch_kB"] = static_cast<double>(samples * sizeof(touchtool::TouchSample)) / 1024;
 }
 BENCHMARK(BM_GuideValidationOfTheSession)->Unit(benchmark::kMillisecond);
+
+// The same with the steps ended as the session goes on (the plan validated again after
+// every lift until every step has ended), as the guide command runs it.
+void BM_LiveGuideOfTheSession(benchmark::State& state) {
+  const guided::Session& s = DefaultSession();
+  touchtool::Plan plan;
+  std::string error;
+  touchtool::ParsePlan(touchtool::DefaultPlanText(), "default.plan", &plan, &error);
+  std::size_t ended = 0;
+  for (auto _ : state) {
+    touchtool::SessionTouches touches;
+    touchtool::LiveGuide live(plan, touches, {}, {}, nullptr, nullptr);
+    touches.OnDevice(s.device);
+    live.OnDevice(s.device);
+    for (const touchtool::InputEvent& e : s.events) {
+      touches.OnEvent(e);
+      live.OnEvent(e);
+    }
+    touches.OnEnd();
+    ended = live.ended();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(s.events.size()));
+  state.counters["steps_ended_live"] = static_cast<double>(ended);
+}
+BENCHMARK(BM_LiveGuideOfTheSession)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
