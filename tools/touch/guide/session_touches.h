@@ -19,7 +19,7 @@ struct TouchSample {
 };
 
 struct TouchContact {
-  std::uint32_t serial = 0;  // in the order the contacts went down
+  std::uint32_t serial = 0;  // the contact stream's number for it
   std::int32_t trackingId = -1;
   int slot = -1;
   std::int64_t downUs = 0;
@@ -35,7 +35,8 @@ class SessionTouches : public InputEventObserver {
 
   const DeviceInfo& device() const { return device_; }
   const ContactStream& stream() const { return stream_; }
-  // Sorted by the time they went down.
+  // In the order they went down, frame by frame (the same while the session goes on as
+  // at its end).
   const std::vector<TouchContact>& contacts() const { return contacts_; }
   const std::vector<std::int64_t>& frameTimesUs() const { return frames_; }
   // The axes positions come in (their code), -1 when the device has none.
