@@ -38,7 +38,7 @@ class LiveGuide : public InputEventObserver {
   SizeMm size_;
   DeviceSpace space_;
   bool measurable_ = false;
-  const Thresholds& thresholds_;
+  Thresholds thresholds_;
   StepListener onStep_;
   void* context_;
   std::size_t ended_ = 0;
