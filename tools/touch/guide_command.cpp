@@ -246,6 +246,7 @@ int RunGuide(const GuideOptions& guide, const ToolOptions& source, GuidePrompter
   StepPrinter printer{jsonOnStdout ? nullptr : &out, prompter, &plan};
   if (prompter) prompter->ShowStep(MakePrompt(plan.steps[0], 1, plan.steps.size()));
   LiveGuide live(plan, touches, guide.sizeMm, thresholds, PrintStep, &printer);
+  printer.plan = &live.plan();  // prompts with the finger counts fitted to the device
   EventObservers observers{&touches, &live};
   if (recorder) observers.push_back(recorder.get());
   const bool ran = RunSource(source, observers, stop, &error);

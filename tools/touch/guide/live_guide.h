@@ -27,6 +27,8 @@ class LiveGuide : public InputEventObserver {
   void OnEvent(const InputEvent& event) override;
   void OnEnd() override {}
 
+  // The plan as fitted to the device once the source started.
+  const Plan& plan() const { return plan_; }
   // Steps reported so far.
   std::size_t ended() const { return ended_; }
 
