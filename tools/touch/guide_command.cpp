@@ -129,6 +129,22 @@ void PrintStep(const StepResult& step, void* context) {
   }
 }
 
+// Shows the first step's prompt once the source has started and the plan fits the device.
+class FirstPrompt : public InputEventObserver {
+ public:
+  FirstPrompt(GuidePrompter* prompter, const LiveGuide* live) : prompter_(prompter), live_(live) {}
+  void OnDevice(const DeviceInfo&) override {
+    const Plan& plan = live_->plan();
+    if (prompter_) prompter_->ShowStep(MakePrompt(plan.steps[0], 1, plan.steps.size()));
+  }
+  void OnEvent(const InputEvent&) override {}
+  void OnEnd() override {}
+
+ private:
+  GuidePrompter* prompter_;
+  const LiveGuide* live_;
+};
+
 }  // namespace
 
 const char* GuideUsage() {
@@ -244,10 +260,10 @@ int RunGuide(const GuideOptions& guide, const ToolOptions& source, GuidePrompter
   }
   SessionTouches touches;
   StepPrinter printer{jsonOnStdout ? nullptr : &out, prompter, &plan};
-  if (prompter) prompter->ShowStep(MakePrompt(plan.steps[0], 1, plan.steps.size()));
   LiveGuide live(plan, touches, guide.sizeMm, thresholds, PrintStep, &printer);
   printer.plan = &live.plan();  // prompts with the finger counts fitted to the device
-  EventObservers observers{&touches, &live};
+  FirstPrompt first(prompter, &live);
+  EventObservers observers{&touches, &live, &first};
   if (recorder) observers.push_back(recorder.get());
   const bool ran = RunSource(source, observers, stop, &error);
   std::string closeError;

@@ -169,7 +169,7 @@ class ShownPrompts : public GuidePrompter {
 
 TEST(GuideCommand, ThePrompterIsShownEachStepAndItsVerdict) {
   testing_support::TestDirs dirs;
-  const std::string planText = "tap 0.25 0.75\nline 0 0.5 1 0.5\nfingers 3\n";
+  const std::string planText = "tap 0.25 0.75\nline 0 0.5 1 0.5\nfingers max\n";
   Plan performed;
   std::string error;
   ASSERT_TRUE(ParsePlan("tap 0.25 0.75\nline 0 0.5 1 0.5\nfingers 2\n", "p", &performed, &error));
@@ -192,7 +192,9 @@ TEST(GuideCommand, ThePrompterIsShownEachStepAndItsVerdict) {
   EXPECT_DOUBLE_EQ(shown.prompts[0].targets[0].y, 0.75);
   EXPECT_TRUE(shown.prompts[1].hasLine);
   EXPECT_DOUBLE_EQ(shown.prompts[1].to.x, 1);
-  EXPECT_NE(shown.prompts[2].instruction.find("3 fingers"), std::string::npos);
+  // `fingers max` as the device has it: ten slots.
+  EXPECT_NE(shown.prompts[2].instruction.find("Put 10 fingers"), std::string::npos)
+      << shown.prompts[2].instruction;
   const std::vector<std::pair<std::size_t, Verdict>> verdicts = {
       {1, Verdict::kPass}, {2, Verdict::kPass}, {3, Verdict::kFail}};
   EXPECT_EQ(shown.verdicts, verdicts);
