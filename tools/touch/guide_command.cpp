@@ -244,10 +244,10 @@ int RunGuide(const GuideOptions& guide, const ToolOptions& source, GuidePrompter
   if (!guide.planPath.empty() && !ReadText(guide.planPath, &text, &error)) return Fail(err, error);
   if (!ParsePlan(guide.planPath.empty() ? DefaultPlanText() : text, planName, &plan, &error))
     return Fail(err, error);
-  Thresholds thresholds;
+  GuideThresholds thresholds;
   if (!guide.thresholdsPath.empty() &&
       (!ReadText(guide.thresholdsPath, &text, &error) ||
-       !ParseThresholds(text, guide.thresholdsPath, &thresholds, &error)))
+       !ParseGuideThresholds(text, guide.thresholdsPath, &thresholds, &error)))
     return Fail(err, error);
 
   const bool jsonOnStdout = guide.jsonPath == "-";

@@ -104,14 +104,14 @@ TEST(GuidePlan, FingerCountsFitTheDevice) {
 }
 
 TEST(GuideThresholds, AFileOverridesByNameAndRefusesTheRest) {
-  Thresholds t;
+  GuideThresholds t;
   std::string error;
-  ASSERT_TRUE(ParseThresholds("# stricter\naccuracy_mm = 1.25\n\njitter_mm=0.5 # held\n", "t.txt",
-                              &t, &error))
+  ASSERT_TRUE(ParseGuideThresholds("# stricter\naccuracy_mm = 1.25\n\njitter_mm=0.5 # held\n",
+                                   "t.txt", &t, &error))
       << error;
   EXPECT_DOUBLE_EQ(t.accuracyMm, 1.25);
   EXPECT_DOUBLE_EQ(t.jitterMm, 0.5);
-  EXPECT_DOUBLE_EQ(t.linearityMm, Thresholds{}.linearityMm);
+  EXPECT_DOUBLE_EQ(t.linearityMm, GuideThresholds{}.linearityMm);
   const struct {
     const char* text;
     const char* says;
@@ -125,10 +125,10 @@ TEST(GuideThresholds, AFileOverridesByNameAndRefusesTheRest) {
       {"jitter_mm=inf", "is not a number"},
   };
   for (const auto& c : cases) {
-    Thresholds kept;
-    EXPECT_FALSE(ParseThresholds(c.text, "t.txt", &kept, &error)) << c.text;
+    GuideThresholds kept;
+    EXPECT_FALSE(ParseGuideThresholds(c.text, "t.txt", &kept, &error)) << c.text;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
-    EXPECT_DOUBLE_EQ(kept.jitterMm, Thresholds{}.jitterMm);
+    EXPECT_DOUBLE_EQ(kept.jitterMm, GuideThresholds{}.jitterMm);
   }
 }
 

@@ -24,7 +24,7 @@ Plan DefaultPlan() {
   return ParsedPlan(DefaultPlanText());
 }
 
-GuideRun Validate(const Plan& plan, const guided::Session& session, Thresholds limits = {}) {
+GuideRun Validate(const Plan& plan, const guided::Session& session, GuideThresholds limits = {}) {
   SessionTouches touches;
   touches.OnDevice(session.device);
   for (const InputEvent& e : session.events) touches.OnEvent(e);

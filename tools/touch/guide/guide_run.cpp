@@ -30,7 +30,7 @@ std::string Mm(double v) {
 
 class Validation {
  public:
-  Validation(const SessionTouches& touches, const DeviceSpace& space, const Thresholds& limits)
+  Validation(const SessionTouches& touches, const DeviceSpace& space, const GuideThresholds& limits)
       : contacts_(touches.contacts()), space_(space), limits_(limits) {}
 
   // Takes touches from `*next` until the step's rule is met; false when they run out.
@@ -51,7 +51,7 @@ class Validation {
 
   const std::vector<TouchContact>& contacts_;
   const DeviceSpace& space_;
-  const Thresholds& limits_;
+  const GuideThresholds& limits_;
 };
 
 std::vector<Point2> Validation::Path(const TouchContact& c, bool movedOnly, std::int64_t fromUs,
@@ -296,7 +296,7 @@ ValidatorResult NotMeasured(std::string name, double threshold, std::string unit
 }
 
 std::vector<ValidatorResult> JudgeAll(const std::vector<StepResult>& steps,
-                                      const DeviceSpace& space, const Thresholds& t,
+                                      const DeviceSpace& space, const GuideThresholds& t,
                                       const std::vector<TouchContact>& contacts) {
   std::vector<const StepResult*> taps, holds, lines, counts;
   for (const StepResult& s : steps) {
@@ -445,7 +445,7 @@ std::vector<std::string> FitPlanToTouches(Plan* plan, const SessionTouches& touc
 }
 
 GuideRun ValidatePlan(Plan plan, const SessionTouches& touches, const DeviceSpace& space,
-                      const Thresholds& thresholds, StepListener onStep, void* context) {
+                      const GuideThresholds& thresholds, StepListener onStep, void* context) {
   GuideRun run;
   run.units = space.Describe();
   run.notes = FitPlanToTouches(&plan, touches);

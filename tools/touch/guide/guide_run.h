@@ -86,7 +86,7 @@ std::vector<std::string> FitPlanToTouches(Plan* plan, const SessionTouches& touc
 // as it ends, in order, and the first step that finds no touches ends the run.
 using StepListener = void (*)(const StepResult& step, void* context);
 GuideRun ValidatePlan(Plan plan, const SessionTouches& touches, const DeviceSpace& space,
-                      const Thresholds& thresholds, StepListener onStep = nullptr,
+                      const GuideThresholds& thresholds, StepListener onStep = nullptr,
                       void* context = nullptr);
 
 // "step N (TEXT): pass: FIGURES" or "step N: no matching touches".

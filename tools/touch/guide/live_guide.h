@@ -13,8 +13,8 @@ class LiveGuide : public InputEventObserver {
   // `touches` must see each event before this observer does. `onStep` hears each step
   // that ended. `size`: the surface for a device that declares no resolution (without
   // one, such a device's steps end only when the whole session is validated).
-  LiveGuide(Plan plan, const SessionTouches& touches, SizeMm size, const Thresholds& thresholds,
-            StepListener onStep, void* context)
+  LiveGuide(Plan plan, const SessionTouches& touches, SizeMm size,
+            const GuideThresholds& thresholds, StepListener onStep, void* context)
       : plan_(std::move(plan)),
         touches_(touches),
         size_(size),
@@ -40,7 +40,7 @@ class LiveGuide : public InputEventObserver {
   SizeMm size_;
   DeviceSpace space_;
   bool measurable_ = false;
-  Thresholds thresholds_;
+  GuideThresholds thresholds_;
   StepListener onStep_;
   void* context_;
   std::size_t ended_ = 0;

@@ -27,7 +27,8 @@ void SessionTouches::OnEvent(const InputEvent& event) {
     started_ = true;
     startUs_ = event.TimeUs();
   }
-  if (!stream_.Feed(event, event.TimeUs() - startUs_)) return;
+  const Place at{event.TimeUs() - startUs_, event.line, event.sec, event.usec};
+  if (!stream_.Feed(event, at)) return;
   const ContactFrame& frame = stream_.frame();
   frames_.push_back(frame.timeUs);
   for (std::size_t i = 0; i < frame.endedCount; ++i) {

@@ -8,17 +8,19 @@ namespace touchtool {
 
 namespace {
 
-constexpr ThresholdName kNames[] = {
-    {"accuracy_mm", &Thresholds::accuracyMm, "largest offset of a tap from its target"},
-    {"jitter_mm", &Thresholds::jitterMm, "RMS distance of a held finger from its mean"},
-    {"drift_mm", &Thresholds::driftMm, "move of a held finger from its first to its last second"},
-    {"stroke_jitter_mm", &Thresholds::strokeJitterMm,
+constexpr GuideThresholdName kNames[] = {
+    {"accuracy_mm", &GuideThresholds::accuracyMm, "largest offset of a tap from its target"},
+    {"jitter_mm", &GuideThresholds::jitterMm, "RMS distance of a held finger from its mean"},
+    {"drift_mm", &GuideThresholds::driftMm,
+     "move of a held finger from its first to its last second"},
+    {"stroke_jitter_mm", &GuideThresholds::strokeJitterMm,
      "distance of a stroke from its line over each 10 mm of travel"},
-    {"linearity_mm", &Thresholds::linearityMm, "largest distance of a stroke from its fitted line"},
-    {"spacing_ratio", &Thresholds::spacingRatio,
+    {"linearity_mm", &GuideThresholds::linearityMm,
+     "largest distance of a stroke from its fitted line"},
+    {"spacing_ratio", &GuideThresholds::spacingRatio,
      "gap between two reports against the gaps around it"},
-    {"reversed_mm", &Thresholds::reversedMm, "longest step backwards along a stroke"},
-    {"edge_reach_mm", &Thresholds::edgeReachMm, "closest the strokes got to each edge"},
+    {"reversed_mm", &GuideThresholds::reversedMm, "longest step backwards along a stroke"},
+    {"edge_reach_mm", &GuideThresholds::edgeReachMm, "closest the strokes got to each edge"},
 };
 
 std::string Trim(const std::string& s) {
@@ -30,14 +32,14 @@ std::string Trim(const std::string& s) {
 
 }  // namespace
 
-const ThresholdName* ThresholdNames(std::size_t* count) {
+const GuideThresholdName* GuideThresholdNames(std::size_t* count) {
   *count = sizeof(kNames) / sizeof(kNames[0]);
   return kNames;
 }
 
-bool ParseThresholds(const std::string& text, const std::string& path, Thresholds* thresholds,
-                     std::string* error) {
-  Thresholds parsed = *thresholds;
+bool ParseGuideThresholds(const std::string& text, const std::string& path,
+                          GuideThresholds* thresholds, std::string* error) {
+  GuideThresholds parsed = *thresholds;
   std::istringstream lines(text);
   std::string line;
   int number = 0;
@@ -54,13 +56,13 @@ bool ParseThresholds(const std::string& text, const std::string& path, Threshold
       return false;
     }
     const std::string name = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
-    const ThresholdName* found = nullptr;
-    for (const ThresholdName& n : kNames) {
+    const GuideThresholdName* found = nullptr;
+    for (const GuideThresholdName& n : kNames) {
       if (name == n.name) found = &n;
     }
     if (!found) {
       std::string names;
-      for (const ThresholdName& n : kNames)
+      for (const GuideThresholdName& n : kNames)
         names += std::string(names.empty() ? "" : ", ") + n.name;
       *error = where + "unknown threshold \"" + name + "\" (" + names + ")";
       return false;

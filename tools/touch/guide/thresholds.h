@@ -5,7 +5,7 @@
 
 namespace touchtool {
 
-struct Thresholds {
+struct GuideThresholds {
   double accuracyMm = 2.0;      // a tap's offset from its target
   double jitterMm = 1.0;        // a held finger's RMS distance from its mean
   double driftMm = 1.0;         // a held finger's move from its first to its last second
@@ -17,15 +17,15 @@ struct Thresholds {
 };
 
 // Each name with its field, for the file and for the documentation.
-struct ThresholdName {
+struct GuideThresholdName {
   const char* name;
-  double Thresholds::*field;
+  double GuideThresholds::*field;
   const char* what;
 };
-const ThresholdName* ThresholdNames(std::size_t* count);
+const GuideThresholdName* GuideThresholdNames(std::size_t* count);
 
 // Applies the file's lines over `thresholds`; false with "PATH:LINE: what is wrong".
-bool ParseThresholds(const std::string& text, const std::string& path, Thresholds* thresholds,
-                     std::string* error);
+bool ParseGuideThresholds(const std::string& text, const std::string& path,
+                          GuideThresholds* thresholds, std::string* error);
 
 }  // namespace touchtool

@@ -24,9 +24,9 @@ const TouchSample* Where(const SessionTouches& touches, const Occurrence& o) {
   for (const TouchContact& c : touches.contacts()) {
     const bool named = (o.trackingId >= 0 && c.trackingId == o.trackingId) ||
                        (o.trackingId < 0 && o.slot >= 0 && c.slot == o.slot);
-    if (!named || o.timeUs < c.downUs - 100000 || o.timeUs > c.upUs + 100000) continue;
+    if (!named || o.at.timeUs < c.downUs - 100000 || o.at.timeUs > c.upUs + 100000) continue;
     for (const TouchSample& s : c.samples) {
-      const std::int64_t gap = std::llabs(s.timeUs - o.timeUs);
+      const std::int64_t gap = std::llabs(s.timeUs - o.at.timeUs);
       if (gap < bestGap) bestGap = gap, best = &s;
     }
   }
@@ -100,7 +100,7 @@ std::string CheckPage(const CheckReport& report, const SessionTouches& touches,
     sizes.Polyline(ty, SeriesColour(i), 1.5);
   }
   for (const Failure& f : failures) {
-    const double t = static_cast<double>(f.check->first->timeUs);
+    const double t = static_cast<double>(f.check->first->at.timeUs);
     sizes.Line(t, 0, t, 1, kTargetColour, 1, true);
   }
   sizes.Label(18, 12,
@@ -110,7 +110,7 @@ std::string CheckPage(const CheckReport& report, const SessionTouches& touches,
   for (const Failure& f : failures) {
     marks += (marks.empty() ? "; dashed: " : ", ") + std::to_string(f.number) + " " +
              f.check->name + " at " +
-             FormatFigure(static_cast<double>(f.check->first->timeUs) / 1000.0, 1) + " ms";
+             FormatFigure(static_cast<double>(f.check->first->at.timeUs) / 1000.0, 1) + " ms";
   }
   b += sizes.Figure("each contact's size over time" + marks);
   b += "</div>\n<h2>Device</h2>\n<pre>" + HtmlEscape(deviceDescription) + "</pre>\n";

@@ -29,7 +29,7 @@ std::string StepPlot(const StepResult& s, const GuidePageInput& in) {
   const DeviceSpace& space = *in.space;
   const auto& contacts = in.touches->contacts();
   const std::string id = "plot-step-" + std::to_string(s.index);
-  const Thresholds& limits = *in.thresholds;
+  const GuideThresholds& limits = *in.thresholds;
   switch (s.step.kind) {
     case StepKind::kTap: {
       const TapFigures& t = s.tap;

@@ -14,7 +14,7 @@ struct GuidePageInput {
   const SessionTouches* touches;
   const DeviceSpace* space;
   const Plan* plan;
-  const Thresholds* thresholds;  // the circles of tolerance
+  const GuideThresholds* thresholds;  // the circles of tolerance
   std::string deviceDescription;
 };
 
