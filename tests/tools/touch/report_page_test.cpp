@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "support/test_env.h"
+#include "tools/touch/check_fixture_support.h"
 #include "tools/touch/guide_command.h"
 #include "tools/touch/guided_session_support.h"
 #include "tools/touch/headless_chromium_support.h"
@@ -118,7 +119,7 @@ TEST_F(RenderedReports, AGuidePageShowsAHostileNameAsTextAndDrawsEveryPlot) {
 
 TEST_F(RenderedReports, ACheckPageDrawsIntervalsPathsAndSizesWithTheFailuresMarked) {
   const std::string recording =
-      testing_support::RecordingPath("EP0430M09.2-finger-scroll-down.yml");
+      testing_support::RecordingPath("N-Trig_MultiTouch.1-finger-drag-NW-SE.yml");
   ASSERT_TRUE(testing_support::InputExists(recording));
   const std::string report = dirs_.root() + "/check";
   std::string out;
@@ -130,6 +131,19 @@ TEST_F(RenderedReports, ACheckPageDrawsIntervalsPathsAndSizesWithTheFailuresMark
     EXPECT_NE(html.find(std::string("id=\"") + id + "\""), std::string::npos) << id;
   }
   EXPECT_EQ(testing_support::ReadFile(report + "/report.json").front(), '{');
+  // Each failed check's first occurrence is marked on the sizes over time, numbered.
+  check_fixtures::Stream stream;
+  ASSERT_TRUE(check_fixtures::Load("N-Trig_MultiTouch.1-finger-drag-NW-SE.events", &stream));
+  const CheckReport checks = check_fixtures::RunChecks(stream);
+  int marked = 0;
+  for (const CheckResult& c : checks.checks) {
+    if (c.verdict != Verdict::kFail || !c.first) continue;
+    ++marked;
+    EXPECT_NE(html.find(std::to_string(marked) + " " + c.name + " at "), std::string::npos)
+        << c.name;
+  }
+  EXPECT_GE(marked, 1);
+  EXPECT_EQ(Count(html, "stroke-dasharray"), static_cast<std::size_t>(marked));
   // The recorded session checks again to the same result.
   std::string again;
   EXPECT_EQ(Tool({"--check", "--replay", report + "/session.yml", "--json", "-"}, &again), code);
