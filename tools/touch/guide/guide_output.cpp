@@ -37,7 +37,8 @@ std::string AxesText(const Calibration& c) {
 std::string GuideTable(const GuideRun& run, const GuideSummary& summary) {
   CheckReport report;
   report.device = summary.device;
-  report.protocol = "plan " + summary.planPath + ", " + run.units;
+  report.kind = "guided by " + summary.planPath;
+  report.protocol = run.units;
   report.frames = summary.frames;
   report.contacts = summary.contacts;
   report.durationUs = summary.durationUs;
