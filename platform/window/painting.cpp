@@ -194,6 +194,7 @@ Hdc BeginPaint(Hwnd window, PaintStruct* paint) {
 
 bool EndPaint(Hwnd window, const PaintStruct* paint) {
   if (!paint || !IsWindow(window)) return false;
+  FlushDC(paint->dc);  // an erase the paint did not draw over
   MarkScreenChanged();
   return true;
 }
