@@ -17,6 +17,7 @@
 #include "platform/kernel/object_name.h"
 #include "platform/queue/futex.h"
 #include "platform/queue/queue_test_hooks.h"
+#include "platform/queue/ring_guard.h"
 
 namespace plat {
 
@@ -28,8 +29,8 @@ constexpr std::uint32_t kLockGraceMs = 2000;
 // holder's death promptly through EOWNERDEAD.
 constexpr std::uint32_t kLockSliceMs = 1000;
 constexpr std::size_t kBellDrain = 64;
-// A reader's wait on the bell ends at least this often to look at the ring itself, so
-// that a message published without the bell is still found.
+// A reader's wait on the bell (in a read or on its handle) ends at least this often to
+// look at the ring itself, so that a message published without the bell is still found.
 constexpr std::uint32_t kRecheckMs = 50;
 // The other side of the ring usually frees a slot or the lock within microseconds:
 // spin this many rounds (a few tens of microseconds) before sleeping in the kernel.
@@ -134,12 +135,28 @@ bool QueueObject::CreateFiles(const std::string& base) {
       mapSize_ = geometry_.totalSize;
     }
   }
-  ringFd_ = fd;  // kept to check the file's size before each use
+  ringFd_ = fd;  // kept to check the file's size before a wait
   if (rc != 0) {
     SetLastError(ErrorFromErrno(rc));
     return false;
   }
   header_ = static_cast<RingHeader*>(map_);
+  RingGuard guard;
+  if (sigsetjmp(guard.jump, 0) != 0) return Cut();
+  ArmRingGuard(&guard, map_, mapSize_);
+  const bool ready = SetUpRing();
+  DisarmRingGuard(&guard);
+  if (!ready) return false;
+
+  unlink(bell.c_str());
+  if (mkfifo(bell.c_str(), 0600) != 0 || !OpenOwnFifo(bell, false, &bellFd_)) {
+    SetLastError(errno == EACCES ? kErrorAccessDenied : ErrorFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
+bool QueueObject::SetUpRing() {
   header_->version = kRingVersion;
   header_->capacity = geometry_.capacity;
   header_->maxMessage = geometry_.maxMessage;
@@ -149,7 +166,7 @@ bool QueueObject::CreateFiles(const std::string& base) {
   pthread_mutexattr_init(&attr);
   pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
   pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
-  rc = pthread_mutex_init(&header_->mutex, &attr);
+  const int rc = pthread_mutex_init(&header_->mutex, &attr);
   pthread_mutexattr_destroy(&attr);
   if (rc != 0) {
     SetLastError(ErrorFromErrno(rc));
@@ -161,12 +178,6 @@ bool QueueObject::CreateFiles(const std::string& base) {
   header_->waiters.store(0);
   header_->bellRung.store(0);
   __atomic_store_n(&header_->magic, kRingMagic, __ATOMIC_RELEASE);
-
-  unlink(bell.c_str());
-  if (mkfifo(bell.c_str(), 0600) != 0 || !OpenOwnFifo(bell, false, &bellFd_)) {
-    SetLastError(errno == EACCES ? kErrorAccessDenied : ErrorFromErrno(errno));
-    return false;
-  }
   return true;
 }
 
@@ -192,6 +203,16 @@ bool QueueObject::OpenFiles(const std::string& base, const QueueOptions& options
     SetLastError(sane ? kErrorNotEnoughMemory : kErrorInvalidData);
     return false;
   }
+  RingGuard guard;
+  if (sigsetjmp(guard.jump, 0) != 0) return Cut();
+  ArmRingGuard(&guard, map_, mapSize_);
+  const bool ok = CheckOpenedRing(base, size, options);
+  DisarmRingGuard(&guard);
+  return ok;
+}
+
+bool QueueObject::CheckOpenedRing(const std::string& base, std::size_t size,
+                                  const QueueOptions& options) {
   RingGeometry found;
   if (!CheckRingHeader(map_, size, &found)) {
     DebugOutputUtf8("queue file " + base + ".ring is damaged; not opened\n");
@@ -218,12 +239,28 @@ bool QueueObject::Intact() {
     // lseek is the cheapest way to the size: no attributes copied out.
     off_t size = lseek(ringFd_, 0, SEEK_END);
     if (size >= 0 && static_cast<std::uint64_t>(size) == geometry_.totalSize) return true;
-    if (!broken_.exchange(true))
-      DebugOutputUtf8("queue file " + ringPath_ +
-                      " was truncated or resized; the queue is unusable\n");
+    SayBroken();
   }
   SetLastError(kErrorInvalidData);
   return false;
+}
+
+bool QueueObject::Usable() {
+  if (!broken_.load(std::memory_order_relaxed)) return true;
+  SetLastError(kErrorInvalidData);
+  return false;
+}
+
+bool QueueObject::Cut() {
+  SayBroken();
+  SetLastError(kErrorInvalidData);
+  return false;
+}
+
+void QueueObject::SayBroken() {
+  if (!broken_.exchange(true))
+    DebugOutputUtf8("queue file " + ringPath_ +
+                    " was truncated or resized; the queue is unusable\n");
 }
 
 bool QueueObject::Lock(std::uint32_t timeoutMs) {
@@ -236,6 +273,7 @@ bool QueueObject::Lock(std::uint32_t timeoutMs) {
     // Tries first: they also take over the lock of a holder that died (EOWNERDEAD)
     // without waiting, and sanitizers follow them through that path. The holder only
     // copies one message, so a few tries usually get the lock without a sleep.
+    NoteRobustList();
     int rc = pthread_mutex_trylock(&header_->mutex);
     for (std::uint32_t round = 0; rc == EBUSY && round < kLockSpinRounds; ++round) {
       CpuRelax();
@@ -304,10 +342,33 @@ std::uint32_t QueueObject::Waiting() const {
 }
 
 std::uint32_t QueueObject::Count() {
-  return Intact() ? Waiting() : 0;
+  if (!Intact()) return 0;
+  RingGuard guard;
+  if (sigsetjmp(guard.jump, 0) != 0) return Cut();
+  ArmRingGuard(&guard, map_, mapSize_);
+  const std::uint32_t count = Waiting();
+  DisarmRingGuard(&guard);
+  return count;
 }
 
 bool QueueObject::IsSignalled() {
+  RingGuard guard;
+  if (sigsetjmp(guard.jump, 0) != 0) {
+    Cut();
+    DrainBell(bellFd_);
+    return false;
+  }
+  ArmRingGuard(&guard, map_, mapSize_);
+  const bool signalled = IsSignalledGuarded();
+  DisarmRingGuard(&guard);
+  return signalled;
+}
+
+std::uint32_t QueueObject::RecheckMs() const {
+  return reader_ ? kRecheckMs : kInfinite;
+}
+
+bool QueueObject::IsSignalledGuarded() {
   if (!Intact()) {
     // Silence the bell, or every wait on this handle would spin.
     DrainBell(bellFd_);
@@ -323,9 +384,19 @@ bool QueueObject::IsSignalled() {
 
 bool QueueObject::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
                        std::uint32_t timeoutMs) {
+  RingGuard guard;
+  if (sigsetjmp(guard.jump, 0) != 0) return Cut();
+  ArmRingGuard(&guard, map_, mapSize_);
+  const bool ok = ReadGuarded(buffer, size, bytesRead, timeoutMs);
+  DisarmRingGuard(&guard);
+  return ok;
+}
+
+bool QueueObject::ReadGuarded(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
+                              std::uint32_t timeoutMs) {
   Deadline deadline = Deadline::AfterMs(timeoutMs);
   for (;;) {
-    if (!Intact()) return false;
+    if (!Usable()) return false;
     if (Waiting() > 0) {
       if (!Lock(timeoutMs)) return false;
       std::uint32_t head = header_->head.load(std::memory_order_relaxed);
@@ -357,6 +428,7 @@ bool QueueObject::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRea
       SetLastError(kErrorTimeout);
       return false;
     }
+    if (!Intact()) return false;  // before a sleep: a file resized is refused, not waited on
     pollfd fd{bellFd_, POLLIN, 0};
     if (poll(&fd, 1, deadline.CappedMs(kRecheckMs).PollTimeoutMs()) > 0 && Intact() &&
         Waiting() == 0)
@@ -365,8 +437,17 @@ bool QueueObject::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRea
 }
 
 bool QueueObject::Write(const void* data, std::uint32_t size, std::uint32_t timeoutMs) {
+  RingGuard guard;
+  if (sigsetjmp(guard.jump, 0) != 0) return Cut();
+  ArmRingGuard(&guard, map_, mapSize_);
+  const bool ok = WriteGuarded(data, size, timeoutMs);
+  DisarmRingGuard(&guard);
+  return ok;
+}
+
+bool QueueObject::WriteGuarded(const void* data, std::uint32_t size, std::uint32_t timeoutMs) {
   Deadline deadline = Deadline::AfterMs(timeoutMs);
-  if (!Intact() || !Lock(timeoutMs)) return false;
+  if (!Usable() || !Lock(timeoutMs)) return false;
   std::uint32_t head, tail;
   for (bool spun = false;; spun = !spun) {
     head = header_->head.load(std::memory_order_relaxed);
