@@ -25,7 +25,8 @@ struct YamlRecording {
 
 // Parses `text` (the file `name`); `deviceIndex` -1 picks the only device, or of several
 // the first touch screen (a direct device with multi-touch or absolute position axes).
-// False with "NAME:LINE: reason".
+// False with "NAME:LINE: reason". The descriptions are read at once; the events are
+// parsed from `text` as the reader is asked for them, so `text` must outlive it.
 bool ReadYamlRecording(const std::string& text, const std::string& name, int deviceIndex,
                        YamlRecording* recording, std::string* error);
 
