@@ -3,10 +3,15 @@
 #include <linux/input.h>
 #include <yaml.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+
+#include "platform/base/regular_file.h"
+#include "platform/base/stop_request.h"
 
 namespace touchtool {
 
@@ -15,17 +20,98 @@ namespace {
 // Deeper nesting than this is refused: the description is read recursively.
 constexpr int kMaxDepth = 256;
 
-// libyaml's event parser over the text, one event at a time; each event is freed when
+}  // namespace
+
+// Where the parser's bytes come from: the text in memory, or a file read as the parser
+// asks (each parser with its own offset), within the recording caps.
+class YamlInput {
+ public:
+  YamlInput(const std::string& text, std::string name) : text_(&text), name_(std::move(name)) {}
+  YamlInput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~YamlInput() {
+    if (fd_ >= 0) close(fd_);
+  }
+  YamlInput(const YamlInput&) = delete;
+  YamlInput& operator=(const YamlInput&) = delete;
+
+  const std::string& name() const { return name_; }
+  const std::string* text() const { return text_; }
+  int fd() const { return fd_; }
+
+ private:
+  const std::string* text_ = nullptr;
+  int fd_ = -1;
+  std::string name_;
+};
+
+namespace {
+
+// One parser's reading of a file input: the bytes handed out so far and the line still
+// open, for the caps; the reason when it gave up.
+struct FileReading {
+  int fd = -1;
+  std::string name;
+  std::uint64_t offset = 0;
+  std::size_t lineLength = 0, lines = 0;
+  std::string failure;
+};
+
+int ReadFileChunk(void* data, unsigned char* buffer, size_t size, size_t* got) {
+  auto* r = static_cast<FileReading*>(data);
+  *got = 0;
+  if (r->offset > 0 && plat::StopRequested()) {
+    r->failure = r->name + ": reading stopped";
+    return 0;
+  }
+  ssize_t n;
+  do {
+    n = pread(r->fd, buffer, size, static_cast<off_t>(r->offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    r->failure = r->name + ": " + std::strerror(errno);
+    return 0;
+  }
+  r->offset += static_cast<std::uint64_t>(n);
+  if (r->offset > plat::kRecordingFileCap) {
+    r->failure = r->name + ": larger than " + std::to_string(plat::kRecordingFileCap) + " bytes";
+    return 0;
+  }
+  const unsigned char* p = buffer;
+  const unsigned char* const end = buffer + n;
+  while (p < end) {
+    const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const unsigned char* stop = found ? static_cast<const unsigned char*>(found) : end;
+    r->lineLength += static_cast<std::size_t>(stop - p);
+    if (r->lineLength > plat::kTextLineCap) {
+      r->failure = r->name + ":" + std::to_string(r->lines + 1) + ": a line longer than " +
+                   std::to_string(plat::kTextLineCap) + " bytes";
+      return 0;
+    }
+    if (!found) break;
+    r->lineLength = 0;
+    ++r->lines;
+    p = stop + 1;
+  }
+  *got = static_cast<size_t>(n);
+  return 1;
+}
+
+// libyaml's event parser over the input, one event at a time; each event is freed when
 // the next one is taken.
 class EventParser {
  public:
-  EventParser(const std::string& text, const std::string& name) : name_(name) {
+  explicit EventParser(const YamlInput& input) : name_(input.name()) {
     std::memset(&parser_, 0, sizeof parser_);
     std::memset(&event_, 0, sizeof event_);
     ready_ = yaml_parser_initialize(&parser_) != 0;
-    if (ready_) {
-      yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()),
-                                   text.size());
+    if (!ready_) return;
+    if (const std::string* text = input.text()) {
+      yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text->data()),
+                                   text->size());
+    } else {
+      file_.fd = input.fd();
+      file_.name = input.name();
+      yaml_parser_set_input(&parser_, &ReadFileChunk, &file_);
     }
   }
   ~EventParser() {
@@ -46,8 +132,13 @@ class EventParser {
       return false;
     }
     if (!yaml_parser_parse(&parser_, &event_)) {
-      *error = name_ + ":" + std::to_string(parser_.problem_mark.line + 1) + ": not valid YAML (" +
-               (parser_.problem ? parser_.problem : "unknown problem") + ")";
+      if (!file_.failure.empty()) {
+        *error = file_.failure;
+      } else {
+        *error = name_ + ":" + std::to_string(parser_.problem_mark.line + 1) +
+                 ": not valid YAML (" + (parser_.problem ? parser_.problem : "unknown problem") +
+                 ")";
+      }
       return false;
     }
     held_ = true;
@@ -70,6 +161,7 @@ class EventParser {
 
  private:
   std::string name_;
+  FileReading file_;
   yaml_parser_t parser_;
   yaml_event_t event_;
   bool ready_ = false;
@@ -365,8 +457,8 @@ bool ReadDevice(const Outline& doc, const Node* entry, const std::string& name, 
 // Entries of other kinds (libinput's own events) are passed over.
 class YamlEventReader : public EventReader {
  public:
-  YamlEventReader(const std::string& text, std::string name, int device)
-      : parser_(text, name), name_(std::move(name)), device_(device) {}
+  YamlEventReader(std::shared_ptr<const YamlInput> input, int device)
+      : input_(std::move(input)), parser_(*input_), name_(input_->name()), device_(device) {}
 
   ReadStatus Next(InputEvent* event, std::string* error) override {
     if (state_ == State::kDone) return ReadStatus::kEnd;
@@ -524,6 +616,7 @@ class YamlEventReader : public EventReader {
     return true;
   }
 
+  std::shared_ptr<const YamlInput> input_;
   EventParser parser_;
   std::string name_;
   int device_;
@@ -538,11 +631,14 @@ bool IsTouchScreen(const DeviceInfo& device) {
          (device.Declares(ABS_MT_POSITION_X) || device.Declares(ABS_X));
 }
 
-bool ReadYamlRecording(const std::string& text, const std::string& name, int deviceIndex,
-                       YamlRecording* recording, std::string* error) {
+namespace {
+
+bool ReadYaml(std::shared_ptr<const YamlInput> input, int deviceIndex, YamlRecording* recording,
+              std::string* error) {
+  const std::string& name = input->name();
   Outline doc(name);
   {
-    EventParser parser(text, name);
+    EventParser parser(*input);
     if (!doc.Build(&parser, error)) return false;
   }
   const Node* root = doc.Root();
@@ -611,8 +707,20 @@ bool ReadYamlRecording(const std::string& text, const std::string& name, int dev
   for (int i = 0; i < count; ++i) {
     if (i != chosen) recording->skipped.push_back({i, infos[static_cast<std::size_t>(i)].name});
   }
-  recording->events = std::make_unique<YamlEventReader>(text, name, chosen);
+  recording->events = std::make_unique<YamlEventReader>(std::move(input), chosen);
   return true;
+}
+
+}  // namespace
+
+bool ReadYamlRecording(const std::string& text, const std::string& name, int deviceIndex,
+                       YamlRecording* recording, std::string* error) {
+  return ReadYaml(std::make_shared<const YamlInput>(text, name), deviceIndex, recording, error);
+}
+
+bool ReadYamlRecordingFile(int fd, const std::string& name, int deviceIndex,
+                           YamlRecording* recording, std::string* error) {
+  return ReadYaml(std::make_shared<const YamlInput>(fd, name), deviceIndex, recording, error);
 }
 
 }  // namespace touchtool
