@@ -36,6 +36,15 @@ std::uint32_t WaitForMultipleObjects(std::uint32_t count, const Handle* handles,
     fds[i] = pollfd{objects[i]->PollFd(), POLLIN, 0};
     recheckMs = std::min(recheckMs, objects[i]->RecheckMs());
   }
+  // In handle order, as far as the objects can tell without the poll.
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const int now = objects[i]->SignalledNow();
+    if (now < 0) break;
+    if (now > 0) {
+      objects[i]->Consume();
+      return kWaitObject0 + i;
+    }
+  }
   Deadline deadline = Deadline::AfterMs(timeoutMs);
   for (;;) {
     const Deadline until = recheckMs == kInfinite ? deadline : deadline.CappedMs(recheckMs);

@@ -32,9 +32,10 @@ constexpr std::size_t kBellDrain = 64;
 // A reader's wait on the bell (in a read or on its handle) ends at least this often to
 // look at the ring itself, so that a message published without the bell is still found.
 constexpr std::uint32_t kRecheckMs = 50;
-// The other side of the ring usually frees a slot or the lock within microseconds:
-// spin this many rounds (a few tens of microseconds) before sleeping in the kernel.
-constexpr std::uint32_t kSpinRounds = 1000;
+// The other side of the ring usually frees a slot, publishes or lets go of the lock within
+// microseconds: spin this many rounds (up to about a hundred microseconds) before
+// sleeping in the kernel, whose wake-up costs more than that on a busy machine.
+constexpr std::uint32_t kSpinRounds = 4000;
 constexpr std::uint32_t kLockSpinRounds = 100;
 
 std::atomic<QueueWriteHook> g_writeHook{nullptr};
@@ -44,8 +45,9 @@ void WriteStep(QueueWriteStep step) {
 }
 
 void DrainBell(int fd) {
+  // The bell holds one byte while messages wait: a short read has emptied it.
   char sink[kBellDrain];
-  while (read(fd, sink, sizeof sink) > 0) {
+  while (read(fd, sink, sizeof sink) == static_cast<ssize_t>(sizeof sink)) {
   }
 }
 
@@ -364,12 +366,35 @@ bool QueueObject::IsSignalled() {
   return signalled;
 }
 
+int QueueObject::SignalledNow() {
+  if (!reader_) return 0;
+  RingGuard guard;
+  if (sigsetjmp(guard.jump, 0) != 0) {
+    Cut();
+    return 0;
+  }
+  ArmRingGuard(&guard, map_, mapSize_);
+  int signalled = 0;
+  if (Usable()) {
+    // A writer at work publishes again within microseconds: look a moment before the
+    // wait goes to sleep.
+    for (std::uint32_t round = 0; round < kSpinRounds && signalled == 0; ++round) {
+      if (Waiting() > 0) signalled = 1;
+      CpuRelax();
+    }
+  }
+  DisarmRingGuard(&guard);
+  return signalled;
+}
+
 std::uint32_t QueueObject::RecheckMs() const {
   return reader_ ? kRecheckMs : kInfinite;
 }
 
 bool QueueObject::IsSignalledGuarded() {
-  if (!Intact()) {
+  // No size check: the guard stands for it, and the count and every read that sleeps
+  // make one.
+  if (!Usable()) {
     // Silence the bell, or every wait on this handle would spin.
     DrainBell(bellFd_);
     return false;
@@ -404,11 +429,10 @@ bool QueueObject::ReadGuarded(void* buffer, std::uint32_t size, std::uint32_t* b
       if (head != tail) {
         std::uint32_t length = 0;
         SlotStatus status = ReadSlot(map_, geometry_, head, buffer, size, &length);
+        // The bell stays rung when the ring runs empty: writers ring it only when it is
+        // silent, so while the reader keeps up neither side makes a system call. The
+        // reader's next wait silences it (IsSignalled) before it sleeps.
         header_->head.store(head + 1, std::memory_order_release);
-        if (head + 1 == tail) {
-          DrainBell(bellFd_);
-          header_->bellRung.store(0, std::memory_order_relaxed);
-        }
         header_->freed.fetch_add(1, std::memory_order_release);
         // One wake per sleep: the woken writers register again if they must sleep again,
         // so the reads that follow make no system call.
@@ -468,7 +492,8 @@ bool QueueObject::WriteGuarded(const void* data, std::uint32_t size, std::uint32
       Unlock();
       FutexWaitUntil(&header_->freed, seen, deadline);
     }
-    if (!Intact() || !Lock(timeoutMs)) return false;
+    // After a sleep the file's size is asked again; after a spin only the guard stands.
+    if (!(spun ? Intact() : Usable()) || !Lock(timeoutMs)) return false;
   }
   WriteSlot(map_, geometry_, tail, data, size);
   WriteStep(QueueWriteStep::kCopied);

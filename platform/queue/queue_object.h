@@ -1,6 +1,7 @@
 // One open handle of a named queue: the lock file that keeps the queue alive, the
-// mapped ring and the doorbell FIFO, which holds one byte exactly while messages wait,
-// so a reader's handle polls readable just then.
+// mapped ring and the doorbell FIFO, which holds one byte whenever messages wait (and
+// may still hold it once they are read, until the reader's next wait silences it), so a
+// reader's handle polls readable then.
 #pragma once
 #include <atomic>
 #include <memory>
@@ -25,6 +26,7 @@ class QueueObject : public Waitable {
   // A writer's handle is never signalled.
   int PollFd() const override { return reader_ ? bellFd_ : -1; }
   bool IsSignalled() override;
+  int SignalledNow() override;
   // A peer may publish without ringing the bell: a reader's wait looks at the ring too.
   std::uint32_t RecheckMs() const override;
 

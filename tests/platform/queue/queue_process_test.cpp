@@ -118,7 +118,8 @@ TEST_P(QueueWriterKilled, RecoversAndLosesNothingPublished) {
     EXPECT_EQ(m, Message(50, 704));
   }
   EXPECT_FALSE(Read(&m));
-  EXPECT_FALSE(BellReadable());
+  EXPECT_FALSE(Signalled());
+  EXPECT_FALSE(BellReadable()) << "the wait silenced the bell";
   // The lock works again for everyone.
   ASSERT_TRUE(Write(Message(9, 9), 1000));
   ASSERT_TRUE(Read(&m, 1000));
