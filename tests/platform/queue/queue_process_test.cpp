@@ -264,18 +264,20 @@ bool Sleeping(pid_t tid) {
 }
 
 // A peer that publishes without ringing the doorbell must not leave the reader asleep:
-// the next writer rings because the bell is silent, and a reader waiting in a read
-// looks at the ring again after a bounded wait.
+// the next writer rings because the bell is silent, and a reader waiting in a read or on
+// its handle looks at the ring again after a bounded wait.
 TEST_F(QueueDamaged, AMessagePublishedWithoutTheBellIsStillRead) {
   struct Case {
     const char* what;
     bool afterARead;  // the ring has been used: head and tail past 0
     bool publishWhileReading;
+    bool onHandle;  // the reader waits on its handle, then reads (as the viewer's does)
   };
   const Case cases[] = {
-      {"on a new ring, then a writer", false, false},
-      {"on a used ring, then a writer", true, false},
-      {"while the reader waits in a read", false, true},
+      {"on a new ring, then a writer", false, false, false},
+      {"on a used ring, then a writer", true, false, false},
+      {"while the reader waits in a read", false, true, false},
+      {"while the reader waits on its handle", false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -291,7 +293,10 @@ TEST_F(QueueDamaged, AMessagePublishedWithoutTheBellIsStillRead) {
       Handle done = plat::CreateEvent(nullptr, true, false);
       std::thread reader([&] {
         tid = gettid();
-        ok = Read(&got, plat::kInfinite);
+        ok = c.onHandle
+                 ? plat::WaitForSingleObject(reader_, plat::kInfinite) == plat::kWaitObject0 &&
+                       Read(&got)
+                 : Read(&got, plat::kInfinite);
         plat::SetEvent(done);
       });
       // Published once the reader sleeps in its wait, so that only a second look finds it.
