@@ -613,6 +613,7 @@ class YamlEventReader : public EventReader {
     event->type = static_cast<std::uint16_t>(v[2]);
     event->code = static_cast<std::uint16_t>(v[3]);
     event->value = static_cast<std::int32_t>(v[4]);
+    event->line = line;
     return true;
   }
 
