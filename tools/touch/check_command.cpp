@@ -1,8 +1,7 @@
 #include "tools/touch/check_command.h"
 
-#include <fstream>
-
 #include "platform/base/command_line.h"
+#include "platform/base/output_file.h"
 #include "tools/touch/checks/check_report.h"
 #include "tools/touch/checks/device_description.h"
 #include "tools/touch/checks/root_contact_sizes.h"
@@ -44,14 +43,9 @@ bool WriteJson(const std::string& path, const std::string& json, std::ostream& o
     out << json << std::flush;
     return true;
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << json;
-  file.close();
-  if (!file) {
-    *error = "--json " + path + ": cannot write the file";
-    return false;
-  }
-  return true;
+  if (plat::WriteOutputFile(path, json, error)) return true;
+  *error = "--json " + *error;
+  return false;
 }
 
 }  // namespace

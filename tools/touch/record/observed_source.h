@@ -1,5 +1,6 @@
 // What every source does for its raw-event observers: OnDevice when it starts, OnEvent
-// for each event, OnEnd when it stops for whatever reason (end, stop, error).
+// for each event, OnIdle while it waits, OnEnd when it stops for whatever reason (end, stop,
+// error).
 #pragma once
 #include <vector>
 
@@ -23,6 +24,9 @@ class ObservedSource {
 
   void Event(const InputEvent& event) const {
     for (InputEventObserver* o : observers_) o->OnEvent(event);
+  }
+  void Idle() const {
+    for (InputEventObserver* o : observers_) o->OnIdle();
   }
 
  private:
