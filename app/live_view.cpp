@@ -1,14 +1,15 @@
 #include "app/live_view.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/app_messages.h"
 #include "core/app_state.h"
 #include "gesture/data_readout.h"
 #include "gesture/gesture_handler.h"
+#include "platform/base/output_file.h"
 #include "platform/window/pointer_contacts.h"
 #include "platform/window/refresh.h"
 #include "platform/window/window.h"
@@ -30,7 +31,7 @@ struct LiveViewState {
   bool on = false;
   bool framePending = false;
   std::uint64_t paintedRefresh = kNoRefresh;  // the refresh of the last paint
-  std::FILE* log = nullptr;
+  std::unique_ptr<plat::OutputFile> log;  // put in place when the view stops
 };
 LiveViewState live;
 
@@ -70,13 +71,23 @@ void OnPointerFrame(void*) {
 }  // namespace
 
 bool OpenLatencyLog(const std::string& path, std::string* error) {
-  live.log = std::fopen(path.c_str(), "w");
-  if (!live.log) {
-    *error = std::strerror(errno);
-    return false;
-  }
+  auto file = std::make_unique<plat::OutputFile>();
+  if (!file->Open(path, error) || !file->Stream()) return false;
+  live.log = std::move(file);
   return true;
 }
+
+namespace {
+
+void CloseLatencyLog() {
+  if (!live.log) return;
+  std::string error;
+  if (!live.log->Commit(&error))
+    std::fprintf(stderr, "orvalisview: error: the latency log %s\n", error.c_str());
+  live.log.reset();
+}
+
+}  // namespace
 
 void StartLiveView(const LiveViewOptions& options) {
   if (!options.enabled) return;
@@ -90,15 +101,14 @@ void StartLiveView(const LiveViewOptions& options) {
 
 void StopLiveView() {
   if (!live.on) {
-    if (live.log) std::fclose(live.log);
-    live.log = nullptr;
+    CloseLatencyLog();
     return;
   }
   LiveContactsOn.store(0, std::memory_order_relaxed);
   plat::SetPointerObserver(nullptr, nullptr, nullptr);
   plat::CancelRefreshPost();
   DestroyLiveDrawing();
-  if (live.log) std::fclose(live.log);
+  CloseLatencyLog();
   std::fprintf(stderr,
                "orvalisview: input-to-paint latency of %" PRIu64 " packets in %" PRIu64
                " paints: median %" PRIu64 " us, p99 %" PRIu64 " us\n",
@@ -145,7 +155,7 @@ plat::LResult PaintLive(plat::Hwnd window) {
   PaintFromCanvas(window, DrawLiveMarks);
   const PaintShown shown = NotePaint(plat::DisplayClockUs());
   if (live.log) {
-    std::fprintf(live.log,
+    std::fprintf(live.log->Stream(),
                  "paint %" PRIu64 " refresh %" PRIu64 " packets %u oldest_us %" PRIu64
                  " newest_us %" PRIu64 "\n",
                  PaintLatency.paints, refresh, shown.packets, shown.oldestUs, shown.newestUs);

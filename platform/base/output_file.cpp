@@ -191,6 +191,26 @@ void OutputFile::Discard() {
   writeErrno_ = 0;
 }
 
+bool OutputFile::KeepUnfinished(std::string* error) {
+  if (mode_ != Staging::kPartial || staging_.empty()) {
+    Discard();
+    return true;
+  }
+  Flush();
+  int err = writeErrno_;
+  if (stream_) {
+    if (std::fclose(stream_) != 0 && err == 0) err = errno;
+  } else if (fd_ >= 0 && ::close(fd_) != 0 && err == 0) {
+    err = errno;
+  }
+  stream_ = nullptr;
+  fd_ = -1;
+  if (err != 0 && error) *error = Reason(staging_, err);
+  staging_.clear();
+  writeErrno_ = 0;
+  return err == 0;
+}
+
 bool WriteOutputFile(const std::string& path, std::string_view content, std::string* error) {
   OutputFile file;
   if (!file.Open(path, error)) return false;

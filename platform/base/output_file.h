@@ -47,6 +47,10 @@ class OutputFile {
   bool Commit(std::string* error);
   // Removes the staging file; the target is unchanged.
   void Discard();
+  // Ends a run that failed: a partial file is flushed and kept where it is, for the
+  // user to look at (true; false with "PATH: reason" when it could not be written); any
+  // other staging file is removed. The target is unchanged either way.
+  bool KeepUnfinished(std::string* error);
 
  private:
   bool OpenInPlace(const std::string& target, std::string* error);

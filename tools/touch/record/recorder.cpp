@@ -93,6 +93,13 @@ bool Recorder::Close(std::string* error) {
   return file_->Commit(error);
 }
 
+bool Recorder::CloseUnfinished(std::string* kept, std::string* error) {
+  if (!file_->IsOpen()) return true;
+  OnEnd();
+  *kept = file_->stagingPath();
+  return file_->KeepUnfinished(error);
+}
+
 std::unique_ptr<Recorder> MakeRecorder(const std::string& path, RecordFormat format,
                                        std::string* error, RecorderClock clock) {
   auto file = std::make_unique<plat::OutputFile>();

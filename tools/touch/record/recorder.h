@@ -38,6 +38,9 @@ class Recorder : public InputEventObserver {
   // Writes what is still buffered and puts the file in place: false with "PATH: reason"
   // when a write failed. The recorder takes no more events after it.
   bool Close(std::string* error);
+  // After a source that failed: what was read stays in FILE.partial (named in *kept),
+  // FILE is left as it was. False with "PATH: reason" when a write failed.
+  bool CloseUnfinished(std::string* kept, std::string* error);
 
  protected:
   // The writer's own text for the description and for each event, through Print.
