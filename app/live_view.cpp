@@ -31,7 +31,7 @@ struct LiveViewState {
   bool on = false;
   bool framePending = false;
   std::uint64_t paintedRefresh = kNoRefresh;  // the refresh of the last paint
-  std::unique_ptr<plat::OutputFile> log;  // put in place when the view stops
+  std::unique_ptr<plat::OutputFile> log;      // put in place when the view stops
 };
 LiveViewState live;
 

@@ -89,20 +89,18 @@ TEST(OutputFilesE2E, NoWriterFollowsALinkPlantedAtItsTarget) {
     };
   };
   const Case cases[] = {
-      {"--record evemu",
-       tool({"--replay", events, "--desc", desc, "--fast", "--record", "TARGET"}),
+      {"--record evemu", tool({"--replay", events, "--desc", desc, "--fast", "--record", "TARGET"}),
        "# EVEMU"},
       {"--record yaml",
-       tool({"--replay", events, "--desc", desc, "--fast", "--record", "TARGET",
-             "--record-format", "yaml"}),
+       tool({"--replay", events, "--desc", desc, "--fast", "--record", "TARGET", "--record-format",
+             "yaml"}),
        "# libinput record"},
       {"--check --json", tool({"--check", "--json", "TARGET", "--replay", events, "--desc", desc}),
        "{"},
       {"orvalisview --snapshot", viewer({"--snapshot", "TARGET"}, {}), "\x89PNG"},
       {"orvalis-ctl snapshot", viewer({}, {"snapshot"}), "\x89PNG"},
       {"orvalis-ctl snapshot --client", viewer({}, {"snapshot", "--client"}), "\x89PNG"},
-      {"orvalisview --latency-log", viewer({"--live-contacts", "--latency-log", "TARGET"}, {}),
-       ""},
+      {"orvalisview --latency-log", viewer({"--live-contacts", "--latency-log", "TARGET"}, {}), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -136,8 +134,8 @@ TEST(OutputFilesE2E, ARecordingWhoseSourceFailsLeavesTheOldTarget) {
   const std::string target = dirs.root() + "/out.evemu";
   WriteFile(target, "the last good recording\n");
 
-  const e2e::ToolResult r = e2e::Run(
-      "orvalis-touch", {"--replay", broken, "--desc", desc, "--fast", "--record", target});
+  const e2e::ToolResult r =
+      e2e::Run("orvalis-touch", {"--replay", broken, "--desc", desc, "--fast", "--record", target});
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_EQ(ReadFile(target), "the last good recording\n");
   EXPECT_NE(r.err.find("kept in " + target + ".partial"), std::string::npos) << r.err;

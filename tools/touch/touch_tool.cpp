@@ -123,6 +123,8 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   if (options.source == SourceKind::kReplay) {
     if (!OpenRecording(options.path, options.descPath, options.deviceIndex, &recording, &error))
       return Fail(err, error);
+    for (const std::string& warning : recording.warnings)
+      err << plat::WarningLine(kProgram, warning);
     if (options.verbose) err << RecordingLine(recording);
   }
   if (options.describe) return RunDescribe(options, recording, out, err);
