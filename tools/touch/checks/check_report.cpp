@@ -96,7 +96,7 @@ std::string ChecksTable(const CheckReport& report) {
   for (const auto& row : rows) {
     for (std::size_t c = 0; c < width.size(); ++c) width[c] = std::max(width[c], row[c].size());
   }
-  std::string text = "\"" + report.device.name + "\", " + report.protocol + ": " +
+  std::string text = QuotedName(report.device.name) + ", " + report.protocol + ": " +
                      std::to_string(report.frames) + " frames, " + std::to_string(report.contacts) +
                      " contacts, " + FormatFigure(Ms(report.durationUs), 1) + " ms\n";
   for (const auto& row : rows) {
