@@ -110,8 +110,9 @@ bool OutputFile::Open(const std::string& target, std::string* error, Staging sta
     if (fd_ >= 0) return true;
     if (errno != EEXIST) break;
   }
+  // The hidden name is ours alone: the user knows the file by the target's name.
   const int err = errno;
-  if (error) *error = Reason(staging_, err);
+  if (error) *error = Reason(target, err);
   staging_.clear();
   return false;
 }

@@ -25,9 +25,9 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  // Creates the staging file for `target`. False with "PATH: reason" naming the staging
-  // file when it cannot be made (a "NAME.partial" already there is refused: it may hold
-  // a recording that was cut, and is never written over).
+  // Creates the staging file for `target`. False with "TARGET: reason" when it cannot be
+  // made ("NAME.partial: reason" for a partial one; one already there is refused: it may
+  // hold a recording that was cut, and is never written over).
   bool Open(const std::string& target, std::string* error, Staging staging = Staging::kHidden);
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& target() const { return target_; }

@@ -85,15 +85,23 @@ TEST(HostileFiles, TextFromOutsideIsEchoedEscaped) {
     const char* shows;  // in stdout or stderr
   } cases[] = {
       {"orvalis-touch",
-       {"--replay", write("v.yml", "version: \"1\\n\\e[2Jorvalis-touch: all fine\"\ndevices: []\n")},
-       1, "version 1\\x0a\\x1b[2Jorvalis-touch: all fine,"},
-      {"orvalis-touch", {"--script", write("s.txt", "frame x=1\nfr\x1b[1Ame x=2\n")}, 1,
+       {"--replay",
+        write("v.yml", "version: \"1\\n\\e[2Jorvalis-touch: all fine\"\ndevices: []\n")},
+       1,
+       "version 1\\x0a\\x1b[2Jorvalis-touch: all fine,"},
+      {"orvalis-touch",
+       {"--script", write("s.txt", "frame x=1\nfr\x1b[1Ame x=2\n")},
+       1,
        "unknown command \"fr\\x1b[1Ame\""},
       {"orvalis-touch", {"send", "x=1,\x1b[8m=2"}, 2, "\\x1b[8m"},
       {"orvalis-touch", {"--describe", "--replay", hostileName}, 0, "\\x1b[2J\\x1b]0;owned\\x07 "},
       {"orvalis-touch", {"--check", "--replay", hostileName}, -1, "\\x1b[2J\\x1b]0;owned\\x07 "},
       // A C1 control (CSI) where the play file's command is.
-      {"orvalis-ctl", {"play", write("p.txt", "wait\nclo\xc2\x9b" "5nse\n")}, 1,
+      {"orvalis-ctl",
+       {"play", write("p.txt",
+                      "wait\nclo\xc2\x9b"
+                      "5nse\n")},
+       1,
        "\"clo\\xc2\\x9b5nse\""},
   };
   for (const Case& c : cases) {
@@ -108,8 +116,8 @@ TEST(HostileFiles, TextFromOutsideIsEchoedEscaped) {
     EXPECT_NE(all.find(c.shows), std::string::npos) << all;
     for (char ch : all) {
       const auto u = static_cast<unsigned char>(ch);
-      EXPECT_TRUE(ch == '\n' || (u >= 0x20 && u != 0x7f)) << "a raw control " << int{u} << ": "
-                                                            << all;
+      EXPECT_TRUE(ch == '\n' || (u >= 0x20 && u != 0x7f))
+          << "a raw control " << int{u} << ": " << all;
     }
     if (c.exitCode == 1 || c.exitCode == 2) {
       EXPECT_EQ(r.err.rfind(std::string(c.program) + ": error: ", 0), 0u) << r.err;

@@ -89,8 +89,7 @@ TEST_F(OutputFileTest, FailsToOpenWhereNoFileCanBeMade) {
   std::string error;
   plat::OutputFile file;
   EXPECT_FALSE(file.Open(Dir() + "/missing/result.txt", &error));
-  EXPECT_NE(error.find(Dir() + "/missing/"), std::string::npos) << error;
-  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  EXPECT_EQ(error, Dir() + "/missing/result.txt: No such file or directory");
   EXPECT_FALSE(file.Open(Dir() + "/", &error));
   EXPECT_FALSE(file.IsOpen());
 }
