@@ -9,6 +9,7 @@
 #include "core/app_state.h"
 #include "gesture/data_readout.h"
 #include "gesture/gesture_handler.h"
+#include "platform/base/command_line.h"
 #include "platform/base/output_file.h"
 #include "platform/window/pointer_contacts.h"
 #include "platform/window/refresh.h"
@@ -82,8 +83,7 @@ namespace {
 void CloseLatencyLog() {
   if (!live.log) return;
   std::string error;
-  if (!live.log->Commit(&error))
-    std::fprintf(stderr, "orvalisview: error: the latency log %s\n", error.c_str());
+  if (!live.log->Commit(&error)) plat::PrintError("orvalisview", "the latency log " + error, {});
   live.log.reset();
 }
 
