@@ -432,6 +432,8 @@ if [ "$(id -u)" -ne 0 ] || ! id nobody >/dev/null 2>&1 || ! command -v setpriv >
   echo "   skipped: acting as a second user needs root, the user nobody and setpriv"
 else
   other() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"; }
+  # The other user may pass through the campaign's folder (not list it) to the shared one.
+  chmod 0711 "$work"
   shared=$work/shared
   mkdir -m 1777 "$shared"
   victim=$work/victim

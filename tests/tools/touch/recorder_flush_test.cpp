@@ -5,10 +5,13 @@
 #include <linux/input.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "support/recording_sink.h"
 #include "support/test_env.h"
+#include "tools/touch/evemu_replay.h"
 #include "tools/touch/record/recorder.h"
 #include "tools/touch/record/recording.h"
 
@@ -114,6 +117,52 @@ TEST_P(RecorderFlush, ASourceThatNeverRestsIsWrittenOutEverySecond) {
   EXPECT_GE(nowUs_, Recorder::kLongestUnflushedUs);
   EXPECT_LE(nowUs_, Recorder::kLongestUnflushedUs + 20000);
   EXPECT_EQ(InPartial().size(), flushedAt);
+}
+
+// A replay at the recording's pace waits between reports: the reports before a wait
+// reach the file during it.
+TEST_P(RecorderFlush, APacedReplayWritesOutWhatCameBeforeEachWait) {
+  struct Counter : InputEventObserver {
+    void OnDevice(const DeviceInfo&) override {}
+    void OnEvent(const InputEvent& e) override {
+      ++events;
+      if (IsReport(e)) whole = events;
+    }
+    void OnEnd() override {}
+    std::size_t events = 0, whole = 0;
+  } counter;
+  struct IdlePacer : Pacer {
+    bool WaitUntil(std::uint64_t) override {
+      *now += 2 * Recorder::kIdleFlushUs;
+      if (idle_) idle_();
+      seen.push_back({check(), counter->whole});
+      return true;
+    }
+    std::int64_t* now;
+    Counter* counter;
+    std::function<std::size_t()> check;
+    std::vector<std::pair<std::size_t, std::size_t>> seen;  // in the file, whole reports read
+  } pacer;
+  pacer.now = &nowUs_;
+  pacer.counter = &counter;
+  pacer.check = [this] { return InPartial().size(); };
+
+  std::string error;
+  Recording replayed;
+  ASSERT_TRUE(OpenRecording(RecordingPath("EP0430M09.1-finger-drag-up-down.yml"), "", -1, &replayed,
+                            &error))
+      << error;
+  recorder_.reset();  // the fixture's, fed by hand
+  recorder_ = MakeRecorder(Target(), GetParam(), &error, [this] { return nowUs_; });
+  ASSERT_TRUE(recorder_) << error;
+  testing_support::RecordingSink sink;
+  ReplayOptions options;
+  options.pacer = &pacer;
+  options.observers = {recorder_.get(), &counter};
+  ASSERT_TRUE(ReplayRecording(&replayed, options, &sink, &error)) << error;
+  ASSERT_GT(pacer.seen.size(), 10u);
+  for (const auto& [inFile, read] : pacer.seen) EXPECT_EQ(inFile, read);
+  ASSERT_TRUE(recorder_->Close(&error)) << error;
 }
 
 TEST_P(RecorderFlush, ARecordingNeverClosedLeavesNoFile) {
