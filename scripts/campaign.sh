@@ -449,21 +449,22 @@ else
     local args=() rc=0
     while [ $# -gt 0 ] && [ "$1" != -- ]; do args+=("$1"); shift; done
     [ $# -gt 0 ] && shift
-    "$bin/orvalisview" --display headless --root "$root2" "${args[@]}" >>"$logs/second.log" 2>&1 &
+    timeout 30 "$bin/orvalisview" --display headless --root "$root2" "${args[@]}" \
+      >>"$logs/second.log" 2>&1 &
     local pid=$!
-    ctl wait --timeout 30 >/dev/null || rc=1
+    ctl wait --timeout 20 >/dev/null || rc=1
     if [ $# -gt 0 ]; then ctl "$@" >>"$logs/second.log" 2>&1 || rc=1; fi
     ctl close >/dev/null 2>&1 || true
-    wait "$pid" || rc=1
+    wait "$pid" || rc=$?
     return "$rc"
   }
   write_to() {  # writer target
     case $1 in
-      record-evemu) timeout 60 "$bin/orvalis-touch" --replay "$events" --desc "$desc" --fast \
+      record-evemu) timeout 30 "$bin/orvalis-touch" --replay "$events" --desc "$desc" --fast \
         --record "$2" ;;
-      record-yaml) timeout 60 "$bin/orvalis-touch" --replay "$events" --desc "$desc" --fast \
+      record-yaml) timeout 30 "$bin/orvalis-touch" --replay "$events" --desc "$desc" --fast \
         --record "$2" --record-format yaml ;;
-      check-json) timeout 60 "$bin/orvalis-touch" --check --json "$2" --replay "$events" \
+      check-json) timeout 30 "$bin/orvalis-touch" --check --json "$2" --replay "$events" \
         --desc "$desc" || [ $? -eq 3 ] ;;
       snapshot) viewer_run --snapshot "$2" ;;
       ctl-snapshot) viewer_run -- snapshot "$2" ;;
@@ -481,24 +482,18 @@ else
         partial-link) other ln -s "$victim" "$target.partial" ;;
         fifo) other mkfifo -m 0666 "$target" ;;
       esac
-      # The FIFO held open here (read and write, so that no open waits): what a run
-      # writes into it stays in it, to be counted after.
-      [ "$plant" = fifo ] && exec 4<>"$target"
+      # A program that opened their FIFO to write would wait there for a reader: the
+      # time-out shows it.
       rc=0
       write_to "$writer" "$target" >>"$logs/second.log" 2>&1 || rc=$?
       outcome=written
       [ "$rc" -eq 0 ] || outcome=refused
-      got=0
-      if [ "$plant" = fifo ]; then
-        got=$(dd iflag=nonblock bs=65536 count=16 <&4 2>/dev/null | wc -c)
-        exec 4>&-
-      fi
       if [ "$(cat "$victim")" != "root-owned, 0600" ] || [ "$(stat -c %a "$victim")" != 600 ]; then
         outcome=failed
         failures+=("second user $writer $plant: the linked file was changed")
-      elif [ "$got" -ne 0 ]; then
+      elif [ "$rc" -eq 124 ]; then
         outcome=failed
-        failures+=("second user $writer $plant: $got bytes went into their FIFO")
+        failures+=("second user $writer $plant: hung (killed after 30 s)")
       elif [ "$outcome" = written ] && { [ -L "$target" ] || [ ! -f "$target" ]; }; then
         outcome=failed
         failures+=("second user $writer $plant: exit 0, but $target is no file of ours")
@@ -508,7 +503,7 @@ else
       printf '   %-14s at a %-13s %s\n' "$writer" "${plant/-/ }:" "$outcome"
     done
   done
-  printf '   %s runs: %s written in place of the plant, %s refused with a line, %s failed\n' \
+  printf '   %s runs: %s written in place of the plant, %s refused, %s failed\n' \
     "$((${second[written]:-0} + ${second[refused]:-0} + ${second[failed]:-0}))" \
     "${second[written]:-0}" "${second[refused]:-0}" "${second[failed]:-0}"
   for f in "${failures[@]}"; do case $f in "second user"*) echo "   FAILED: $f" ;; esac; done

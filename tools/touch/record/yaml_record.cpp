@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/echo_text.h"
+
 namespace touchtool {
 
 namespace {
@@ -290,7 +292,7 @@ bool ReadYamlRecording(const std::string& text, const std::string& name, int dev
   }
   if (!Integer(version, 0, INT32_MAX, &v) || v != 1) {
     const std::string given =
-        version->type == YAML_SCALAR_NODE ? std::string(ScalarText(version)) : "not a number";
+        version->type == YAML_SCALAR_NODE ? plat::EchoText(ScalarText(version)) : "not a number";
     *error = At(name, version, "libinput recording version " + given + ", only version 1 is known");
     return false;
   }
