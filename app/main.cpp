@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/entry.h"
-#include "core/app_state.h"
 #include "platform/base/command_line.h"
 #include "platform/base/debug.h"
 #include "platform/base/fault.h"
@@ -143,16 +142,17 @@ int ParseOptions(int argc, char** argv, Options* options) {
 int PrintSettingsAndExit(const Options& options) {
   plat::SetScreenSize(options.width > 0 ? options.width : 800,
                       options.height > 0 ? options.height : 480);
-  DetectCompanion();
-  LoadSettings();
-  LoadSelectedWallpaper();
+  const Companion companion = DetectCompanion();
+  ViewerSettings settings;
+  Screen screen;
+  LoadSettings(settings, screen, companion.on);
+  WallpaperRecord wallpaper{};
+  LoadSelectedWallpaper(settings, wallpaper);
+  ReleaseWallpaper(wallpaper);
   // Values that could not be written back make the printout a lie about the file.
-  if (plat::RegistryWritesHeldBack()) {
-    if (CompanionEvent != plat::kNoHandle) plat::CloseHandle(CompanionEvent);
-    return plat::kExitFailure;
-  }
-  int result = PrintSettings(stdout);
-  if (CompanionEvent != plat::kNoHandle) plat::CloseHandle(CompanionEvent);
+  int result =
+      plat::RegistryWritesHeldBack() ? plat::kExitFailure : PrintSettings(stdout, settings);
+  if (companion.event != plat::kNoHandle) plat::CloseHandle(companion.event);
   return result;
 }
 
@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
   }
   plat::SetLogicalDpi(options.dpi);
   if (options.printSettings) return PrintSettingsAndExit(options);
-  if (!options.latencyLog.empty() && !OpenLatencyLog(options.latencyLog, &error)) {
+  std::shared_ptr<plat::OutputFile> latencyLog;
+  if (!options.latencyLog.empty() && !(latencyLog = OpenLatencyLog(options.latencyLog, &error))) {
     plat::PrintError(kProgram, "cannot open the latency log " + options.latencyLog, error);
     return plat::kExitFailure;
   }
@@ -206,6 +207,7 @@ int main(int argc, char** argv) {
   EntryOptions entryOptions;
   entryOptions.gestureMetricsFile = options.gestureMetrics;
   entryOptions.live.enabled = options.liveContacts;
+  entryOptions.live.latencyLog = latencyLog;
   int exitCode = ProgramEntry(0, entryOptions);
 
   if (!options.snapshot.empty() && !plat::FlushExitSnapshot(&error)) {
