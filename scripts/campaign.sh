@@ -16,8 +16,9 @@ usage: scripts/campaign.sh [--rounds N] [--build-dir DIR] [--no-build]
                from the emulated device killed while it is idle, FILE.partial replayed
   malformed    every file of fuzz/corpus/ fed to the input of the programs that its
                target fuzzes: settings files, wallpapers, gesture metrics, recordings,
-               touch scripts, play files, port frames and touch frames (sent raw to
-               the message port), queue files (written over the live one)
+               touch scripts, threshold files, play files, port frames and touch
+               frames (sent raw to the message port), queue files (written over the
+               live one)
   connections  300 connections held against orvalisview under ulimit -n 128: an
                orvalis-ctl call meanwhile succeeds or says "busy", one after them
                succeeds, the program does not spin and closes with exit 0
@@ -289,6 +290,13 @@ for f in "$corpus"/yaml_record/*; do
     "$work/inputs/recording.yml" "${index[@]}" --fast
 done
 feed_touch "touch script" --script touch_script regular_file
+check_source=$PWD/data/recordings/ELAN_CANDO_Windows7.1-finger-drag-up-down.events
+check_desc=$PWD/data/recordings/ELAN_CANDO_Windows7.desc
+for f in "$corpus"/check_thresholds/*; do
+  [ -f "$f" ] || continue
+  feed "threshold file" "$f" no "$bin/orvalis-touch" --check --thresholds "$PWD/$f" \
+    --replay "$check_source" --desc "$check_desc"
+done
 for f in "$corpus"/play_script/*; do
   feed "play file" "$f" yes "$bin/orvalis-ctl" play "$PWD/$f"
 done
