@@ -1,9 +1,9 @@
 #include "tools/touch/check_command.h"
 
-#include <fstream>
 #include <memory>
 
 #include "platform/base/command_line.h"
+#include "platform/base/output_file.h"
 #include "tools/touch/checks/check_registry.h"
 #include "tools/touch/checks/check_report.h"
 #include "tools/touch/checks/device_description.h"
@@ -50,14 +50,9 @@ bool WriteJson(const std::string& path, const std::string& json, std::ostream& o
     out << json << std::flush;
     return true;
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << json;
-  file.close();
-  if (!file) {
-    *error = "--json " + path + ": cannot write the file";
-    return false;
-  }
-  return true;
+  if (plat::WriteOutputFile(path, json, error)) return true;
+  *error = "--json " + *error;
+  return false;
 }
 
 }  // namespace
