@@ -353,6 +353,14 @@ std::uint32_t QueueObject::Count() {
   return count;
 }
 
+std::uint32_t QueueObject::ReadCount() {
+  return Intact() ? header_->head.load(std::memory_order_acquire) : 0;
+}
+
+std::uint32_t QueueObject::WriteCount() {
+  return Intact() ? header_->tail.load(std::memory_order_acquire) : 0;
+}
+
 bool QueueObject::IsSignalled() {
   RingGuard guard;
   if (sigsetjmp(guard.jump, 0) != 0) {

@@ -36,6 +36,9 @@ class QueueObject : public Waitable {
   bool Write(const void* data, std::uint32_t size, std::uint32_t timeoutMs);
   // Messages waiting; 0 when the file is no longer whole.
   std::uint32_t Count();
+  // Messages read and written since the queue was made; 0 when the file is no longer whole.
+  std::uint32_t ReadCount();
+  std::uint32_t WriteCount();
 
  private:
   QueueObject() = default;

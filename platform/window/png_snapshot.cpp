@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/output_file.h"
 #include "platform/window/painting.h"
 #include "platform/window/screen_composer.h"
 #include "platform/window/surface_copy.h"
@@ -12,10 +13,24 @@
 namespace plat {
 namespace {
 
+cairo_status_t WriteToFile(void* file, const unsigned char* data, unsigned int length) {
+  const bool ok = static_cast<OutputFile*>(file)->Write(
+      std::string_view(reinterpret_cast<const char*>(data), length));
+  return ok ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 bool WritePng(cairo_surface_t* surface, const std::string& path, std::string* error) {
-  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-  if (status == CAIRO_STATUS_SUCCESS) return true;
-  if (error) *error = "cannot write " + path + ": " + cairo_status_to_string(status);
+  OutputFile file;
+  std::string why;
+  if (file.Open(path, &why)) {
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, WriteToFile, &file);
+    if (status != CAIRO_STATUS_SUCCESS && status != CAIRO_STATUS_WRITE_ERROR) {
+      if (error) *error = "cannot write " + path + ": " + cairo_status_to_string(status);
+      return false;
+    }
+    if (file.Commit(&why)) return true;
+  }
+  if (error) *error = "cannot write " + why;
   return false;
 }
 
