@@ -74,14 +74,34 @@ PortTicket PortDeferReply();
 // thread the reply goes out on its next loop turn.
 void PortCompleteReply(PortTicket ticket, std::int32_t status, std::string_view text);
 
-// Sessions that must not interleave (a gesture session, BEGIN to END, from one client):
-// PortServeOnlyCurrent() lets the connection whose request is being handled be the only one
-// read, until PortServeAll(), until it closes, or until it has had nothing outstanding and
-// sent nothing for kPortSessionIdleMs. The connections that waited are then read before
-// it, in the order they came to wait. Both are no-ops outside a request.
+// Gesture sessions (BEGIN to END) must not interleave: the window counts and draws per
+// session. PortBeginSession() makes the connection whose request is being handled hold
+// the session (outside a request, the local input of the gesture engine): the gesture
+// requests and touch frames of every other connection wait until PortEndSession(holder),
+// until the holder's connection closes, or until the holder has had nothing outstanding
+// and sent no gesture for kPortSessionIdleMs. All other requests are served at once. A
+// session that ends without its END is abandoned: one debug line names its holder, and
+// the holder's next gesture request (PortServingSessionEnded) is to be refused with
+// kErrorOperationAborted. PortBeginSession gives kNoPortSession when another holds the
+// session, or outside a running port.
+using PortSessionHolder = std::uint32_t;
+constexpr PortSessionHolder kNoPortSession = 0;
 constexpr std::uint32_t kPortSessionIdleMs = 2000;
-void PortServeOnlyCurrent();
-void PortServeAll();
+PortSessionHolder PortBeginSession();
+// The gesture engine's session: held by the local input whatever fed it (touch frames
+// from any connection go on feeding it); one begun by a touch frame from the port has
+// the limit of silence, counted from touch frames, and its last feeder is told.
+PortSessionHolder PortBeginEngineSession();
+void PortEndSession(PortSessionHolder holder);
+// The holder PortBeginSession would name now: the connection served, else the local input.
+PortSessionHolder PortServingHolder();
+// With `forget`, the next request of the connection is served as if nothing happened.
+bool PortServingSessionEnded(bool forget = false);
+// Called on the GUI thread with the holder of each abandoned session.
+void SetPortSessionAbandonHook(void (*hook)(PortSessionHolder holder));
+// The text of the refusal of a gesture whose session was abandoned.
+constexpr const char* kPortSessionEndedText =
+    "the session was ended by the program: no gesture for 2 s (BEGIN to start again)";
 
 // Client side, for the tools. Finds the class's owner (waiting up to `waitMs` for it to
 // appear), sends one request and waits for its reply. status kErrorFileNotFound with a

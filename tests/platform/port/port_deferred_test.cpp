@@ -73,8 +73,8 @@ plat::PortReply DeferringHandler(plat::Hwnd window, const std::uint8_t* payload,
   const std::uint32_t client = Field(payload), index = Field(payload + 4);
   const auto kind = static_cast<Kind>(Field(payload + 8));
   const plat::PortTicket ticket = plat::PortDeferReply();
-  if (kind == kBegin) plat::PortServeOnlyCurrent();
-  if (kind == kEnd) plat::PortServeAll();
+  if (kind == kBegin) plat::PortBeginSession();
+  if (kind == kEnd) plat::PortEndSession(plat::PortServingHolder());
   {
     std::lock_guard<std::mutex> lock(g_log->mutex);
     ++g_log->posted;
