@@ -104,6 +104,7 @@ std::uint32_t Schedule::CheckWaits(std::uint32_t nowTicks) {
       }
     }
   }
+  if (resumePending_) deadline = nowTicks;  // an ended session lets the held go on soon
   return deadline;
 }
 
