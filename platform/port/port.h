@@ -27,6 +27,8 @@ enum class PortRequest : std::uint16_t {
                     // once the window has handled it
   kTouchFrame = 6,  // u32 count, then per contact i32 id, i32 x, i32 y, u32 flags, u32 time
                     // (screen pixels) → one frame for the gesture engine
+  kScreenSize = 7,  // no payload → the text "WxH", the screen's size in pixels
+  kLast = kScreenSize,
 };
 
 struct PortReply {
@@ -117,6 +119,10 @@ constexpr std::size_t kPortMaxFrame = 65536;
 PortReply PortCall(const std::string& className, PortRequest type,
                    const std::vector<std::uint8_t>& payload, std::uint32_t waitMs = 0);
 bool PortClassRunning(const std::string& className);
+// The screen size of the class's running program (kScreenSize). False with the reason in
+// *error when it does not run or its answer is not a size.
+bool PortScreenSize(const std::string& className, std::int32_t* width, std::int32_t* height,
+                    std::string* error);
 
 // One connection kept open for many requests (a long script). Not thread-safe: one
 // request at a time.

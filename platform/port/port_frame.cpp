@@ -6,7 +6,7 @@
 namespace plat::port {
 
 namespace {
-constexpr std::uint16_t kLastType = static_cast<std::uint16_t>(PortRequest::kTouchFrame);
+constexpr std::uint16_t kLastType = static_cast<std::uint16_t>(PortRequest::kLast);
 constexpr std::uint32_t kCloseRequest = 0x0010;
 constexpr std::uint32_t kFirstOutsideApp = 0x8000;
 constexpr std::uint32_t kLastOutsideApp = 0xBFFF;

@@ -164,7 +164,8 @@ void Schedule::FrameRead(Connection* connection, std::uint16_t type) {
   if (holder_ == kNoSession || !IsGestureRequest(type)) return;
   if (connection->id == holder_) {
     holderLastTick_ = clock_();
-  } else if (holder_ == kLocalInput && type == static_cast<std::uint16_t>(PortRequest::kTouchFrame)) {
+  } else if (holder_ == kLocalInput &&
+             type == static_cast<std::uint16_t>(PortRequest::kTouchFrame)) {
     holderLastTick_ = clock_();  // feeds the engine's session
     feeder_ = connection->id;
   }

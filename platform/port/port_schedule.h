@@ -23,9 +23,9 @@
 // The transport's part: before each read it asks MayRead and, when not, calls Pause
 // (which takes the connection out of the loop's wait through ScheduleHost until its turn
 // comes); while SessionOpen it peeks at the next frame's type and calls HoldForSession
-// when HoldsBack says so; after each read FrameRead; around each handler BeginServing and EndServing; the
-// reply to each request read goes through Answer; a closed connection is passed to Forget;
-// the loop hook calls NextTurn and then CheckWaits, and waits no longer than its deadline.
+// when HoldsBack says so; after each read FrameRead; around each handler BeginServing and
+// EndServing; the reply to each request read goes through Answer; a closed connection is passed to
+// Forget; the loop hook calls NextTurn and then CheckWaits, and waits no longer than its deadline.
 // Everything runs on the GUI thread except CompleteReply, which any thread may call. A
 // request served on the GUI thread allocates nothing here beyond a reply text longer than
 // a string's own buffer (the lists keep their room once grown).

@@ -53,7 +53,7 @@ constexpr std::uint32_t kAcceptPauseMs = 100;
 constexpr int kReplySendWaitMs = 50;  // a peer that does not read its replies is dropped
 constexpr std::size_t kNotedUids = 16;
 constexpr mode_t kLockFileMode = 0600;
-constexpr std::size_t kHandlerSlots = static_cast<std::size_t>(PortRequest::kTouchFrame) + 1;
+constexpr std::size_t kHandlerSlots = static_cast<std::size_t>(PortRequest::kLast) + 1;
 
 // One handler per request type, indexed by the type; null when nobody serves it.
 std::array<std::atomic<PortHandler>, kHandlerSlots> g_handlers{};
@@ -463,8 +463,7 @@ void PortServer::Serve(Connection* connection) {
       return;
     }
     connection->lastActive = ++activity_;
-    schedule_.FrameRead(connection,
-                        n >= 2 ? static_cast<std::uint16_t>(in_[0] | in_[1] << 8) : 0);
+    schedule_.FrameRead(connection, n >= 2 ? static_cast<std::uint16_t>(in_[0] | in_[1] << 8) : 0);
     if (!HandleFrame(connection, static_cast<std::size_t>(n))) {
       Drop(connection);
       return;

@@ -2,6 +2,7 @@
 // follow the dump, a clear, and a 1 kHz source painted at most once per refresh with no
 // packet lost.
 #include <cairo.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -219,6 +220,40 @@ TEST_F(LiveContactsE2E, AThousandMessagesASecondPaintOncePerRefreshAndLoseNothin
   const std::string err = viewer_->process().Stderr();
   EXPECT_NE(err.find("input-to-paint latency of 5000 packets"), std::string::npos) << err;
   EXPECT_NE(err.find("p99"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// orvalis-touch scales to the running view's screen: a drag from edge to edge on a
+// 1280x800 view reaches past the 480 rows of the default size.
+TEST_F(LiveContactsE2E, AReplayIntoALargerViewSpansItsWholeScreen) {
+  Start({{"DisplayMode", "dword:00000001"},
+         {"ShowData", "dword:00000000"},
+         {"RawOffsetX", "dword:00000000"},
+         {"RawOffsetY", "dword:00000000"}},
+        {"--screen", "1280x800"});
+  const std::string events =
+      testing_support::RecordingPath("Atmel_maXTouch_Touchscreen.1-finger-drag-up-down.events");
+  const std::string desc = testing_support::RecordingPath("Atmel_maXTouch_Touchscreen.desc");
+  ASSERT_TRUE(testing_support::InputExists(events));
+  std::size_t contacts = 0;
+  std::string error;
+  ASSERT_TRUE(e2e::ReplayedContacts(events, desc, &contacts, &error)) << error;
+  e2e::ToolResult replay = e2e::Run("orvalis-touch", {"--evemu", events, "--desc", desc, "--fast"});
+  ASSERT_EQ(replay.exitCode, 0) << replay.err;
+  EXPECT_THAT(replay.err, ::testing::Not(::testing::HasSubstr("screen size")));
+  const std::vector<Dumped> dumped = DumpedContacts(DumpWith(contacts));
+  ASSERT_EQ(dumped.size(), contacts);
+  int maxY = 0, maxX = 0;
+  for (const Dumped& d : dumped) {
+    maxY = std::max(maxY, d.y);
+    maxX = std::max(maxX, d.x);
+  }
+  EXPECT_GT(maxY, 480) << "scaled to the default 800x480 instead of the view's screen";
+  EXPECT_LT(maxY, 800);
+  EXPECT_LT(maxX, 1280);
 }
 
 }  // namespace

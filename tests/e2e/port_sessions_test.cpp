@@ -17,8 +17,8 @@ namespace {
 
 using e2e::Ctl;
 using e2e::Viewer;
-using testing_support::TestDirs;
 using ::testing::HasSubstr;
+using testing_support::TestDirs;
 
 constexpr int kWaitMs = 20000;  // upper bounds only
 

@@ -109,8 +109,7 @@ int SendGestureRun(Play* play, const std::vector<PlayStep>& steps, std::size_t f
   if (!sendFailed) {
     why += laterHandled == 0 ? ", no later gesture had been handled"
                              : ", " + std::to_string(laterHandled) + " later gesture" +
-                                   (laterHandled == 1 ? " had" : "s had") +
-                                   " already been handled";
+                                   (laterHandled == 1 ? " had" : "s had") + " already been handled";
   }
   return CtlFail(Where(play->file, steps[failedAt].line), why);
 }

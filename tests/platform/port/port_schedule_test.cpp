@@ -74,8 +74,8 @@ class PortScheduleTest : public ::testing::Test {
 
   // Reads and serves one request of `type` from `c`; a gesture is deferred and, unless
   // `pending`, answered by the window at once. Returns its ticket.
-  plat::PortTicket Serve(std::uint32_t id, std::uint16_t type, bool begin = false,
-                         bool end = false, bool pending = false) {
+  plat::PortTicket Serve(std::uint32_t id, std::uint16_t type, bool begin = false, bool end = false,
+                         bool pending = false) {
     Connection* c = C(id);
     schedule_.FrameRead(c, type);
     schedule_.BeginServing(c, type);
@@ -115,8 +115,8 @@ TEST_F(PortScheduleTest, ASessionHoldsOnlyTheOthersGesturesAndTouchFrames) {
     bool held;
   };
   const Case cases[] = {
-      {2, kGesture, true}, {2, kTouchFrame, true}, {2, kPing, false}, {2, kPost, false},
-      {2, kSnapshot, false}, {2, kText, false},    {1, kGesture, false}, {1, kTouchFrame, false},
+      {2, kGesture, true},   {2, kTouchFrame, true}, {2, kPing, false},    {2, kPost, false},
+      {2, kSnapshot, false}, {2, kText, false},      {1, kGesture, false}, {1, kTouchFrame, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("from " + std::to_string(c.from) + " type " + std::to_string(c.type));
@@ -260,8 +260,7 @@ TEST_F(PortScheduleTest, AHolderThatGoesAbandonsItsSessionAndNoneButIdleOnesMake
   C(1)->fd = -1;
   schedule_.Forget(C(1));
   EXPECT_FALSE(schedule_.SessionOpen());
-  EXPECT_THAT(plat::DebugCaptured(),
-              HasSubstr("session of process 4241 (its connection closed)"));
+  EXPECT_THAT(plat::DebugCaptured(), HasSubstr("session of process 4241 (its connection closed)"));
   EXPECT_FALSE(schedule_.HoldsBack(*C(2), kGesture));
 }
 

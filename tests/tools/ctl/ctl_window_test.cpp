@@ -184,7 +184,7 @@ TEST_F(CtlWindowTest, PlayReportsWhatTheWindowHandledAndStopsAtARefusedGesture) 
   constexpr int kDepth = 128;  // play's gestures in flight
   constexpr int kFailLine = 100;
   struct Case {
-    bool session;        // line 1 is a BEGIN
+    bool session;         // line 1 is a BEGIN
     const char* refused;  // the line kFailLine, or null for none
     int exitCode;
     const char* err;
@@ -196,8 +196,8 @@ TEST_F(CtlWindowTest, PlayReportsWhatTheWindowHandledAndStopsAtARefusedGesture) 
        false},
       {true, "gesture HOLD 1 1", 1, "flood.play:100: gesture: HOLD refused; script stopped, ",
        true},
-      {true, "gesture SCROLL 1 1", 1, "flood.play:100: gesture: the session was ended by the program",
-       false},
+      {true, "gesture SCROLL 1 1", 1,
+       "flood.play:100: gesture: the session was ended by the program", false},
   };
   const std::string file = dirs_.root() + "/flood.play";
   for (const Case& c : cases) {
@@ -207,7 +207,8 @@ TEST_F(CtlWindowTest, PlayReportsWhatTheWindowHandledAndStopsAtARefusedGesture) 
       if (line == 1 && c.session)
         script += "gesture BEGIN 1 1\n";
       else
-        script += line == kFailLine && c.refused ? std::string(c.refused) + "\n" : "gesture PAN 1 1\n";
+        script +=
+            line == kFailLine && c.refused ? std::string(c.refused) + "\n" : "gesture PAN 1 1\n";
     }
     testing_support::WriteFile(file, script);
     g_handledGestures = 0;
@@ -216,8 +217,9 @@ TEST_F(CtlWindowTest, PlayReportsWhatTheWindowHandledAndStopsAtARefusedGesture) 
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_THAT(run.err, HasSubstr(c.err));
     if (c.refused == nullptr) {
-      EXPECT_THAT(run.out, ::testing::MatchesRegex(
-                               "play: 1000 gestures handled in [0-9]+\\.[0-9] ms \\([0-9]+ handled/s\\)\n"));
+      EXPECT_THAT(run.out,
+                  ::testing::MatchesRegex(
+                      "play: 1000 gestures handled in [0-9]+\\.[0-9] ms \\([0-9]+ handled/s\\)\n"));
       EXPECT_EQ(g_handledGestures, kLines);
       continue;
     }
