@@ -157,7 +157,8 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
 
   ScreenSize screen = options.screen;
   const bool scales = options.source == SourceKind::kDevice ||
-                      options.source == SourceKind::kReplay || options.source == SourceKind::kScript;
+                      options.source == SourceKind::kReplay ||
+                      options.source == SourceKind::kScript;
   if (feed && scales) ChooseViewScreen(options.className, options.screenGiven, &screen, err);
 
   ClockPacer clock(&stop);
