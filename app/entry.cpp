@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/guide_prompt_route.h"
 #include "app/main_window.h"
 #include "core/app_state.h"
 #include "perf/perf_hooks.h"
@@ -68,12 +69,14 @@ void StartOutsideServices(const EntryOptions& options) {
   if (!plat::StartMessagePort(kWindowClassNameW.text, MainWindow, &error))
     plat::PrintWarning(kProgram, "the message port is not available: " + error);
   plat::InstallGestureInjection();
+  InstallGuidePromptRoute();
   if (!plat::StartGestureEngine(options.gestureMetricsFile, &error))
     plat::PrintWarning(kProgram, "the gesture engine is not available: " + error);
 }
 
 void StopOutsideServices() {
   plat::StopGestureEngine();
+  RemoveGuidePromptRoute();
   plat::StopMessagePort();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/window/window.h"
 #include "protocol/orvalis_protocol.h"
 #include "render/drawing_kit.h"
+#include "render/guide_prompt.h"
 #include "render/live_contacts_draw.h"
 #include "touch/live_contacts.h"
 #include "touch/live_drain.h"
@@ -60,6 +61,12 @@ void OnPointerContact(std::int32_t id, std::int32_t x, std::int32_t y, plat::Poi
                                                                    : kTouchFlagUp;
   LiveContactInput(LiveInput{kPointerIdBase + static_cast<std::uint32_t>(id), at.x, at.y, flags,
                              false, 0, 0, timeMs, plat::DisplayClockUs()});
+}
+
+// Over the copy of the Canvas: the contacts down, then a guide's prompt above them.
+void DrawOverlays(plat::Hdc dc) {
+  DrawLiveMarks(dc);
+  DrawGuidePrompt(dc);
 }
 
 void OnPointerFrame(void*) {
@@ -142,7 +149,7 @@ plat::LResult PaintLive(plat::Hwnd window) {
   }
   live.paintedRefresh = refresh;
   DrawHeaderStrip(nowUs);
-  PaintFromCanvas(window, DrawLiveMarks);
+  PaintFromCanvas(window, DrawOverlays);
   const PaintShown shown = NotePaint(plat::DisplayClockUs());
   if (live.log) {
     std::fprintf(live.log,

@@ -28,7 +28,8 @@ enum class PortRequest : std::uint16_t {
   kTouchFrame = 6,  // u32 count, then per contact i32 id, i32 x, i32 y, u32 flags, u32 time
                     // (screen pixels) → one frame for the gesture engine
   kScreenSize = 7,  // no payload → the text "WxH", the screen's size in pixels
-  kLast = kScreenSize,
+  kGuidePrompt = 8, // a guide step's prompt (port_guide_prompt.h) → drawn over the contacts
+  kLast = kGuidePrompt,
 };
 
 struct PortReply {

@@ -124,6 +124,8 @@ const char* UnservedText(std::uint16_t type) {
       return "gesture requests are not supported by this program";
     case PortRequest::kTouchFrame:
       return "touch frames are not supported by this program";
+    case PortRequest::kGuidePrompt:
+      return "guide prompts are not supported by this program";
     default:
       return port::FrameStatusText(FrameStatus::kUnknownType);
   }
