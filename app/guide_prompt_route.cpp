@@ -12,6 +12,9 @@
 
 namespace {
 
+// The reply to the prompt last taken, given once a paint has shown it.
+plat::PortTicket g_unpainted = plat::kNoPortTicket;
+
 plat::PortReply ServeGuidePrompt(plat::Hwnd, const std::uint8_t* payload, std::size_t size) {
   plat::GuidePrompt prompt;
   std::string error;
@@ -20,6 +23,9 @@ plat::PortReply ServeGuidePrompt(plat::Hwnd, const std::uint8_t* payload, std::s
   if (!LiveViewOn()) StartLiveView(LiveViewOptions{true});
   CreateGuidePromptDrawing();
   SetGuidePrompt(prompt);
+  // Answered when painted: the sender then knows that the screen shows it.
+  if (g_unpainted != plat::kNoPortTicket) plat::PortCompleteReply(g_unpainted, 0, {});
+  g_unpainted = plat::PortDeferReply();
   OnLiveWake();  // painted at the next refresh
   return plat::PortReply{};
 }
@@ -30,7 +36,14 @@ void InstallGuidePromptRoute() {
   plat::SetPortHandler(plat::PortRequest::kGuidePrompt, &ServeGuidePrompt);
 }
 
+void GuidePromptPainted() {
+  if (g_unpainted == plat::kNoPortTicket) return;
+  plat::PortCompleteReply(g_unpainted, 0, {});
+  g_unpainted = plat::kNoPortTicket;
+}
+
 void RemoveGuidePromptRoute() {
+  GuidePromptPainted();
   plat::SetPortHandler(plat::PortRequest::kGuidePrompt, nullptr);
   DestroyGuidePromptDrawing();
 }

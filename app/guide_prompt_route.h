@@ -3,6 +3,9 @@
 // view on, as --live-contacts would, for the rest of the run.
 #pragma once
 
-// Serves the guide-prompt request on the message port (after it has started).
+// Serves the guide-prompt request on the message port (after it has started). A request
+// is answered once a paint has shown its prompt.
 void InstallGuidePromptRoute();
+// A paint of the live view has shown the prompt taken last.
+void GuidePromptPainted();
 void RemoveGuidePromptRoute();

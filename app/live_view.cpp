@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/guide_prompt_route.h"
 #include "core/app_messages.h"
 #include "core/app_state.h"
 #include "gesture/data_readout.h"
@@ -150,6 +151,7 @@ plat::LResult PaintLive(plat::Hwnd window) {
   live.paintedRefresh = refresh;
   DrawHeaderStrip(nowUs);
   PaintFromCanvas(window, DrawOverlays);
+  GuidePromptPainted();
   const PaintShown shown = NotePaint(plat::DisplayClockUs());
   if (live.log) {
     std::fprintf(live.log,

@@ -89,7 +89,8 @@ void DrawPromptText(plat::Hdc dc, plat::ColorRef color) {
       Guide.font != plat::kNoHandle ? plat::SelectObject(dc, Guide.font) : plat::kNoHandle;
   const plat::ColorRef keptText = plat::SetTextColor(dc, color);
   const plat::ColorRef keptBack = plat::SetBkColor(dc, kTextBack);
-  plat::DrawText(dc, Guide.line, -1, &box, plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
+  plat::DrawText(dc, Guide.line, -1, &box,
+                 plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
   plat::SetBkColor(dc, keptBack);
   plat::SetTextColor(dc, keptText);
   if (keptFont != plat::kNoHandle) plat::SelectObject(dc, keptFont);
@@ -126,7 +127,8 @@ bool CreateGuidePromptDrawing() {
   bool made = true;
   for (std::size_t i = 0; i < kVerdicts; ++i) {
     if (Guide.brushes[i] == plat::kNoHandle)
-      Guide.brushes[i] = plat::CreateSolidBrush(GuidePromptColor(static_cast<plat::GuideVerdict>(i)));
+      Guide.brushes[i] =
+          plat::CreateSolidBrush(GuidePromptColor(static_cast<plat::GuideVerdict>(i)));
     made = made && Guide.brushes[i] != plat::kNoHandle;
   }
   if (Guide.font == plat::kNoHandle) {

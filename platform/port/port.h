@@ -16,19 +16,19 @@ namespace plat {
 
 // Request types. Payloads are little-endian.
 enum class PortRequest : std::uint16_t {
-  kPing = 1,        // → reply ok, with the text "handled=N us=T": the requests of this
-                    // connection whose reply waited for the window (gestures) and that it
-                    // handled, by the time of the ping, and the microseconds from the
-                    // first of them being read to the last being handled
-  kPost = 2,        // u32 message, u64 wParam, i64 lParam → posted to the class's main window
-  kSnapshot = 3,    // u8 clientOnly, path (UTF-8) → PNG written by the server
-  kGetText = 4,     // i32 child id → UTF-8 text of that child of the main window
-  kGesture = 5,     // a GestureRecord (48 bytes) → delivered to the main window, answered
-                    // once the window has handled it
-  kTouchFrame = 6,  // u32 count, then per contact i32 id, i32 x, i32 y, u32 flags, u32 time
-                    // (screen pixels) → one frame for the gesture engine
-  kScreenSize = 7,  // no payload → the text "WxH", the screen's size in pixels
-  kGuidePrompt = 8, // a guide step's prompt (port_guide_prompt.h) → drawn over the contacts
+  kPing = 1,         // → reply ok, with the text "handled=N us=T": the requests of this
+                     // connection whose reply waited for the window (gestures) and that it
+                     // handled, by the time of the ping, and the microseconds from the
+                     // first of them being read to the last being handled
+  kPost = 2,         // u32 message, u64 wParam, i64 lParam → posted to the class's main window
+  kSnapshot = 3,     // u8 clientOnly, path (UTF-8) → PNG written by the server
+  kGetText = 4,      // i32 child id → UTF-8 text of that child of the main window
+  kGesture = 5,      // a GestureRecord (48 bytes) → delivered to the main window, answered
+                     // once the window has handled it
+  kTouchFrame = 6,   // u32 count, then per contact i32 id, i32 x, i32 y, u32 flags, u32 time
+                     // (screen pixels) → one frame for the gesture engine
+  kScreenSize = 7,   // no payload → the text "WxH", the screen's size in pixels
+  kGuidePrompt = 8,  // a guide step's prompt (port_guide_prompt.h) → drawn over the contacts
   kLast = kGuidePrompt,
 };
 
