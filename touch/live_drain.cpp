@@ -1,6 +1,10 @@
 #include "touch/live_drain.h"
 
+#include "core/app_state.h"
 #include "platform/kernel/kernel.h"
+#include "platform/window/window.h"
+#include "settings/settings.h"
+#include "touch/contact_calibration.h"
 #include "touch/live_contacts.h"
 #include "touch/packet_drain.h"
 #include "touch/packet_queue.h"
@@ -15,7 +19,10 @@ struct LiveDrainContext {
 };
 
 void ContactToLive(const TouchPoint& p, std::uint64_t readUs, void*) {
-  const plat::Point at = ContactClientPoint(p);
+  // Where a calibration (--calibration) puts the contact, on the screen, then in the window.
+  plat::Point at =
+      CalibratePoint(LiveCalibration, ContactScreenPoint(p), ScreenWidth, ScreenHeight);
+  plat::ScreenToClient(MainWindow, &at);
   const bool sized = (p.dwMask & kTouchMaskContact) != 0;
   // Quarter pixels to pixels, as the marks' sizes.
   LiveContactInput(LiveInput{p.dwID, at.x, at.y, p.dwFlags, sized,

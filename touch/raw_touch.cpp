@@ -76,8 +76,12 @@ void PacketShown(const TouchPacket& packet, std::uint64_t, void* context) {
 
 }  // namespace
 
+plat::Point ContactScreenPoint(const TouchPoint& p) {
+  return plat::Point{QuarterToPixels(OffsetX(p)), QuarterToPixels(OffsetY(p))};
+}
+
 plat::Point ContactClientPoint(const TouchPoint& p) {
-  plat::Point point{QuarterToPixels(OffsetX(p)), QuarterToPixels(OffsetY(p))};
+  plat::Point point = ContactScreenPoint(p);
   plat::ScreenToClient(MainWindow, &point);
   return point;
 }

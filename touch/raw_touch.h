@@ -16,6 +16,8 @@ struct RawTouchOutput {
 // A contact's position in client pixels of the main window: its screen position in
 // quarter pixels shifted by RawOffsetX and RawOffsetY, as the marks place it.
 plat::Point ContactClientPoint(const TouchPoint& point);
+// The same in screen pixels.
+plat::Point ContactScreenPoint(const TouchPoint& point);
 
 // Empties the PacketQueue under its lock: dumps, marks and checks every contact, hands
 // each packet to output.packetShown, then asks for a repaint of the main window and posts
