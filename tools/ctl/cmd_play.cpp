@@ -116,7 +116,8 @@ int SendGestureRun(Play* play, const std::vector<PlayStep>& steps, std::size_t f
 
 // Ends the session the script began and did not end, and says so.
 void EndOpenSession(Play* play) {
-  if (play->sessionLine == 0) return;
+  // A window that went away took its session with it.
+  if (play->sessionLine == 0 || !plat::PortClassRunning(play->cls)) return;
   const std::string where = Where(play->file, play->sessionLine);
   plat::PortReply failure;
   plat::PortConnection* connection = CtlConnection(play->cls, &failure);
