@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "platform/gesture/gesture.h"
+#include "platform/gesture/gesture_wire.h"
+#include "platform/port/port.h"
+#include "protocol/orvalis_protocol.h"
 
 namespace {
 
@@ -118,14 +122,34 @@ TEST(PortSessionsE2E, ASessionOfTheGestureEngineHoldsInjectedGestures) {
   Viewer viewer(dirs);
   ASSERT_TRUE(viewer.Started()) << viewer.process().Stderr();
   ASSERT_EQ(Ctl({"touch", "x=300,y=200,id=1,flags=DN"}).exitCode, 0);
-  auto other = StartPlay(viewer, "other",
-                         "gesture BEGIN 50 50 flags=1\ngesture PAN 51 50\n"
-                         "gesture END 51 50 flags=4\n");
+  // Another client's BEGIN is on its way before the engine's session goes on.
+  plat::PortConnection other;
+  ASSERT_EQ(other.Open(kWindowClassName).status, 0);
+  auto gesture = [](std::uint32_t id, std::int16_t x) {
+    plat::GestureRecord record{};
+    record.size = sizeof record;
+    record.id = id;
+    record.x = x;
+    record.y = 50;
+    std::vector<std::uint8_t> payload(plat::kGestureRecordBytes);
+    plat::EncodeGestureRecord(record, payload.data());
+    return payload;
+  };
+  const std::vector<std::uint8_t> begin = gesture(plat::kGidBegin, 50);
+  plat::PortReply failure;
+  ASSERT_TRUE(other.Send(plat::PortRequest::kGesture, begin.data(), begin.size(), &failure))
+      << failure.text;
   for (int i = 1; i <= 5; ++i)
     ASSERT_EQ(Ctl({"touch", "x=" + std::to_string(300 + 20 * i) + ",y=200,id=1,flags=MV"}).exitCode,
               0);
   ASSERT_EQ(Ctl({"touch", "x=400,y=200,id=1,flags=UP"}).exitCode, 0);
-  ASSERT_EQ(other->Wait(kWaitMs), 0) << other->Stderr();
+  EXPECT_EQ(other.Receive(plat::PortRequest::kGesture).status, 0);
+  for (const auto& payload : {gesture(plat::kGidPan, 51), gesture(plat::kGidEnd, 51)}) {
+    const plat::PortReply reply =
+        other.Call(plat::PortRequest::kGesture, payload.data(), payload.size());
+    EXPECT_EQ(reply.status, 0) << reply.text;
+  }
+  other.Close();
   ASSERT_EQ(viewer.Close(), 0);
   // The engine's session first and whole (its five moves), then the injected one alone.
   // Had the injected session run inside the engine's, its line would come first and the
