@@ -11,7 +11,10 @@ namespace touchtool {
 
 // Sends one frame to the window class's gesture engine, opening `connection` first when
 // needed; x and y are the TouchPoints' quarter pixels divided by 4. False with a reason.
+// A frame refused because the view ended the engine's session (no frame for a while) is
+// no failure: the frames that follow start afresh; *ended then says so.
 bool ForwardTouchFrame(plat::PortConnection* connection, const std::string& className,
-                       const TouchPoint* points, std::uint32_t count, std::string* error);
+                       const TouchPoint* points, std::uint32_t count, std::string* error,
+                       std::string* ended = nullptr);
 
 }  // namespace touchtool

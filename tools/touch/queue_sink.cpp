@@ -78,7 +78,11 @@ bool QueueSink::SendFrame(const TouchPoint* points, std::uint32_t count, std::st
   if (!Write(points, count * static_cast<std::uint32_t>(sizeof(TouchPoint)), error)) return false;
   if (gestureClass_.empty()) return true;
   WaitUntilTaken();
-  return ForwardTouchFrame(&gestureConnection_, gestureClass_, points, count, error);
+  std::string ended;
+  if (!ForwardTouchFrame(&gestureConnection_, gestureClass_, points, count, error, &ended))
+    return false;
+  if (!ended.empty()) Warn(ended);
+  return true;
 }
 
 // The program draws a frame's contacts when the gesture made of that frame arrives, so the
