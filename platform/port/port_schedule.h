@@ -58,6 +58,7 @@ struct Connection {
   long pid = 0;                  // the peer's process, for messages
   std::uint32_t id = 0;          // never 0; the tickets of its deferred replies name it
   bool refused = false;          // a peer of another user: every request it sent is refused
+  bool busy = false;             // no room: every request it sent is answered "busy"
   std::uint64_t lastActive = 0;  // the server's activity count at its accept or last request
   // Kept by the schedule.
   bool polled = true;           // its descriptor is in the loop's wait

@@ -338,14 +338,8 @@ void PortServer::AcceptPending() {
       close(fd);
       continue;
     }
-    if (connections_.size() >= kMaxConnections && !DropLongestIdle()) {
-      // Every connection is busy: the newcomer is told so and closed.
-      Send(fd, 0, static_cast<std::int32_t>(kErrorBusy),
-           "the message port serves " + std::to_string(kMaxConnections) +
-               " busy connections; try again");
-      close(fd);
-      continue;
-    }
+    // Every connection busy: the newcomer's requests are answered so, then it is closed.
+    const bool busy = connections_.size() >= kMaxConnections && !DropLongestIdle();
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
     if (++nextId_ == 0) ++nextId_;
@@ -356,6 +350,7 @@ void PortServer::AcceptPending() {
       connection->refused = true;
       NoteRefusedPeer(uid);
     }
+    connection->busy = busy;
     AddLoopFd(fd, &PortServer::OnConnection, connection.get());
     connections_.push_back(std::move(connection));
   }
@@ -371,8 +366,9 @@ void PortServer::NoteRefusedPeer(uid_t uid) {
   }
 }
 
-// A peer of another user has its requests read (closing on unread data would reset the
-// connection and lose the answer), each answered with a refusal, and is then closed.
+// A peer of another user, or one that came when every connection was busy, has its
+// requests read (closing on unread data would reset the connection and lose the answer),
+// each answered with a refusal, and is then closed.
 void PortServer::RefuseAll(Connection* connection) {
   for (int i = 0; i < kFramesPerTurn; ++i) {
     const ssize_t n = recv(connection->fd, in_.data(), in_.size(), MSG_DONTWAIT | MSG_TRUNC);
@@ -380,10 +376,14 @@ void PortServer::RefuseAll(Connection* connection) {
     if (n <= 0) break;
     Frame frame;
     port::DecodeFrame(in_.data(), static_cast<std::size_t>(n), &frame);
-    if (!Send(connection->fd, frame.type, static_cast<std::int32_t>(kErrorAccessDenied),
-              "refused: the program belongs to another user")) {
-      break;
-    }
+    const bool sent =
+        connection->refused
+            ? Send(connection->fd, frame.type, static_cast<std::int32_t>(kErrorAccessDenied),
+                   "refused: the program belongs to another user")
+            : Send(connection->fd, frame.type, static_cast<std::int32_t>(kErrorBusy),
+                   "the message port serves " + std::to_string(kMaxConnections) +
+                       " busy connections; try again");
+    if (!sent) break;
   }
   Drop(connection);
 }
@@ -442,7 +442,7 @@ void PortServer::Drop(Connection* connection) {
 
 void PortServer::Serve(Connection* connection) {
   if (!running_ || connection->fd < 0) return;
-  if (connection->refused) return RefuseAll(connection);
+  if (connection->refused || connection->busy) return RefuseAll(connection);
   for (int i = 0; i < kFramesPerTurn; ++i) {
     if (!schedule_.MayRead(*connection)) return schedule_.Pause(connection);
     if (schedule_.SessionOpen()) {

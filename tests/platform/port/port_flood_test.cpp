@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -82,6 +83,28 @@ TEST(PortFlood, NeitherASessionsHolderNorAClientWithARequestInFlightIsClosedForR
   const port_test::RawReply pan = held.Receive();
   ASSERT_TRUE(pan.received) << "the held client kept its connection";
   EXPECT_EQ(pan.status, 0);
+  plat::SetPortHandler(plat::PortRequest::kGesture, nullptr);
+}
+
+TEST(PortFlood, WhenEveryConnectionIsBusyANewcomerIsToldSoAndNothingIsClosed) {
+  testing_support::TestDirs dirs;
+  port_test::PortServerThread server(port_test::UniqueClassName("PortFloodBusy"));
+  ASSERT_TRUE(server.Start()) << server.error();
+  plat::SetPortHandler(plat::PortRequest::kGesture, &SessionGesture);
+  port_test::RawPortClient holder;
+  ASSERT_TRUE(holder.Call(Gesture(1)).received);
+  std::vector<std::unique_ptr<port_test::RawPortClient>> held;
+  for (int i = 1; i < 64; ++i) {
+    held.push_back(std::make_unique<port_test::RawPortClient>());
+    ASSERT_TRUE(held.back()->Send(Gesture(4)));
+  }
+  port_test::RawPortClient newcomer;
+  const port_test::RawReply refused = newcomer.Call(Ping());
+  ASSERT_TRUE(refused.received) << "answered, not dropped";
+  EXPECT_EQ(refused.status, static_cast<std::int32_t>(plat::kErrorBusy));
+  EXPECT_THAT(refused.text, ::testing::HasSubstr("64 busy connections"));
+  ASSERT_EQ(holder.Call(Gesture(2)).status, 0);
+  for (auto& client : held) EXPECT_EQ(client->Receive().status, 0);
   plat::SetPortHandler(plat::PortRequest::kGesture, nullptr);
 }
 
