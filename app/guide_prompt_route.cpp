@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/live_view.h"
-#include "core/app_state.h"
+#include "app/viewer.h"
 #include "platform/base/error.h"
 #include "platform/port/port.h"
 #include "platform/port/port_guide_prompt.h"
@@ -12,7 +12,9 @@
 
 namespace {
 
-// The reply to the prompt last taken, given once a paint has shown it.
+// The viewer the requests reach (the port's handlers take no context), and the reply to
+// the prompt last taken, given once a paint has shown it.
+Viewer* g_viewer = nullptr;
 plat::PortTicket g_unpainted = plat::kNoPortTicket;
 
 plat::PortReply ServeGuidePrompt(plat::Hwnd, const std::uint8_t* payload, std::size_t size) {
@@ -20,19 +22,24 @@ plat::PortReply ServeGuidePrompt(plat::Hwnd, const std::uint8_t* payload, std::s
   std::string error;
   if (!plat::DecodeGuidePrompt(payload, size, &prompt, &error))
     return plat::PortReply{static_cast<std::int32_t>(plat::kErrorInvalidData), error};
-  if (!LiveViewOn()) StartLiveView(LiveViewOptions{true});
-  CreateGuidePromptDrawing();
-  SetGuidePrompt(prompt);
+  if (g_viewer == nullptr)
+    return plat::PortReply{static_cast<std::int32_t>(plat::kErrorInvalidHandle),
+                           "no viewer to show the prompt"};
+  Viewer& viewer = *g_viewer;
+  if (!LiveViewOn(viewer)) StartLiveView(viewer, LiveViewOptions{true, nullptr, {}});
+  CreateGuidePromptDrawing(viewer.render);
+  SetGuidePrompt(viewer.render, prompt);
   // Answered when painted: the sender then knows that the screen shows it.
   if (g_unpainted != plat::kNoPortTicket) plat::PortCompleteReply(g_unpainted, 0, {});
   g_unpainted = plat::PortDeferReply();
-  OnLiveWake();  // painted at the next refresh
+  OnLiveWake(viewer);  // painted at the next refresh
   return plat::PortReply{};
 }
 
 }  // namespace
 
-void InstallGuidePromptRoute() {
+void InstallGuidePromptRoute(Viewer& viewer) {
+  g_viewer = &viewer;
   plat::SetPortHandler(plat::PortRequest::kGuidePrompt, &ServeGuidePrompt);
 }
 
@@ -45,5 +52,6 @@ void GuidePromptPainted() {
 void RemoveGuidePromptRoute() {
   GuidePromptPainted();
   plat::SetPortHandler(plat::PortRequest::kGuidePrompt, nullptr);
-  DestroyGuidePromptDrawing();
+  if (g_viewer != nullptr) DestroyGuidePromptDrawing(g_viewer->render);
+  g_viewer = nullptr;
 }

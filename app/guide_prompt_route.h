@@ -3,9 +3,11 @@
 // view on, as --live-contacts would, for the rest of the run.
 #pragma once
 
+struct Viewer;
+
 // Serves the guide-prompt request on the message port (after it has started). A request
 // is answered once a paint has shown its prompt.
-void InstallGuidePromptRoute();
+void InstallGuidePromptRoute(Viewer& viewer);
 // A paint of the live view has shown the prompt taken last.
 void GuidePromptPainted();
 void RemoveGuidePromptRoute();

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/entry.h"
-#include "core/app_state.h"
 #include "platform/base/command_line.h"
 #include "platform/base/debug.h"
 #include "platform/base/fault.h"
@@ -156,8 +155,8 @@ int ParseOptions(int argc, char** argv, Options* options) {
 }
 
 // --calibration: six numbers (a value with blanks), else a file holding them. -1 when
-// LiveCalibration is set, else the exit code.
-int LoadCalibration(const std::string& value) {
+// *calibration is set, else the exit code.
+int LoadCalibration(const std::string& value, ContactCalibration* calibration) {
   std::string text = value, error;
   const bool inFile = value.find_first_of(" \t") == std::string::npos;
   if (inFile &&
@@ -165,7 +164,7 @@ int LoadCalibration(const std::string& value) {
     plat::PrintError(kProgram, "--calibration", error);
     return plat::kExitFailure;
   }
-  if (ParseContactCalibration(text, &LiveCalibration, &error)) return -1;
+  if (ParseContactCalibration(text, calibration, &error)) return -1;
   if (inFile) {
     plat::PrintError(kProgram, "--calibration: " + value, error);
     return plat::kExitFailure;
@@ -176,16 +175,17 @@ int LoadCalibration(const std::string& value) {
 int PrintSettingsAndExit(const Options& options) {
   plat::SetScreenSize(options.width > 0 ? options.width : 800,
                       options.height > 0 ? options.height : 480);
-  DetectCompanion();
-  LoadSettings();
-  LoadSelectedWallpaper();
+  const Companion companion = DetectCompanion();
+  ViewerSettings settings;
+  Screen screen;
+  LoadSettings(settings, screen, companion.on);
+  WallpaperRecord wallpaper{};
+  LoadSelectedWallpaper(settings, wallpaper);
+  ReleaseWallpaper(wallpaper);
   // Values that could not be written back make the printout a lie about the file.
-  if (plat::RegistryWritesHeldBack()) {
-    if (CompanionEvent != plat::kNoHandle) plat::CloseHandle(CompanionEvent);
-    return plat::kExitFailure;
-  }
-  int result = PrintSettings(stdout);
-  if (CompanionEvent != plat::kNoHandle) plat::CloseHandle(CompanionEvent);
+  int result =
+      plat::RegistryWritesHeldBack() ? plat::kExitFailure : PrintSettings(stdout, settings);
+  if (companion.event != plat::kNoHandle) plat::CloseHandle(companion.event);
   return result;
 }
 
@@ -195,7 +195,9 @@ int main(int argc, char** argv) {
   Options options;
   int parsed = ParseOptions(argc, argv, &options);
   if (parsed >= 0) return parsed;
-  if (!options.calibration.empty() && (parsed = LoadCalibration(options.calibration)) >= 0)
+  ContactCalibration calibration;
+  if (!options.calibration.empty() &&
+      (parsed = LoadCalibration(options.calibration, &calibration)) >= 0)
     return parsed;
 
   std::string error;
@@ -218,7 +220,8 @@ int main(int argc, char** argv) {
   }
   plat::SetLogicalDpi(options.dpi);
   if (options.printSettings) return PrintSettingsAndExit(options);
-  if (!options.latencyLog.empty() && !OpenLatencyLog(options.latencyLog, &error)) {
+  std::FILE* latencyLog = nullptr;
+  if (!options.latencyLog.empty() && !(latencyLog = OpenLatencyLog(options.latencyLog, &error))) {
     plat::PrintError(kProgram, "cannot open the latency log " + options.latencyLog, error);
     return plat::kExitFailure;
   }
@@ -241,6 +244,8 @@ int main(int argc, char** argv) {
   EntryOptions entryOptions;
   entryOptions.gestureMetricsFile = options.gestureMetrics;
   entryOptions.live.enabled = options.liveContacts;
+  entryOptions.live.latencyLog = latencyLog;
+  entryOptions.live.calibration = calibration;
   int exitCode = ProgramEntry(0, entryOptions);
 
   if (!options.snapshot.empty() && !plat::FlushExitSnapshot(&error)) {

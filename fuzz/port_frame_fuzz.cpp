@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The same bytes as a reply, as the client reads it, for every request type.
   plat::PortReply reply;
-  for (std::uint16_t type = 0; type <= static_cast<std::uint16_t>(plat::PortRequest::kLast); ++type)
+  for (std::uint16_t type = 0; type <= plat::kLastPortRequest; ++type)
     DecodeReply(data, size, type, &reply);
   // Re-encoding a reply of any text fits the buffer it is given.
   std::uint8_t out[64];

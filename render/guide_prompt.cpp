@@ -2,13 +2,12 @@
 
 #include <cmath>
 
-#include "core/app_state.h"
 #include "platform/base/text.h"
 #include "platform/draw/draw.h"
 #include "platform/window/window.h"
 #include "render/fill_shapes.h"
 #include "render/live_contacts_draw.h"
-#include "settings/settings.h"
+#include "render/render_state.h"
 
 namespace {
 
@@ -20,18 +19,7 @@ constexpr std::int32_t kEndRadius = 8;
 constexpr std::int32_t kFontPixels = 18;
 constexpr std::int32_t kTextHeight = 26;
 constexpr std::int32_t kTextMargin = 8;
-constexpr std::size_t kLineChars = 320;
-constexpr std::size_t kVerdicts = 5;
 constexpr plat::ColorRef kTextBack = 0xFFFFFF;
-
-struct GuidePromptRecord {
-  bool shown = false;
-  plat::GuidePrompt prompt;
-  plat::Hgdiobj brushes[kVerdicts] = {};
-  plat::Hgdiobj font = plat::kNoHandle;
-  char16_t line[kLineChars] = {};
-};
-GuidePromptRecord Guide;
 
 const char16_t* KindName(plat::GuideStepKind kind) {
   switch (kind) {
@@ -79,18 +67,19 @@ void DrawLineStep(plat::Hdc dc, plat::Hgdiobj brush, plat::Point from, plat::Poi
   FillCross(dc, brush, to.x, to.y, kEndRadius, kLineThickness);
 }
 
-void DrawPromptText(plat::Hdc dc, plat::ColorRef color) {
-  const plat::GuidePrompt& p = Guide.prompt;
-  plat::StrPrintf(Guide.line, kLineChars, u"Step %d of %d (%s): %s%s", int{p.step}, int{p.count},
+void DrawPromptText(plat::Hdc dc, const RenderState& state, plat::ColorRef color) {
+  const GuidePromptRecord& guide = state.guidePrompt;
+  const plat::GuidePrompt& p = guide.prompt;
+  char16_t line[kGuideLineChars];  // on the stack: a paint allocates nothing
+  plat::StrPrintf(line, kGuideLineChars, u"Step %d of %d (%s): %s%s", int{p.step}, int{p.count},
                   KindName(p.kind), p.text, VerdictText(p.verdict));
-  plat::Rect box{kTextMargin, kHeaderStripHeight + kTextMargin, ScreenWidth - kTextMargin,
+  plat::Rect box{kTextMargin, kHeaderStripHeight + kTextMargin, state.screen.width - kTextMargin,
                  kHeaderStripHeight + kTextMargin + kTextHeight};
   const plat::Hgdiobj keptFont =
-      Guide.font != plat::kNoHandle ? plat::SelectObject(dc, Guide.font) : plat::kNoHandle;
+      guide.font != plat::kNoHandle ? plat::SelectObject(dc, guide.font) : plat::kNoHandle;
   const plat::ColorRef keptText = plat::SetTextColor(dc, color);
   const plat::ColorRef keptBack = plat::SetBkColor(dc, kTextBack);
-  plat::DrawText(dc, Guide.line, -1, &box,
-                 plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
+  plat::DrawText(dc, line, -1, &box, plat::kDtCenter | plat::kDtVCenter | plat::kDtSingleLine);
   plat::SetBkColor(dc, keptBack);
   plat::SetTextColor(dc, keptText);
   if (keptFont != plat::kNoHandle) plat::SelectObject(dc, keptFont);
@@ -114,61 +103,60 @@ plat::ColorRef GuidePromptColor(plat::GuideVerdict verdict) {
   return plat::Rgb(0xC0, 0x00, 0xC0);
 }
 
-void SetGuidePrompt(const plat::GuidePrompt& prompt) {
-  Guide.shown = prompt.kind != plat::GuideStepKind::kNone;
-  Guide.prompt = prompt;
+void SetGuidePrompt(RenderState& state, const plat::GuidePrompt& prompt) {
+  state.guidePrompt.shown = prompt.kind != plat::GuideStepKind::kNone;
+  state.guidePrompt.prompt = prompt;
 }
 
-bool GuidePromptShown() {
-  return Guide.shown;
-}
-
-bool CreateGuidePromptDrawing() {
+bool CreateGuidePromptDrawing(RenderState& state) {
+  GuidePromptRecord& guide = state.guidePrompt;
   bool made = true;
-  for (std::size_t i = 0; i < kVerdicts; ++i) {
-    if (Guide.brushes[i] == plat::kNoHandle)
-      Guide.brushes[i] =
+  for (std::size_t i = 0; i < kGuideVerdicts; ++i) {
+    if (guide.brushes[i] == plat::kNoHandle)
+      guide.brushes[i] =
           plat::CreateSolidBrush(GuidePromptColor(static_cast<plat::GuideVerdict>(i)));
-    made = made && Guide.brushes[i] != plat::kNoHandle;
+    made = made && guide.brushes[i] != plat::kNoHandle;
   }
-  if (Guide.font == plat::kNoHandle) {
+  if (guide.font == plat::kNoHandle) {
     plat::LogFont font{};
     plat::GetObject(plat::GetStockObject(plat::kStockSystemFont), sizeof(font), &font);
     font.height = -kFontPixels;
-    Guide.font = plat::CreateFontIndirect(&font);
+    guide.font = plat::CreateFontIndirect(&font);
   }
-  return made && Guide.font != plat::kNoHandle;
+  return made && guide.font != plat::kNoHandle;
 }
 
-void DestroyGuidePromptDrawing() {
-  for (plat::Hgdiobj& brush : Guide.brushes) {
+void DestroyGuidePromptDrawing(RenderState& state) {
+  GuidePromptRecord& guide = state.guidePrompt;
+  for (plat::Hgdiobj& brush : guide.brushes) {
     if (brush != plat::kNoHandle) plat::DeleteObject(brush);
     brush = plat::kNoHandle;
   }
-  if (Guide.font != plat::kNoHandle) plat::DeleteObject(Guide.font);
-  Guide = GuidePromptRecord{};
+  if (guide.font != plat::kNoHandle) plat::DeleteObject(guide.font);
+  guide = GuidePromptRecord{};
 }
 
-plat::Point GuidePromptClientPoint(const plat::GuidePromptPoint& point) {
-  plat::Point at{static_cast<std::int32_t>(std::lround(point.x * (ScreenWidth - 1))),
-                 static_cast<std::int32_t>(std::lround(point.y * (ScreenHeight - 1)))};
-  plat::ScreenToClient(MainWindow, &at);
+plat::Point GuidePromptClientPoint(const RenderState& state, const plat::GuidePromptPoint& point) {
+  plat::Point at{static_cast<std::int32_t>(std::lround(point.x * (state.screen.width - 1))),
+                 static_cast<std::int32_t>(std::lround(point.y * (state.screen.height - 1)))};
+  plat::ScreenToClient(state.windows.main, &at);
   return at;
 }
 
-void DrawGuidePrompt(plat::Hdc dc) {
-  if (!Guide.shown) return;
-  const plat::GuidePrompt& p = Guide.prompt;
+void DrawGuidePrompt(plat::Hdc dc, const RenderState& state) {
+  const GuidePromptRecord& guide = state.guidePrompt;
+  if (!guide.shown) return;
+  const plat::GuidePrompt& p = guide.prompt;
   const auto verdict = static_cast<std::size_t>(p.verdict);
-  const plat::Hgdiobj brush = Guide.brushes[verdict < kVerdicts ? verdict : 0];
+  const plat::Hgdiobj brush = guide.brushes[verdict < kGuideVerdicts ? verdict : 0];
   if (brush != plat::kNoHandle) {
     if (p.kind == plat::GuideStepKind::kLine && p.pointCount == 2) {
-      DrawLineStep(dc, brush, GuidePromptClientPoint(p.points[0]),
-                   GuidePromptClientPoint(p.points[1]));
+      DrawLineStep(dc, brush, GuidePromptClientPoint(state, p.points[0]),
+                   GuidePromptClientPoint(state, p.points[1]));
     } else {
       for (std::size_t i = 0; i < p.pointCount; ++i)
-        DrawTarget(dc, brush, GuidePromptClientPoint(p.points[i]));
+        DrawTarget(dc, brush, GuidePromptClientPoint(state, p.points[i]));
     }
   }
-  DrawPromptText(dc, GuidePromptColor(p.verdict));
+  DrawPromptText(dc, state, GuidePromptColor(p.verdict));
 }

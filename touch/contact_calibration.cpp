@@ -5,8 +5,6 @@
 #include <cmath>
 #include <vector>
 
-ContactCalibration LiveCalibration{};
-
 namespace {
 
 constexpr std::string_view kMatrixKey = "LIBINPUT_CALIBRATION_MATRIX";
@@ -46,7 +44,7 @@ bool ParseContactCalibration(std::string_view text, ContactCalibration* calibrat
     *error = "six numbers expected (a b c d e f), found " + std::to_string(words.size());
     return false;
   }
-  ContactCalibration parsed;
+  ContactCalibration parsed = *calibration;
   for (std::size_t n = 0; n < 6; ++n) {
     std::string_view w = words[n];
     if (!w.empty() && w[0] == '+') w.remove_prefix(1);
@@ -64,8 +62,8 @@ bool ParseContactCalibration(std::string_view text, ContactCalibration* calibrat
   return true;
 }
 
-plat::Point CalibratePoint(const ContactCalibration& calibration, plat::Point point,
-                           std::int32_t width, std::int32_t height) {
+plat::Point CalibratePoint(const ContactCalibration& calibration, plat::Point point) {
+  const std::int32_t width = calibration.screenWidth, height = calibration.screenHeight;
   if (!calibration.on || width <= 0 || height <= 0) return point;
   const double x = static_cast<double>(point.x) / width;
   const double y = static_cast<double>(point.y) / height;

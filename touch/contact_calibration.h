@@ -12,16 +12,14 @@
 struct ContactCalibration {
   bool on = false;
   double m[6] = {1, 0, 0, 0, 1, 0};
+  std::int32_t screenWidth = 0;  // the screen the positions are normalised to
+  std::int32_t screenHeight = 0;
 };
-
-// The calibration of the live view; off unless --calibration was given.
-extern ContactCalibration LiveCalibration;
 
 // Six numbers separated by blanks, or a text that holds them as
 // LIBINPUT_CALIBRATION_MATRIX="a b c d e f" (a udev rule, a line of a report). Each a
 // finite decimal number. False with the value at fault in *error.
 bool ParseContactCalibration(std::string_view text, ContactCalibration* calibration,
                              std::string* error);
-// `point` (screen pixels) where `calibration` puts it on a screen of `width` x `height`.
-plat::Point CalibratePoint(const ContactCalibration& calibration, plat::Point point,
-                           std::int32_t width, std::int32_t height);
+// `point` (screen pixels) where `calibration` puts it on its screen.
+plat::Point CalibratePoint(const ContactCalibration& calibration, plat::Point point);

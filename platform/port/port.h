@@ -29,8 +29,11 @@ enum class PortRequest : std::uint16_t {
                      // (screen pixels) → one frame for the gesture engine
   kScreenSize = 7,   // no payload → the text "WxH", the screen's size in pixels
   kGuidePrompt = 8,  // a guide step's prompt (port_guide_prompt.h) → drawn over the contacts
-  kLast = kGuidePrompt,
 };
+// The highest request type: the frame check and the server's handler table both take
+// their range from it, so a new request is added here and in the enum only.
+inline constexpr std::uint16_t kLastPortRequest =
+    static_cast<std::uint16_t>(PortRequest::kGuidePrompt);
 
 struct PortReply {
   std::int32_t status = 0;  // 0 ok, else an error code of error.h

@@ -72,13 +72,15 @@ TEST(ContactCalibration, TheMatrixActsOnNormalisedPositions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.matrix);
     ContactCalibration calibration;
+    calibration.screenWidth = 800;
+    calibration.screenHeight = 480;
     std::string error;
     ASSERT_TRUE(ParseContactCalibration(c.matrix, &calibration, &error)) << error;
-    const plat::Point out = CalibratePoint(calibration, c.in, 800, 480);
+    const plat::Point out = CalibratePoint(calibration, c.in);
     EXPECT_EQ(out.x, c.out.x);
     EXPECT_EQ(out.y, c.out.y);
   }
-  const plat::Point off = CalibratePoint(ContactCalibration{}, {5, 6}, 800, 480);
+  const plat::Point off = CalibratePoint(ContactCalibration{false, {}, 800, 480}, {5, 6});
   EXPECT_EQ(off.x, 5);
   EXPECT_EQ(off.y, 6);
 }
