@@ -160,4 +160,34 @@ TEST(PortSessionsE2E, ASessionOfTheGestureEngineHoldsInjectedGestures) {
   EXPECT_EQ(lines[1], (std::pair<int, int>{1, 1})) << viewer.DebugLog();
 }
 
+// A session of the gesture engine whose feeder went away with a contact down is ended by
+// the program too: the rest of that session never reaches the window, and the next touch
+// starts afresh.
+TEST(PortSessionsE2E, AnEngineSessionLeftWithAContactDownIsAbandonedAndTheNextStartsAfresh) {
+  TestDirs dirs;
+  Viewer viewer(dirs);
+  ASSERT_TRUE(viewer.Started()) << viewer.process().Stderr();
+  const e2e::ToolResult down = Ctl({"touch", "x=300,y=200,id=1,flags=DN"});
+  ASSERT_EQ(down.exitCode, 0) << down.err;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+  while (e2e::Count(viewer.DebugLog(), "abandoned the gesture session") == 0 &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(e2e::Count(viewer.DebugLog(),
+                       "abandoned the gesture session of the gesture engine, fed by connection"),
+            1u)
+      << viewer.DebugLog();
+  // The one-shot feeder has gone; a later frame of the old contact comes and goes unseen.
+  EXPECT_EQ(Ctl({"touch", "x=340,y=200,id=1,flags=MV"}).exitCode, 0);
+  EXPECT_EQ(Ctl({"touch", "x=340,y=200,id=1,flags=UP"}).exitCode, 0);
+  // A tap afterwards is a session of its own, whole.
+  EXPECT_EQ(Ctl({"touch", "x=500,y=300,id=2,flags=DN"}).exitCode, 0);
+  EXPECT_EQ(Ctl({"touch", "x=500,y=300,id=2,flags=UP"}).exitCode, 0);
+  ASSERT_EQ(viewer.Close(), 0);
+  const std::string log = viewer.DebugLog();
+  ASSERT_EQ(StatisticsLines(log).size(), 1u) << log;
+  EXPECT_EQ(StatisticsLines(log)[0].first, 1) << "the tap alone: " << log;
+  EXPECT_NE(log.find("Select: 1"), std::string::npos) << log;
+}
+
 }  // namespace
