@@ -41,7 +41,7 @@ TEST(GestureForward, ASessionEndedByTheViewIsNoFailureOtherRefusalsAre) {
     g_status = static_cast<std::int32_t>(c.status);
     std::string error, ended;
     EXPECT_EQ(
-        touchtool::ForwardTouchFrame(&connection, server.className(), &point, 1, &error, &ended),
+        touchtool::ForwardTouchFrame(&connection, server.className(), &point, 1, 0, &error, &ended),
         c.ok);
     EXPECT_EQ(!ended.empty(), c.ended) << ended;
     if (!c.ok) {
