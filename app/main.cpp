@@ -13,6 +13,8 @@
 #include "platform/base/fault.h"
 #include "platform/base/metrics.h"
 #include "platform/base/paths.h"
+#include "platform/base/stop_request.h"
+#include "platform/base/warning_tally.h"
 #include "platform/draw/draw.h"
 #include "platform/kernel/kernel.h"
 #include "platform/registry/registry.h"
@@ -37,7 +39,7 @@ constexpr const char* kUsage =
     "                         display is available)\n"
     "  --screen WxH           screen size (default: the backend's; 800x480 headless)\n"
     "  --dpi N                logical pixels per inch (default 96)\n"
-    "  --debug-log FILE       also append the debug output to FILE\n"
+    "  --debug-log FILE       append the debug output to FILE (- for stderr)\n"
     "  --snapshot FILE        write the screen as PNG when the program ends\n"
     "  --gesture-metrics FILE gesture engine metrics, 'name = value' lines\n"
     "  --live-contacts        draw raw contacts as they arrive, each id in its own\n"
@@ -159,6 +161,7 @@ int PrintSettingsAndExit(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::SetWarningProgram(kProgram);
   Options options;
   int parsed = ParseOptions(argc, argv, &options);
   if (parsed >= 0) return parsed;
@@ -214,5 +217,6 @@ int main(int argc, char** argv) {
   }
   plat::CloseDisplay();
   plat::CloseDebugLog();
-  return exitCode;
+  // Ended by SIGINT or SIGTERM (after the same cleanup as a close): the shell's code.
+  return plat::StopExitCode(exitCode);
 }

@@ -11,6 +11,7 @@
 #include "platform/base/memory.h"
 #include "platform/base/sound.h"
 #include "platform/base/text.h"
+#include "platform/base/warning_tally.h"
 #include "platform/window/window.h"
 #include "settings/settings.h"
 
@@ -89,6 +90,7 @@ void ShowPacketInReadout(const TouchPacket& packet) {
 
 void ShowWarning(const char16_t* text, std::uint32_t beep) {
   plat::DebugOutput(text);
+  plat::Warning(text);  // the terminal shows it once, and its count at exit
   if (beep != 0) plat::PlayAlertSound(plat::kSoundExclamation);
   if (Settings.ShowData) plat::SetWindowText(DataReadout, text);
 }

@@ -12,6 +12,7 @@
 
 #include "platform/base/debug.h"
 #include "platform/base/error.h"
+#include "platform/base/stop_request.h"
 #include "platform/base/text.h"
 #include "platform/kernel/fifo.h"
 #include "platform/kernel/object_name.h"
@@ -27,6 +28,7 @@ constexpr std::uint32_t kLockGraceMs = 2000;
 // Each timed lock covers at most this much, so that an infinite wait still notices a
 // holder's death promptly through EOWNERDEAD.
 constexpr std::uint32_t kLockSliceMs = 1000;
+constexpr std::uint32_t kStopCheckMs = 100;  // how soon a full-queue wait sees a stop
 constexpr std::size_t kBellDrain = 64;
 // A reader's wait on the bell ends at least this often to look at the ring itself, so
 // that a message published without the bell is still found.
@@ -194,7 +196,7 @@ bool QueueObject::OpenFiles(const std::string& base, const QueueOptions& options
   }
   RingGeometry found;
   if (!CheckRingHeader(map_, size, &found)) {
-    DebugOutputUtf8("queue file " + base + ".ring is damaged; not opened\n");
+    DebugWarning("queue file " + base + ".ring is damaged; not opened\n");
     SetLastError(kErrorInvalidData);
     return false;
   }
@@ -219,7 +221,7 @@ bool QueueObject::Intact() {
     off_t size = lseek(ringFd_, 0, SEEK_END);
     if (size >= 0 && static_cast<std::uint64_t>(size) == geometry_.totalSize) return true;
     if (!broken_.exchange(true))
-      DebugOutputUtf8("queue file " + ringPath_ +
+      DebugWarning("queue file " + ringPath_ +
                       " was truncated or resized; the queue is unusable\n");
   }
   SetLastError(kErrorInvalidData);
@@ -385,7 +387,12 @@ bool QueueObject::Write(const void* data, std::uint32_t size, std::uint32_t time
     } else {
       header_->waiters.fetch_add(1, std::memory_order_relaxed);
       Unlock();
-      FutexWaitUntil(&header_->freed, seen, deadline);
+      // In slices, so that a stop request (SIGINT, SIGTERM) ends the wait at once.
+      FutexWaitUntil(&header_->freed, seen, deadline.CappedMs(kStopCheckMs));
+      if (StopRequested()) {
+        SetLastError(kErrorOperationAborted);
+        return false;
+      }
     }
     if (!Intact() || !Lock(timeoutMs)) return false;
   }

@@ -94,8 +94,8 @@ bool JoinKeyPath(const std::string& base, const std::string& sub, std::string* o
 
 void WarnBadLines(const std::string& path, const std::vector<std::uint32_t>& lines) {
   for (std::uint32_t line : lines)
-    DebugOutputUtf8(path + ":" + std::to_string(line) +
-                    ": warning: cannot read this line; it is kept as it is\n");
+    DebugWarning(path + ":" + std::to_string(line) +
+                    ": cannot read this line; it is kept as it is\n");
 }
 
 // Brings `hive` up to date with its file. Warnings only when asked (at open), so the
@@ -106,7 +106,7 @@ int Refresh(Hive& hive, bool warn) {
   if (hive.loaded && now == hive.id) return 0;
   std::string content, error;
   if (int err = hive.file.Read(&content, &now, &error)) {
-    if (warn) DebugOutputUtf8(error + "\n");
+    if (warn) DebugWarning(error + "\n");
     return err;
   }
   std::vector<std::uint32_t> bad;
@@ -138,7 +138,7 @@ int Update(Hive& hive, Change change, bool* wrote) {
     // Another process keeps the lock (or we are asked to stop): go on with the file as it
     // is, which the atomic replace keeps whole, and write nothing back.
     if (lock.error() == ETIMEDOUT)
-      DebugOutputUtf8("the settings file is locked by another process: " + hive.file.LockPath() +
+      DebugWarning("the settings file is locked by another process: " + hive.file.LockPath() +
                       "\n");
     hive.writeBack = false;
     State().writesHeldBack.store(true, std::memory_order_relaxed);
@@ -206,7 +206,7 @@ std::int32_t RegCreateKey(Hkey parent, const char16_t* subKey, std::uint32_t opt
     const std::string folder = DeviceRoot() + "/registry";
     std::string why;
     if (!MakePrivateDir(folder, "registry folder", &why)) {
-      DebugOutputUtf8(why + "\n");
+      DebugWarning(why + "\n");
       return Code(kErrorAccessDenied);
     }
     const std::string file = folder + "/" + kHiveFileName;

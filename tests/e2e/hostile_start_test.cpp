@@ -71,7 +71,7 @@ TEST(HostileStartE2E, SigtermEndsAStartWaitingForTheSettingsLock) {
   Background program(binary, {"--display", "headless"}, dirs.root());
   ASSERT_TRUE(HasOpen(program.pid(), binary, lock.path()));
   program.Signal(SIGTERM);
-  EXPECT_EQ(program.Wait(10000), 0) << program.Stderr();
+  EXPECT_EQ(program.Wait(10000), 128 + SIGTERM) << program.Stderr();
   // Ended by the signal, not by the end of the wait.
   EXPECT_EQ(program.Stderr().find(kLocked), std::string::npos) << program.Stderr();
 }

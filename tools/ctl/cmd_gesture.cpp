@@ -7,6 +7,7 @@
 
 #include "platform/base/number_text.h"
 #include "platform/base/regular_file.h"
+#include "platform/base/stop_request.h"
 #include "platform/gesture/gesture_wire.h"
 #include "tools/ctl/commands.h"
 #include "tools/ctl/gesture_args.h"
@@ -131,7 +132,8 @@ int CmdPlay(const std::string& cls, const std::vector<std::string>& args) {
   bool gestures = false;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const PlayStep& step = steps[i];
-    if (step.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
+    if (step.delayMs > 0 && !plat::SleepUnlessStopped(step.delayMs))
+      return plat::StopExitCode(kCtlFailed);
     if (step.args.empty()) continue;
     if (IsPipelined(step)) {
       std::size_t end = i + 1;

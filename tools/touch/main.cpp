@@ -13,7 +13,7 @@ volatile std::sig_atomic_t stopSignal = 0;
 void OnStopSignal(int signal) {
   stopSignal = signal;
   stopRequested.store(true, std::memory_order_relaxed);
-  plat::RequestStop();  // file reads give up too
+  plat::RequestStop(signal);  // file reads and waits give up too
 }
 
 }  // namespace
