@@ -99,11 +99,18 @@ void StopLiveView() {
   plat::CancelRefreshPost();
   DestroyLiveDrawing();
   if (live.log) std::fclose(live.log);
-  std::fprintf(stderr,
-               "orvalisview: input-to-paint latency of %" PRIu64 " packets in %" PRIu64
-               " paints: median %" PRIu64 " us, p99 %" PRIu64 " us\n",
-               PaintLatency.samples, PaintLatency.paints, LatencyPercentileUs(0.5),
-               LatencyPercentileUs(0.99));
+  // A result of the run, so on stdout; without packets there is nothing to rank.
+  if (PaintLatency.samples == 0) {
+    std::fprintf(stdout, "orvalisview: input-to-paint latency: no packets (%" PRIu64 " paints)\n",
+                 PaintLatency.paints);
+  } else {
+    std::fprintf(stdout,
+                 "orvalisview: input-to-paint latency of %" PRIu64 " packets in %" PRIu64
+                 " paints: median %" PRIu64 " us, p99 %" PRIu64 " us\n",
+                 PaintLatency.samples, PaintLatency.paints, LatencyPercentileUs(0.5),
+                 LatencyPercentileUs(0.99));
+  }
+  std::fflush(stdout);
   live = LiveViewState{};
 }
 

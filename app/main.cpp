@@ -16,6 +16,7 @@
 #include "platform/base/stop_request.h"
 #include "platform/base/warning_tally.h"
 #include "platform/draw/draw.h"
+#include "platform/gesture/engine/gesture_metrics.h"
 #include "platform/kernel/kernel.h"
 #include "platform/registry/registry.h"
 #include "platform/window/display.h"
@@ -35,8 +36,9 @@ constexpr const char* kUsage =
     "options:\n"
     "  --root DIR             the device root (default $ORVALIS_ROOT, else\n"
     "                         $XDG_DATA_HOME/orvalisview)\n"
-    "  --display NAME         display backend: sdl or headless (default: sdl where a\n"
-    "                         display is available)\n"
+    "  --display NAME         display backend: sdl, headless, or kmsdrm (SDL's KMSDRM\n"
+    "                         driver, for boards without X11 or Wayland); default: sdl\n"
+    "                         where a display is available\n"
     "  --screen WxH           screen size (default: the backend's; 800x480 headless)\n"
     "  --dpi N                logical pixels per inch (default 96)\n"
     "  --debug-log FILE       append the debug output to FILE (- for stderr)\n"
@@ -113,8 +115,9 @@ int ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg == "--root") {
       options->root = v;
     } else if (arg == "--display") {
-      if (v != "sdl" && v != "headless")
-        return UsageError("--display: unknown backend \"" + v + "\"", "use sdl or headless");
+      if (v != "sdl" && v != "headless" && v != "kmsdrm")
+        return UsageError("--display: unknown backend \"" + v + "\"",
+                          "use sdl, headless or kmsdrm");
       options->display = v;
     } else if (arg == "--screen") {
       if (!plat::ParseScreenSize(v.c_str(), &options->width, &options->height))
@@ -190,6 +193,19 @@ int main(int argc, char** argv) {
     plat::PrintError(kProgram, "cannot open the latency log " + options.latencyLog, error);
     return plat::kExitFailure;
   }
+  if (!options.gestureMetrics.empty()) {
+    // A file that was asked for and cannot be used ends the start before anything is
+    // shown, rather than a run without its gesture engine.
+    plat::GestureMetrics metrics;
+    if (!plat::LoadGestureMetrics(options.gestureMetrics, &metrics, &error)) {
+      plat::PrintError(kProgram, "bad --gesture-metrics", error);
+      return plat::kExitFailure;
+    }
+  }
+  if (!options.snapshot.empty() && !plat::CheckSnapshotPath(options.snapshot, &error)) {
+    plat::PrintError(kProgram, "--snapshot", error);
+    return plat::kExitFailure;
+  }
   // Before anything is shown: a second OrvalisView leaves the first one alone.
   if (!ClaimWindowClass()) return plat::kExitFailure;
 
@@ -212,7 +228,7 @@ int main(int argc, char** argv) {
   int exitCode = ProgramEntry(0, entryOptions);
 
   if (!options.snapshot.empty() && !plat::FlushExitSnapshot(&error)) {
-    plat::PrintError(kProgram, "cannot write the snapshot " + options.snapshot, error);
+    plat::PrintError(kProgram, "--snapshot", error);
     if (exitCode == 0) exitCode = plat::kExitFailure;
   }
   plat::CloseDisplay();

@@ -58,7 +58,7 @@ for mode in 1 2 3 4 5; do
     holder_pid=$!
     sleep 0.5
   fi
-  # The debug output goes to the log (and, like any complaint, to stderr, kept aside).
+  # The debug output goes to the log; warnings and errors to stderr, kept aside.
   "$bin/orvalisview" --display headless --root "$root" --debug-log "$out/debug.log" \
     --snapshot "$out/mode-$mode.png" 2>"$out/stderr-$mode.log" &
   viewer_pid=$!

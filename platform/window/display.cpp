@@ -1,8 +1,14 @@
 // Choosing, opening and driving the display backend.
 #include "platform/window/display.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <string>
 
+#include "platform/base/debug.h"
 #include "platform/base/metrics.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/display_backend.h"
@@ -13,6 +19,7 @@ namespace plat {
 namespace {
 
 constexpr std::int32_t kMaxScreenSide = 16384;
+constexpr const char* kKmsdrmName = "kmsdrm";  // the sdl backend on the KMSDRM driver
 
 // In order of preference for the choice when none is named.
 const DisplayBackend* const kBackends[] = {&kSdlBackend, &kHeadlessBackend};
@@ -38,11 +45,51 @@ const DisplayBackend* FirstAvailable() {
 std::string BackendNames() {
   std::string names;
   for (const DisplayBackend* b : kBackends) {
-    if (!names.empty()) names += " or ";
+    if (!names.empty()) names += ", ";
     names += b->name;
   }
-  return names;
+  return names + " or " + kKmsdrmName;
 }
+
+// What the display libraries print on stderr while they start (libdecor's search for
+// its plugins, driver notes) is theirs, not the program's: it goes to the debug output,
+// never to the user's terminal.
+class LibraryChatter {
+ public:
+  LibraryChatter() {
+    kept_ = memfd_create("orvalis-library-chatter", MFD_CLOEXEC);
+    saved_ = kept_ >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+    if (saved_ < 0 || dup2(kept_, STDERR_FILENO) < 0) Restore();
+  }
+  ~LibraryChatter() {
+    Restore();
+    if (kept_ < 0) return;
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = pread(kept_, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0)
+      text.append(buffer, static_cast<std::size_t>(n));
+    close(kept_);
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      if (end > start) DebugOutputUtf8("display library: " + text.substr(start, end - start));
+      start = end + 1;
+    }
+  }
+  LibraryChatter(const LibraryChatter&) = delete;
+  LibraryChatter& operator=(const LibraryChatter&) = delete;
+
+ private:
+  void Restore() {
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+    saved_ = -1;
+  }
+  int kept_ = -1, saved_ = -1;
+};
 
 }  // namespace
 
@@ -60,6 +107,10 @@ bool OpenDisplay(const DisplayOptions& options, std::string* error) {
       *error = kNoDisplayMessage;
       return false;
     }
+  } else if (options.backend == kKmsdrmName) {
+    // SDL's KMSDRM driver alone, for boards without X11 or Wayland.
+    setenv("SDL_VIDEODRIVER", "kmsdrm", 1);
+    backend = &kSdlBackend;
   } else {
     backend = FindBackend(options.backend);
     if (!backend) {
@@ -77,7 +128,12 @@ bool OpenDisplay(const DisplayOptions& options, std::string* error) {
   std::int32_t width = options.width;
   std::int32_t height = options.height;
   if (width == 0 || height == 0) width = height = 0;  // both from the backend
-  if (!backend->open(&width, &height, error)) return false;
+  bool opened;
+  {
+    LibraryChatter chatter;
+    opened = backend->open(&width, &height, error);
+  }
+  if (!opened) return false;
   if (!WindowSystemInit(width, height)) {
     backend->close();
     *error = "cannot make a screen of " + std::to_string(width) + "x" + std::to_string(height);

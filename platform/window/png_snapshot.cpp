@@ -1,4 +1,10 @@
 // PNG pictures of the composed screen and of one window's client area.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,11 +17,43 @@
 namespace plat {
 namespace {
 
+// The file the PNG stream goes to, and the first system error on the way.
+struct PngFile {
+  int fd = -1;
+  int error = 0;
+};
+
+cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length) {
+  PngFile* file = static_cast<PngFile*>(closure);
+  while (length > 0) {
+    const ssize_t n = ::write(file->fd, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      file->error = n < 0 ? errno : ENOSPC;
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    data += n;
+    length -= static_cast<unsigned int>(n);
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// Writes through our own descriptor, so that a failure says the system's reason (cairo's
+// own file writer only says "error while writing to output stream").
 bool WritePng(cairo_surface_t* surface, const std::string& path, std::string* error) {
-  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-  if (status == CAIRO_STATUS_SUCCESS) return true;
-  if (error) *error = "cannot write " + path + ": " + cairo_status_to_string(status);
-  return false;
+  const auto fail = [&](const std::string& why) {
+    if (error) *error = "cannot write " + path + ": " + why;
+    return false;
+  };
+  PngFile file;
+  file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file.fd < 0) return fail(std::strerror(errno));
+  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, &WriteChunk, &file);
+  if (::close(file.fd) != 0 && file.error == 0 && status == CAIRO_STATUS_SUCCESS)
+    file.error = errno;
+  if (file.error != 0) return fail(std::strerror(file.error));
+  if (status != CAIRO_STATUS_SUCCESS) return fail(cairo_status_to_string(status));
+  return true;
 }
 
 }  // namespace
@@ -67,6 +105,27 @@ ExitSnapshot& TheExitSnapshot() {
   return snapshot;
 }
 }  // namespace
+
+bool CheckSnapshotPath(const std::string& path, std::string* error) {
+  const auto fail = [&](const std::string& why) {
+    *error = "cannot write " + path + ": " + why;
+    return false;
+  };
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return fail(std::strerror(EISDIR));
+    if (::access(path.c_str(), W_OK) != 0) return fail(std::strerror(errno));
+    return true;
+  }
+  if (errno != ENOENT) return fail(std::strerror(errno));
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  if (::stat(folder.c_str(), &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return fail(std::strerror(ENOTDIR));
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return fail(std::strerror(errno));
+  return true;
+}
 
 void SetExitSnapshot(const std::string& path) {
   ExitSnapshot& s = TheExitSnapshot();

@@ -144,7 +144,10 @@ int Background::Wait(int timeoutMs) {
   if (status_ != -1) return status_;
   int status = 0;
   int code = WaitChild(pid_, timeoutMs, &status);
-  if (code != -1) status_ = code;
+  if (code != -1) {
+    status_ = code;
+    exited_ = WIFEXITED(status);
+  }
   return code;
 }
 

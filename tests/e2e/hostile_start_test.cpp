@@ -108,10 +108,6 @@ TEST(HostileStartE2E, FifosInPlaceOfFilesAreRefusedAndTheRunGoesOn) {
   const Case cases[] = {
       {"the settings file", [](const TestDirs& d) { return d.RegistryFile(); },
        [](const std::string&) { return std::vector<std::string>{}; }},
-      {"the gesture metrics", [](const TestDirs& d) { return d.root() + "/metrics.fifo"; },
-       [](const std::string& f) {
-         return std::vector<std::string>{"--gesture-metrics", f};
-       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -78,7 +78,9 @@ TEST(LifetimeE2E, CloseRequestEndsWithZeroAndSignalsWithTheShellsCode) {
       viewer.process().Signal(how);
       code = viewer.process().Wait();
     }
-    EXPECT_EQ(code, how == 0 ? 0 : 128 + how) << "signal " << how << ": " << viewer.process().Stderr();
+    EXPECT_EQ(code, how == 0 ? 0 : 128 + how)
+        << "signal " << how << ": " << viewer.process().Stderr();
+    EXPECT_TRUE(viewer.process().ExitedByItself()) << "signal " << how << " killed it";
     // Gone: no window of the class any more.
     EXPECT_EQ(Ctl({"post", "0x8000"}).exitCode, 1);
   }

@@ -1,5 +1,7 @@
 #include "tools/touch/check_command.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 #include "platform/base/command_line.h"
@@ -44,11 +46,15 @@ bool WriteJson(const std::string& path, const std::string& json, std::ostream& o
     out << json << std::flush;
     return true;
   }
+  // The stream keeps the system's reason in errno (open, write or close).
+  errno = 0;
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << json;
-  file.close();
+  int why = file ? 0 : errno;
+  if (file) file << json;
+  if (file) file.close();
   if (!file) {
-    *error = "--json " + path + ": cannot write the file";
+    if (why == 0) why = errno != 0 ? errno : EIO;
+    *error = "--json " + path + ": cannot write the file: " + std::strerror(why);
     return false;
   }
   return true;

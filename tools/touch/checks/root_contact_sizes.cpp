@@ -1,7 +1,10 @@
 #include "tools/touch/checks/root_contact_sizes.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "platform/base/paths.h"
@@ -38,7 +41,21 @@ bool ReadRootContactSizes(const std::string& root, ScreenSize screen, ContactSiz
     return false;
   }
   const std::string file = root + "/" + kHiveFile;
-  if (!fs::is_regular_file(file, ec)) {
+  const fs::file_status status = fs::status(file, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    // There, but out of reach (an unreadable folder): say why, not that it is missing.
+    *error = file + ": cannot read the settings: " + ec.message();
+    return false;
+  }
+  if (fs::is_regular_file(status)) {
+    errno = 0;
+    std::ifstream probe(file);
+    if (!probe) {
+      *error = file + ": cannot read the settings: " + std::strerror(errno != 0 ? errno : EIO);
+      return false;
+    }
+  }
+  if (!fs::is_regular_file(status)) {
     *error = file + ": no settings there (run orvalisview --root " + root + " once)";
     return false;
   }

@@ -80,11 +80,12 @@ bool OpenSdl(std::int32_t* width, std::int32_t* height, std::string* error) {
       driver = drivers.names[i];
       break;
     }
-    failures +=
-        std::string(failures.empty() ? "" : "; ") + drivers.names[i] + ": " + SDL_GetError();
+    failures += std::string(failures.empty() ? "" : "; ") +
+                DriverFailure(drivers.names[i], std::getenv("DISPLAY"),
+                              std::getenv("WAYLAND_DISPLAY"), SDL_GetError());
   }
   if (!driver) {
-    *error = "SDL could not start a video driver (" + failures + ")";
+    *error = failures + "; --display headless runs without one";
     return false;
   }
   if (*width <= 0 || *height <= 0) {
@@ -97,13 +98,18 @@ bool OpenSdl(std::int32_t* width, std::int32_t* height, std::string* error) {
       *height = kDefaultHeight;
     }
   }
-  const bool fullScreen = std::strcmp(driver, "kmsdrm") == 0;
+  // Full screen where the window is the whole screen anyway (KMSDRM) and on Wayland,
+  // where only the compositor's full-screen state keeps its panel off the window.
+  const bool fullScreen = std::strcmp(driver, "kmsdrm") == 0 || std::strcmp(driver, "wayland") == 0;
   sdl.window = SDL_CreateWindow("OrvalisView", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 *width, *height, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   if (!sdl.window) return Fail(error, "cannot open the SDL window");
   sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl.renderer) return Fail(error, "cannot start the SDL software renderer");
   SDL_RenderSetLogicalSize(sdl.renderer, *width, *height);
+  // A full-screen window larger than the screen shows it whole-pixel, centred: what is
+  // visible is the snapshot's pixels.
+  SDL_RenderSetIntegerScale(sdl.renderer, SDL_TRUE);
   sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                   *width, *height);
   if (!sdl.texture) return Fail(error, "cannot make the SDL screen texture");
