@@ -48,8 +48,9 @@ constexpr const char* kUsage =
     "                         colour, with a header of the latest contact\n"
     "  --latency-log FILE     with --live-contacts: one line per paint with the ages\n"
     "                         of the packets it shows first\n"
-    "  --print-settings       load the settings as a start would (writing missing\n"
-    "                         defaults back), print them and exit\n"
+    "  --print-settings       load the settings as a start would, print each value in\n"
+    "                         effect and what the file holds where it differs; writes\n"
+    "                         nothing\n"
     "  --help                 show this text\n"
     "  --version              show the program's version\n"
     "\n"
@@ -146,17 +147,16 @@ int ParseOptions(int argc, char** argv, Options* options) {
 }
 
 int PrintSettingsAndExit(const Options& options) {
+  // Shown as a start would load them, and nothing written: the file stays as it is.
+  plat::SetRegistryReadOnly();
   plat::SetScreenSize(options.width > 0 ? options.width : 800,
                       options.height > 0 ? options.height : 480);
   DetectCompanion();
+  StoredSettings stored;
+  ReadStoredSettings(&stored);
   LoadSettings();
   LoadSelectedWallpaper();
-  // Values that could not be written back make the printout a lie about the file.
-  if (plat::RegistryWritesHeldBack()) {
-    if (CompanionEvent != plat::kNoHandle) plat::CloseHandle(CompanionEvent);
-    return plat::kExitFailure;
-  }
-  int result = PrintSettings(stdout);
+  const int result = PrintSettings(stdout, stored);
   if (CompanionEvent != plat::kNoHandle) plat::CloseHandle(CompanionEvent);
   return result;
 }

@@ -76,8 +76,8 @@ class Viewer {
   bool started_ = false;
 };
 
-// Writes a registry file with these values (name, "dword:..." or "\"text\"") on top of
-// the defaults that a first run writes.
+// Sets these values (name, "dword:..." or "\"text\"") in the registry file, which is
+// made with the settings key when there is none yet.
 void SetRegistryValues(const testing_support::TestDirs& dirs,
                        const std::vector<std::pair<std::string, std::string>>& values);
 
