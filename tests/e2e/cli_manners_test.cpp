@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -120,6 +121,20 @@ TEST(CliMannersE2E, ASecondViewerRefusesBeforeItHasAScreenAndLeavesTheFirstAlone
   EXPECT_EQ(Ctl({"close"}).exitCode, 0);
   EXPECT_EQ(first.Wait(), 0) << first.Stderr();
   EXPECT_EQ(first.Stderr().find("orvalisview: error"), std::string::npos) << first.Stderr();
+}
+
+// The platform's complaints reach the terminal as the program's own warnings.
+TEST(CliMannersE2E, ARegistryFolderOpenToOthersIsAWarningOfTheProgram) {
+  TestDirs dirs;
+  const std::string folder = dirs.root() + "/registry";
+  std::filesystem::create_directories(folder);
+  std::filesystem::permissions(folder, std::filesystem::perms(0777),
+                               std::filesystem::perm_options::replace);
+  e2e::Viewer viewer(dirs);
+  ASSERT_TRUE(viewer.Started()) << viewer.process().Stderr();
+  EXPECT_EQ(viewer.Close(), 0);
+  EXPECT_EQ(viewer.process().Stderr(),
+            "orvalisview: warning: the registry folder " + folder + " is open to other users\n");
 }
 
 TEST(CliMannersE2E, MessagesNobodyReadsEndWithExitOne) {
