@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/debug.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/backend/sdl/sdl_alert.h"
 #include "platform/window/backend/sdl/video_driver_choice.h"
@@ -61,7 +62,13 @@ bool SdlAvailable() {
                           KmsdrmDeviceExists());
 }
 
+// SDL's own log lines are the library's, not the program's: to the debug output.
+void LogToDebug(void*, int, SDL_LogPriority, const char* message) {
+  DebugOutputUtf8(std::string("SDL: ") + (message ? message : ""));
+}
+
 bool OpenSdl(std::int32_t* width, std::int32_t* height, std::string* error) {
+  SDL_LogSetOutputFunction(&LogToDebug, nullptr);
   const VideoDriverList drivers =
       ChooseVideoDrivers(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
                          std::getenv("WAYLAND_DISPLAY"), KmsdrmDeviceExists());
