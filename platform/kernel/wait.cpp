@@ -32,14 +32,15 @@ std::uint32_t Wait(std::uint32_t count, const Handle* handles, bool waitAll,
     }
     fds[i] = pollfd{objects[i]->PollFd(), POLLIN, 0};
   }
-  // The stop descriptor polls last, so a signalled handle still wins a wait that ends.
+  // The stop descriptor polls last, so a signalled handle still wins over a stop.
   const int stopFd = stoppable ? StopFd() : -1;
   const nfds_t polled = count + (stopFd >= 0 ? 1 : 0);
   fds[count] = pollfd{stopFd, POLLIN, 0};
   Deadline deadline = Deadline::AfterMs(timeoutMs);
   for (;;) {
-    if (stoppable && StopRequested()) return kWaitStopped;
-    int ready = poll(fds.data(), polled, deadline.PollTimeoutMs());
+    // Once stopped, a last look without waiting: a handle signalled already still wins.
+    const bool stopped = stoppable && StopRequested();
+    int ready = poll(fds.data(), polled, stopped ? 0 : deadline.PollTimeoutMs());
     if (ready < 0 && errno != EINTR) {
       SetLastError(ErrorFromErrno(errno));
       return kWaitFailed;

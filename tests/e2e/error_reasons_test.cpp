@@ -131,6 +131,15 @@ TEST(ErrorReasonsE2E, TheDriverCheckSaysWhyItCannotWriteOrReadItsFiles) {
   }
 }
 
+TEST(ErrorReasonsE2E, TheCompanionsTimeOutIsSaidOnce) {
+  TestDirs dirs;
+  const ToolResult run = e2e::Run(
+      "orvalis-touch", {"--companion", "--wait-window", "1", "send", "x=1,y=1,id=1,flags=DN"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err,
+            "orvalis-touch: error: no window of class \"OrvalisViewClass\" appeared within 1 s\n");
+}
+
 TEST(ErrorReasonsE2E, ALatencySummaryWithoutPacketsSaysSo) {
   TestDirs dirs;
   Viewer viewer(dirs, {"--live-contacts"});

@@ -19,6 +19,7 @@ void OnStopSignal(int signal) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::StopOnSignals();  // the stop's descriptor, for waits on other threads; handler below
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
