@@ -131,6 +131,16 @@ TEST(ErrorReasonsE2E, TheDriverCheckSaysWhyItCannotWriteOrReadItsFiles) {
   }
 }
 
+TEST(ErrorReasonsE2E, APlayScriptsBadLineIsNamedFileColonLine) {
+  TestDirs dirs;
+  const std::string script = dirs.root() + "/../bad.play";
+  WriteFile(script, "# two gestures\ngesture NOSUCH 1 1\n");
+  const ToolResult run = Ctl({"play", script});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_THAT(run.err, ::testing::StartsWith("orvalis-ctl: error: " + script + ":2: "));
+  EXPECT_EQ(Count(run.err, "\n"), 1u) << run.err;
+}
+
 TEST(ErrorReasonsE2E, TheCompanionsTimeOutIsSaidOnce) {
   TestDirs dirs;
   const ToolResult run = e2e::Run(

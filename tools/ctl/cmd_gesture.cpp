@@ -63,8 +63,9 @@ int SendGestureRun(const std::string& cls, const std::string& file,
     const plat::PortReply reply = connection->Receive(plat::PortRequest::kGesture);
     if (rc == kCtlOk && reply.status != 0) {
       rc = CtlReport("gesture", reply);
-      CtlFail("play " + file + " line " + std::to_string(steps[received].line),
-              "gesture failed, script stopped");
+      if (!plat::StopRequested())
+        CtlFail(file + ":" + std::to_string(steps[received].line),
+                "gesture failed, script stopped");
     }
     ++received;
     if (!connection->IsOpen()) break;
@@ -128,7 +129,7 @@ int CmdPlay(const std::string& cls, const std::vector<std::string>& args) {
   std::uint32_t errorLine = 0;
   std::string error;
   if (!ParsePlayScript(contents, &CheckLine, &steps, &errorLine, &error))
-    return CtlFail("play " + file + " line " + std::to_string(errorLine), error);
+    return CtlFail(file + ":" + std::to_string(errorLine), error);
   bool gestures = false;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const PlayStep& step = steps[i];
@@ -146,8 +147,8 @@ int CmdPlay(const std::string& cls, const std::vector<std::string>& args) {
     }
     int rc = RunCtlCommand(cls, step.args);
     if (rc != kCtlOk) {
-      CtlFail("play " + file + " line " + std::to_string(step.line),
-              step.args[0] + " failed, script stopped");
+      if (!plat::StopRequested())
+        CtlFail(file + ":" + std::to_string(step.line), step.args[0] + " failed, script stopped");
       return rc;
     }
   }

@@ -186,7 +186,7 @@ TEST_F(CtlWindowTest, PlayReportsWhatTheWindowHandledAndStopsAtARefusedGesture) 
   };
   const Case cases[] = {
       {0, 0, "play: 1000 gestures handled in [0-9]+\\.[0-9] ms \\([0-9]+ handled/s\\)\n", ""},
-      {100, 1, "", "line 100: gesture failed, script stopped"},
+      {100, 1, "", "flood.play:100: gesture failed, script stopped"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.holdLine);
