@@ -52,9 +52,10 @@ TEST(ErrorReasonsE2E, AStartThatCannotWorkEndsAtOnceWithOneLineNamingFileAndReas
        {"--display", "headless", "--snapshot", "DIR/missing/x.png"},
        {},
        {"cannot write DIR/missing/x.png: No such file or directory"}},
+      // SDL's display libraries keep allocations that LeakSanitizer would report.
       {"an X display without a server",
        {},
-       {"DISPLAY=:99", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+       {"DISPLAY=:99", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"},
        {"DISPLAY=:99", "--display headless"}},
   };
   for (const StartCase& c : cases) {
