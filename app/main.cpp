@@ -55,7 +55,8 @@ constexpr const char* kUsage =
     "  --version              show the program's version\n"
     "\n"
     "Options that take a value accept --name=value as well as --name value.\n"
-    "Exit status: 0 success, 1 failure, 2 wrong usage.\n";
+    "Exit status: 0 success, 1 failure, 2 wrong usage, 130 or 143 stopped by SIGINT\n"
+    "or SIGTERM.\n";
 
 struct Options {
   std::string root;
