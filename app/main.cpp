@@ -159,13 +159,16 @@ int PrintSettingsAndExit(const Options& options) {
   LoadSelectedWallpaper();
   const int result = PrintSettings(stdout, stored);
   if (CompanionEvent != plat::kNoHandle) plat::CloseHandle(CompanionEvent);
-  return result;
+  return plat::StopExitCode(result);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   plat::SetWarningProgram(kProgram);
+  // From the first moment a signal stops the program by its own way out, not by dying:
+  // the start gives up its waits, and the window closes as soon as it is there.
+  plat::StopOnSignals();
   Options options;
   int parsed = ParseOptions(argc, argv, &options);
   if (parsed >= 0) return parsed;

@@ -52,6 +52,8 @@ void InstallCloseOnSignals() {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     AddLoopFd(signalPipe[0], &OnSignalPipe, nullptr);
+    // A signal of the start (StopOnSignals until now) closes as soon as the loop runs.
+    if (StopRequested()) OnSignal(StopSignal());
   });
 }
 
