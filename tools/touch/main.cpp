@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "platform/base/stop_request.h"
+#include "platform/base/warning_tally.h"
 #include "tools/touch/touch_tool.h"
 
 namespace {
@@ -19,6 +20,7 @@ void OnStopSignal(int signal) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::SetWarningProgram(touchtool::kProgram);  // the platform's warnings as ours
   plat::StopOnSignals();  // the stop's descriptor, for waits on other threads; handler below
   struct sigaction action {};
   action.sa_handler = OnStopSignal;

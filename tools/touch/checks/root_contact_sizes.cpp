@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/base/error.h"
 #include "platform/base/paths.h"
 #include "platform/registry/registry.h"
 #include "protocol/orvalis_protocol.h"
@@ -64,12 +65,14 @@ bool ReadRootContactSizes(const std::string& root, ScreenSize screen, ContactSiz
   if (!plat::InitDeviceRoot(root, error)) return false;
   plat::Hkey key = plat::kNoHandle;
   std::uint32_t disposition = 0;
-  bool ok = plat::RegCreateKey(plat::HKEY_LOCAL_MACHINE, kSettingsKeyNameW.text,
-                               plat::kRegOptionNonVolatile, &key, &disposition) == 0;
-  if (!ok || disposition != plat::kRegOpenedExistingKey) {
+  const std::int32_t opened = plat::RegCreateKey(plat::HKEY_LOCAL_MACHINE, kSettingsKeyNameW.text,
+                                                 plat::kRegOptionNonVolatile, &key, &disposition);
+  bool ok = opened == 0 && disposition == plat::kRegOpenedExistingKey;
+  if (opened != 0)
+    *error =
+        file + ": cannot read the settings: " + plat::ErrorText(static_cast<std::uint32_t>(opened));
+  else if (!ok)
     *error = file + ": no settings key " + kSettingsKeyName;
-    ok = false;
-  }
   std::uint32_t minimum = 0, maximum = 0;
   ok = ok && ReadDword(key, u"ContactsMin", "ContactsMin", file, &minimum, error) &&
        ReadDword(key, u"ContactsMax", "ContactsMax", file, &maximum, error);
