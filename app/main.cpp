@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/entry.h"
-#include "core/app_state.h"
 #include "platform/base/command_line.h"
 #include "platform/base/debug.h"
 #include "platform/base/fault.h"
@@ -152,13 +151,17 @@ int PrintSettingsAndExit(const Options& options) {
   plat::SetRegistryReadOnly();
   plat::SetScreenSize(options.width > 0 ? options.width : 800,
                       options.height > 0 ? options.height : 480);
-  DetectCompanion();
+  const Companion companion = DetectCompanion();
   StoredSettings stored;
   ReadStoredSettings(&stored);
-  LoadSettings();
-  LoadSelectedWallpaper();
-  const int result = PrintSettings(stdout, stored);
-  if (CompanionEvent != plat::kNoHandle) plat::CloseHandle(CompanionEvent);
+  ViewerSettings settings;
+  Screen screen;
+  LoadSettings(settings, screen, companion.on);
+  WallpaperRecord wallpaper{};
+  LoadSelectedWallpaper(settings, wallpaper);
+  ReleaseWallpaper(wallpaper);
+  const int result = PrintSettings(stdout, settings, stored, screen, companion.on);
+  if (companion.event != plat::kNoHandle) plat::CloseHandle(companion.event);
   return plat::StopExitCode(result);
 }
 
@@ -193,7 +196,8 @@ int main(int argc, char** argv) {
   }
   plat::SetLogicalDpi(options.dpi);
   if (options.printSettings) return PrintSettingsAndExit(options);
-  if (!options.latencyLog.empty() && !OpenLatencyLog(options.latencyLog, &error)) {
+  std::FILE* latencyLog = nullptr;
+  if (!options.latencyLog.empty() && !(latencyLog = OpenLatencyLog(options.latencyLog, &error))) {
     plat::PrintError(kProgram, "cannot open the latency log " + options.latencyLog, error);
     return plat::kExitFailure;
   }
@@ -229,6 +233,7 @@ int main(int argc, char** argv) {
   EntryOptions entryOptions;
   entryOptions.gestureMetricsFile = options.gestureMetrics;
   entryOptions.live.enabled = options.liveContacts;
+  entryOptions.live.latencyLog = latencyLog;
   int exitCode = ProgramEntry(0, entryOptions);
 
   if (!options.snapshot.empty() && !plat::FlushExitSnapshot(&error)) {

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/app_state.h"
 #include "platform/base/text.h"
 #include "platform/registry/registry.h"
 #include "protocol/orvalis_protocol.h"
@@ -15,10 +14,10 @@ namespace {
 constexpr std::uint32_t kStringChars = 260;
 
 // Why a value in effect is not the one the file holds: the start's adjustments.
-std::string Reason(const char16_t* name) {
+std::string Reason(const char16_t* name, bool companion) {
   const std::u16string_view n(name);
   if (n == u"DisplayMode" || n == u"ShowContact")
-    return CompanionMode == 0 ? "companion mode is off" : "changed at start";
+    return !companion ? "companion mode is off" : "changed at start";
   if (n == u"BkMode" || n == u"BkImage") return "the wallpaper cannot be shown";
   return "changed at start";
 }
@@ -37,10 +36,10 @@ std::string NumberText(const NumberSetting& setting, std::int32_t value) {
 }
 
 // " (file: none; ...)" for a value the file lacks.
-std::string Missing(bool keyFound, bool fromHeight) {
+std::string Missing(bool keyFound, bool fromHeight, std::int32_t screenHeight) {
   std::string why = keyFound ? "file: none; " : "no settings file; ";
   if (fromHeight)
-    return " (" + why + "the default for a screen " + std::to_string(ScreenHeight) +
+    return " (" + why + "the default for a screen " + std::to_string(screenHeight) +
            " pixels high)";
   return " (" + why + "the default)";
 }
@@ -74,29 +73,32 @@ void ReadStoredSettings(StoredSettings* stored) {
   for (bool found : stored->stringFound) stored->keyFound = stored->keyFound || found;
 }
 
-int PrintSettings(std::FILE* out, const StoredSettings& stored) {
+int PrintSettings(std::FILE* out, const SettingsRecord& settings, const StoredSettings& stored,
+                  const Screen& screen, bool companion) {
   for (std::uint32_t i = 0; i < kNumberSettingCount; ++i) {
     const NumberSetting& setting = kNumberSettings[i];
-    const std::int32_t value = NumberValue(Settings, setting);
+    const std::int32_t value = NumberValue(settings, setting);
     std::string line = plat::ToUtf8(setting.name) + " = " + NumberText(setting, value);
-    const std::int32_t byDefault = DefaultOf(setting, ScreenHeight);
+    const std::int32_t byDefault = DefaultOf(setting, screen.height);
     if (!stored.numberFound[i] && value != byDefault)
       line += std::string(" (") + (stored.keyFound ? "file: none" : "no settings file") +
-              "; default " + std::to_string(byDefault) + "; " + Reason(setting.name) + ")";
+              "; default " + std::to_string(byDefault) + "; " + Reason(setting.name, companion) +
+              ")";
     else if (!stored.numberFound[i])
-      line += Missing(stored.keyFound, setting.fromHeight);
+      line += Missing(stored.keyFound, setting.fromHeight, screen.height);
     else if (stored.numbers[i] != value)
-      line += " (file: " + std::to_string(stored.numbers[i]) + "; " + Reason(setting.name) + ")";
+      line += " (file: " + std::to_string(stored.numbers[i]) + "; " +
+              Reason(setting.name, companion) + ")";
     std::fprintf(out, "%s\n", line.c_str());
   }
   for (std::uint32_t i = 0; i < kStringSettingCount; ++i) {
     const StringSetting& setting = kStringSettings[i];
-    const std::string value = plat::ToUtf8(Settings.*setting.field);
+    const std::string value = plat::ToUtf8(settings.*setting.field);
     std::string line = plat::ToUtf8(setting.name) + " = \"" + value + "\"";
     if (!stored.stringFound[i])
-      line += Missing(stored.keyFound, false);
+      line += Missing(stored.keyFound, false, screen.height);
     else if (stored.strings[i] != value)
-      line += " (file: \"" + stored.strings[i] + "\"; " + Reason(setting.name) + ")";
+      line += " (file: \"" + stored.strings[i] + "\"; " + Reason(setting.name, companion) + ")";
     std::fprintf(out, "%s\n", line.c_str());
   }
   return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;

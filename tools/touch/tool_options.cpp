@@ -68,6 +68,12 @@ bool CheckChecks(const ToolOptions& options, std::string* error) {
     *error = "--json goes with --check";
     return false;
   }
+  const CheckControls& controls = options.checkControls;
+  if (options.describe && (controls.strict || !controls.skip.empty() || !controls.only.empty() ||
+                           !controls.thresholdsPath.empty())) {
+    *error = "--strict, --skip, --only and --thresholds go with the checks, not --describe";
+    return false;
+  }
   if (!options.check && !options.describe) return true;
   const char* mode = options.check ? "--check" : "--describe";
   if (options.check && options.describe) {
@@ -217,6 +223,8 @@ const char* ToolUsage() {
          "                     [--class NAME] [--verbose] [--record FILE [--record-format F]\n"
          "                     [--feed]] [--min-rate HZ] [--root DIR] SOURCE\n"
          "       orvalis-touch --check [--json FILE] [--min-rate HZ] [--root DIR]\n"
+         "                     [--strict] [--skip NAME,...|--only NAME,...]\n"
+         "                     [--thresholds FILE]\n"
          "                     [--screen WxH] SOURCE\n"
          "       orvalis-touch --describe SOURCE\n"
          "Writes raw touch frames into the message queue \"TouchInput\" of OrvalisView,\n"
@@ -258,10 +266,15 @@ const char* ToolUsage() {
          "  --feed            with --record: send to OrvalisView as well\n"
          "  --check           read the source to its end (a live device: until Ctrl-C)\n"
          "                    without OrvalisView and print the driver checks as a table:\n"
-         "                    each check's figure, threshold and verdict (pass, fail, n/a)\n"
+         "                    each check's figure, threshold and verdict (pass, warn,\n"
+         "                    fail, n/a); not a touch device or no events: exit 1\n"
          "  --json FILE       with --check: the checks as JSON in FILE (- for stdout, and\n"
          "                    then no table)\n"
          "  --min-rate HZ     the lowest report rate of a moving finger that passes (60)\n"
+         "  --strict          a check's warning fails it\n"
+         "  --skip NAME,...   leave these checks out\n"
+         "  --only NAME,...   run only these checks\n"
+         "  --thresholds FILE name=value lines setting the checks' thresholds\n"
          "  --root DIR        check contact sizes against ContactsMin..ContactsMax of that\n"
          "                    device root's settings, at --screen\n"
          "  --describe        print the device as its description declares it: ids,\n"
@@ -292,6 +305,16 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options
       if (options->help || options->version) return true;
       continue;
     }
+    if (bool takesValue = false; IsCheckControl(a, &takesValue)) {
+      std::string v;
+      bool taken = false;
+      if (!(takesValue ? reader.Value("check names or a file", &v, error)
+                       : reader.NoValue(error)) ||
+          !ParseCheckControl(a, v, &options->checkControls, &taken, error)) {
+        return false;
+      }
+      continue;
+    }
     const char* what = ValueNeeded(a);
     if (!what) {
       *error = "unknown argument \"" + a + "\"";
@@ -311,6 +334,7 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options
     } else if (a == "--min-rate") {
       if (!TakeNumber(a, v, 1, kMaxRateHz, "rate", " Hz", &n, error)) return false;
       options->minRateHz = static_cast<std::uint32_t>(n);
+      options->checkControls.minRateGiven = true;
     } else if (a == "--device-index") {
       if (!TakeNumber(a, v, 0, kMaxDeviceIndex, "device number", "", &n, error)) return false;
       options->deviceIndex = static_cast<int>(n);
