@@ -1,5 +1,6 @@
 #include "platform/base/warning_tally.h"
 
+#include <errno.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,7 +88,7 @@ void ProgramWarning(std::string_view program, std::string_view text) {
   Tally& t = State();
   std::lock_guard<std::mutex> lock(t.mutex);
   if (program.empty()) program = std::string_view(t.program.data(), t.programSize);
-  if (program.empty()) program = "warning";
+  if (program.empty()) program = program_invocation_short_name;  // not set: the file's name
   Kind fresh;
   if (!Compose(program, text, &fresh)) {
     // Too long to keep: printed as it comes.

@@ -7,7 +7,8 @@
 
 namespace plat {
 
-// The PROGRAM of warnings given without one (the platform's own, the gesture warnings).
+// The PROGRAM of warnings given without one (the platform's own, the gesture warnings);
+// until it is set, the name the program was started by.
 void SetWarningProgram(std::string_view program);
 
 // Writes "PROGRAM: warning: TEXT\n" to stderr the first time; later calls with the same
