@@ -16,7 +16,8 @@ constexpr std::uint32_t kErrorInsufficientBuffer = 122;
 constexpr std::uint32_t kErrorBusy = 170;  // there, but takes nothing now (a full port)
 constexpr std::uint32_t kErrorAlreadyExists = 183;
 constexpr std::uint32_t kErrorMoreData = 234;
-constexpr std::uint32_t kErrorOperationAborted = 995;  // the process was asked to stop  // the data does not fit the buffer
+constexpr std::uint32_t kErrorOperationAborted =
+    995;  // the process was asked to stop  // the data does not fit the buffer
 constexpr std::uint32_t kErrorTimeout = 1460;
 constexpr std::uint32_t kErrorGeneric = 31;  // any other system failure
 

@@ -222,7 +222,7 @@ bool QueueObject::Intact() {
     if (size >= 0 && static_cast<std::uint64_t>(size) == geometry_.totalSize) return true;
     if (!broken_.exchange(true))
       DebugWarning("queue file " + ringPath_ +
-                      " was truncated or resized; the queue is unusable\n");
+                   " was truncated or resized; the queue is unusable\n");
   }
   SetLastError(kErrorInvalidData);
   return false;
