@@ -1,14 +1,11 @@
 // Choosing, opening and driving the display backend.
 #include "platform/window/display.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <string>
 
-#include "platform/base/debug.h"
+#include "platform/base/library_chatter.h"
 #include "platform/base/metrics.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/display_backend.h"
@@ -51,46 +48,6 @@ std::string BackendNames() {
   return names + " or " + kKmsdrmName;
 }
 
-// What the display libraries print on stderr while they start (libdecor's search for
-// its plugins, driver notes) is theirs, not the program's: it goes to the debug output,
-// never to the user's terminal.
-class LibraryChatter {
- public:
-  LibraryChatter() {
-    kept_ = memfd_create("orvalis-library-chatter", MFD_CLOEXEC);
-    saved_ = kept_ >= 0 ? fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
-    if (saved_ < 0 || dup2(kept_, STDERR_FILENO) < 0) Restore();
-  }
-  ~LibraryChatter() {
-    Restore();
-    if (kept_ < 0) return;
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = pread(kept_, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0)
-      text.append(buffer, static_cast<std::size_t>(n));
-    close(kept_);
-    for (std::size_t start = 0; start < text.size();) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      if (end > start) DebugOutputUtf8("display library: " + text.substr(start, end - start));
-      start = end + 1;
-    }
-  }
-  LibraryChatter(const LibraryChatter&) = delete;
-  LibraryChatter& operator=(const LibraryChatter&) = delete;
-
- private:
-  void Restore() {
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-    saved_ = -1;
-  }
-  int kept_ = -1, saved_ = -1;
-};
-
 }  // namespace
 
 bool OpenDisplay(const DisplayOptions& options, std::string* error) {
@@ -130,7 +87,7 @@ bool OpenDisplay(const DisplayOptions& options, std::string* error) {
   if (width == 0 || height == 0) width = height = 0;  // both from the backend
   bool opened;
   {
-    LibraryChatter chatter;
+    LibraryChatter chatter("display library");
     opened = backend->open(&width, &height, error);
   }
   if (!opened) return false;
