@@ -22,6 +22,7 @@ struct StartCase {
   std::vector<std::string> args;  // after --root ROOT; DIR/ stands for the test's folder
   EnvChanges env;
   std::vector<std::string> said;  // each exactly once in the one error line
+  bool withoutDrm = false;        // only where no DRM device could be a display
 };
 
 std::string InDir(std::string text, const std::string& dir) {
@@ -53,12 +54,18 @@ TEST(ErrorReasonsE2E, AStartThatCannotWorkEndsAtOnceWithOneLineNamingFileAndReas
        {},
        {"cannot write DIR/missing/x.png: No such file or directory"}},
       // SDL's display libraries keep allocations that LeakSanitizer would report.
+      {"no display at all",
+       {},
+       {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"},
+       {"DISPLAY and WAYLAND_DISPLAY unset", "--display headless"},
+       true},
       {"an X display without a server",
        {},
        {"DISPLAY=:99", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "ASAN_OPTIONS=detect_leaks=0"},
        {"DISPLAY=:99", "--display headless"}},
   };
   for (const StartCase& c : cases) {
+    if (c.withoutDrm && std::filesystem::exists("/dev/dri")) continue;
     SCOPED_TRACE(c.what);
     TestDirs dirs;
     const std::string dir = dirs.root() + "/..";
