@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/painting.h"
 #include "platform/window/screen_composer.h"
 #include "platform/window/surface_copy.h"
 #include "platform/window/window.h"
@@ -59,6 +60,7 @@ bool WritePng(cairo_surface_t* surface, const std::string& path, std::string* er
 }  // namespace
 
 bool WriteScreenPng(const std::string& path, std::string* error) {
+  PaintPendingNow();  // the picture shows everything handled before it
   cairo_surface_t* screen = ComposeScreen();
   if (!screen) {
     if (error) *error = "cannot write " + path + ": the display is not open";
@@ -75,6 +77,7 @@ bool WriteClientPng(Hwnd window, const std::string& path, std::string* error) {
     if (error) *error = "cannot write " + path + ": no such window";
     return false;
   }
+  PaintPendingNow();
   const FrameMetrics& f = w->frame;
   if (f.clientWidth <= 0 || f.clientHeight <= 0) {
     if (error) *error = "cannot write " + path + ": the window's client area is empty";
@@ -143,6 +146,7 @@ void WriteExitSnapshotNow() {
     for (const auto& w : TopLevelWindows()) tops.push_back(w);
   }
   for (Hwnd top : tops) UpdateWindow(top);
+  PaintPendingNow();
   s.written = true;
   s.ok = WriteScreenPng(s.path, &s.error);
 }

@@ -13,6 +13,7 @@
 
 #include "platform/base/library_chatter.h"
 #include "platform/base/sound.h"
+#include "platform/draw/sdl_calls.h"
 
 namespace plat {
 namespace {

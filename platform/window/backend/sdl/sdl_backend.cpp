@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/base/debug.h"
+#include "platform/draw/sdl_calls.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/backend/sdl/sdl_alert.h"
 #include "platform/window/backend/sdl/video_driver_choice.h"
@@ -68,6 +69,7 @@ void LogToDebug(void*, int, SDL_LogPriority, const char* message) {
 }
 
 bool OpenSdl(std::int32_t* width, std::int32_t* height, std::string* error) {
+  if (!LoadSdl(error)) return false;
   SDL_LogSetOutputFunction(&LogToDebug, nullptr);
   const VideoDriverList drivers =
       ChooseVideoDrivers(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
