@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
+#include "platform/base/command_line.h"
+#include "platform/base/echo_text.h"
 #include "platform/base/text_convert.h"
 
 namespace plat {
@@ -92,10 +95,8 @@ void ProgramWarning(std::string_view program, std::string_view text) {
   Kind fresh;
   if (!Compose(program, text, &fresh)) {
     // Too long to keep: printed as it comes.
-    WriteAll(program.data(), program.size());
-    WriteAll(": warning: ", 11);
-    WriteAll(text.data(), text.size());
-    WriteAll("\n", 1);
+    const std::string line = WarningLine(program, text);
+    WriteAll(line.data(), line.size());
     return;
   }
   for (std::size_t i = 0; i < t.used; ++i) {
@@ -105,7 +106,9 @@ void ProgramWarning(std::string_view program, std::string_view text) {
       return;
     }
   }
-  WriteAll(fresh.line.data(), fresh.size + 1);
+  // Compared as given, printed echoed (no control characters reach the terminal).
+  const std::string line = WarningLine(program, text);
+  WriteAll(line.data(), line.size());
   if (t.used == kKinds) return;
   fresh.count = 1;
   t.kinds[t.used++] = fresh;
@@ -135,8 +138,9 @@ void ReportRepeatedWarnings() {
       char suffix[40];
       const int n = std::snprintf(suffix, sizeof suffix, " (%llu times)\n",
                                   static_cast<unsigned long long>(k.count));
-      WriteAll(k.line.data(), k.size);
-      WriteAll(suffix, static_cast<std::size_t>(n));
+      std::string line = EchoText(std::string_view(k.line.data(), k.size));
+      line.append(suffix, static_cast<std::size_t>(n));
+      WriteAll(line.data(), line.size());
     }
     k.count = 0;
   }

@@ -12,8 +12,9 @@ namespace plat {
 void SetWarningProgram(std::string_view program);
 
 // Writes "PROGRAM: warning: TEXT\n" to stderr the first time; later calls with the same
-// text only count. Line ends around TEXT are dropped. Allocation-free: safe on the paths
-// that handle every packet.
+// text only count. Line ends around TEXT are dropped; control characters in it are
+// echoed as \xNN. Only the first of a text allocates: safe on the paths that handle
+// every packet.
 void Warning(std::string_view text);
 void Warning(const char16_t* text);
 void ProgramWarning(std::string_view program, std::string_view text);

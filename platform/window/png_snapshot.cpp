@@ -1,5 +1,4 @@
 // PNG pictures of the composed screen and of one window's client area.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/output_file.h"
 #include "platform/window/painting.h"
 #include "platform/window/screen_composer.h"
 #include "platform/window/surface_copy.h"
@@ -18,43 +18,25 @@
 namespace plat {
 namespace {
 
-// The file the PNG stream goes to, and the first system error on the way.
-struct PngFile {
-  int fd = -1;
-  int error = 0;
-};
-
-cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int length) {
-  PngFile* file = static_cast<PngFile*>(closure);
-  while (length > 0) {
-    const ssize_t n = ::write(file->fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      file->error = n < 0 ? errno : ENOSPC;
-      return CAIRO_STATUS_WRITE_ERROR;
-    }
-    data += n;
-    length -= static_cast<unsigned int>(n);
-  }
-  return CAIRO_STATUS_SUCCESS;
+cairo_status_t WriteToFile(void* file, const unsigned char* data, unsigned int length) {
+  const bool ok = static_cast<OutputFile*>(file)->Write(
+      std::string_view(reinterpret_cast<const char*>(data), length));
+  return ok ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
-// Writes through our own descriptor, so that a failure says the system's reason (cairo's
-// own file writer only says "error while writing to output stream").
 bool WritePng(cairo_surface_t* surface, const std::string& path, std::string* error) {
-  const auto fail = [&](const std::string& why) {
-    if (error) *error = "cannot write " + path + ": " + why;
-    return false;
-  };
-  PngFile file;
-  file.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (file.fd < 0) return fail(std::strerror(errno));
-  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, &WriteChunk, &file);
-  if (::close(file.fd) != 0 && file.error == 0 && status == CAIRO_STATUS_SUCCESS)
-    file.error = errno;
-  if (file.error != 0) return fail(std::strerror(file.error));
-  if (status != CAIRO_STATUS_SUCCESS) return fail(cairo_status_to_string(status));
-  return true;
+  OutputFile file;
+  std::string why;
+  if (file.Open(path, &why)) {
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, WriteToFile, &file);
+    if (status != CAIRO_STATUS_SUCCESS && status != CAIRO_STATUS_WRITE_ERROR) {
+      if (error) *error = "cannot write " + path + ": " + cairo_status_to_string(status);
+      return false;
+    }
+    if (file.Commit(&why)) return true;
+  }
+  if (error) *error = "cannot write " + why;
+  return false;
 }
 
 }  // namespace

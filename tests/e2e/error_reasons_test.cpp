@@ -121,9 +121,7 @@ TEST(ErrorReasonsE2E, TheDriverCheckSaysWhyItCannotWriteOrReadItsFiles) {
     std::vector<std::string> args;
     std::string said;
   } cases[] = {
-      {"--json into a folder",
-       {"--json", dir},
-       "--json " + dir + ": cannot write the file: Is a directory"},
+      {"--json into a folder", {"--json", blocked}, "--json " + blocked + ": Is a directory"},
       {"--root with its settings out of reach",
        {"--root", blocked},
        blocked + "/registry/HKLM.reg: cannot read the settings: Not a directory"},

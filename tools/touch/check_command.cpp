@@ -1,11 +1,9 @@
 #include "tools/touch/check_command.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "platform/base/command_line.h"
+#include "platform/base/output_file.h"
 #include "tools/touch/checks/check_registry.h"
 #include "tools/touch/checks/check_report.h"
 #include "tools/touch/checks/device_description.h"
@@ -52,18 +50,9 @@ bool WriteJson(const std::string& path, const std::string& json, std::ostream& o
     out << json << std::flush;
     return true;
   }
-  // The stream keeps the system's reason in errno (open, write or close).
-  errno = 0;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  int why = file ? 0 : errno;
-  if (file) file << json;
-  if (file) file.close();
-  if (!file) {
-    if (why == 0) why = errno != 0 ? errno : EIO;
-    *error = "--json " + path + ": cannot write the file: " + std::strerror(why);
-    return false;
-  }
-  return true;
+  if (plat::WriteOutputFile(path, json, error)) return true;
+  *error = "--json " + *error;
+  return false;
 }
 
 }  // namespace

@@ -65,6 +65,17 @@ std::string RecordingLine(const Recording& r) {
   return line + "\n";
 }
 
+// A recording is put in place when its source ended well (or was stopped); after a
+// failed one, what was read stays in FILE.partial, and the source's error says so.
+bool CloseRecording(Recorder* recorder, bool sourceOk, std::string* sourceError,
+                    std::string* error) {
+  if (sourceOk) return recorder->Close(error);
+  std::string kept;
+  if (!recorder->CloseUnfinished(&kept, error)) return false;
+  *sourceError += " (what was read is kept in " + kept + ")";
+  return true;
+}
+
 }  // namespace
 
 int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -116,6 +127,8 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   if (options.source == SourceKind::kReplay) {
     if (!OpenRecording(options.path, options.descPath, options.deviceIndex, &recording, &error))
       return Fail(err, error);
+    for (const std::string& warning : recording.warnings)
+      err << plat::WarningLine(kProgram, warning);
     if (options.verbose) err << RecordingLine(recording);
   }
   if (options.describe) return RunDescribe(options, recording, out, err);
@@ -136,7 +149,10 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   if (options.check) {
     const int code = RunCheck(options, &recording, steps, observers, out, err, stop);
     std::string closeError;
-    if (recorder && !recorder->Close(&closeError)) return Fail(err, closeError);
+    // The check has said why it failed; the recording is kept as FILE.partial then.
+    std::string note;
+    if (recorder && !CloseRecording(recorder.get(), code != kExitFailed, &note, &closeError))
+      return Fail(err, closeError);
     return code;
   }
   // A run that feeds OrvalisView checks the driver on the way.
@@ -195,7 +211,7 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   const std::uint64_t unread = feed ? queue.Close() : 0;
   // The recording is closed cleanly whatever ended the source: what was read is kept.
   std::string closeError;
-  const bool closed = !recorder || recorder->Close(&closeError);
+  const bool closed = !recorder || CloseRecording(recorder.get(), ok, &error, &closeError);
   if (!ok) return Fail(err, error);
   if (!closed) return Fail(err, closeError);
   if (checking) WarnFailedChecks(checks, err);

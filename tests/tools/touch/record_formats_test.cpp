@@ -226,6 +226,8 @@ TEST_F(RecordFormatsTest, FilesThatAreNoRecordingGiveOneLineNamingFileAndLine) {
        "", ":7: not an evemu event line"},
       {Write("v2.yml", "# libinput record\nversion: 2\ndevices: []\n"), "",
        ":2: libinput recording version 2"},
+      {Write("vtext.yml", "version: \"1\\n\\e[2J\"\ndevices: []\n"), "",
+       ":1: libinput recording version 1\\x0a\\x1b[2J,"},
       {Write("vmap.yml", "version:\n  major: 1\ndevices: []\n"), "",
        ":2: libinput recording version not a number"},
       {Write("tabs.yml", "version: 1\ndevices:\n\t- x\n"), "", ":3: not valid YAML"},

@@ -134,6 +134,19 @@ bool OpenRecordingText(std::string fileText, const std::string& path, const std:
     *error = path + ": evemu events without a device description; give it with --desc FILE";
     return false;
   }
+  int cutLine = 0;
+  const std::size_t whole = EvemuWholeLength(*r.text_, &cutLine);
+  if (cutLine > 0) {
+    if (whole == 0) {
+      *error = path + ":" + std::to_string(cutLine) +
+               ": the file ends inside this line, before any whole report";
+      return false;
+    }
+    r.text_->resize(whole);
+    r.warnings.push_back(path + ":" + std::to_string(cutLine) +
+                         ": the file ends inside this line (cut off?): read up to its last "
+                         "whole report");
+  }
   r.memory_.reset(fmemopen(r.text_->data(), r.text_->size(), "r"));
   if (!r.memory_) {
     *error = path + ": " + std::strerror(errno);

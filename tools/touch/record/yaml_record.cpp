@@ -13,6 +13,8 @@
 #include "platform/base/regular_file.h"
 #include "platform/base/stop_request.h"
 
+#include "platform/base/echo_text.h"
+
 namespace touchtool {
 
 namespace {
@@ -658,7 +660,8 @@ bool ReadYaml(std::shared_ptr<const YamlInput> input, int deviceIndex, YamlRecor
     return false;
   }
   if (!Integer(version, 0, INT32_MAX, &v) || v != 1) {
-    const std::string given = version->type == YAML_SCALAR_NODE ? version->text : "not a number";
+    const std::string given =
+        version->type == YAML_SCALAR_NODE ? plat::EchoText(version->text) : "not a number";
     *error = At(name, version, "libinput recording version " + given + ", only version 1 is known");
     return false;
   }

@@ -16,72 +16,64 @@ class YamlWriter : public Recorder {
  public:
   using Recorder::Recorder;
 
-  void OnDevice(const DeviceInfo& device) override {
-    if (!file_) return;
-    std::fprintf(file_,
-                 "# libinput record\n"
-                 "version: 1\n"
-                 "ndevices: 1\n"
-                 "devices:\n"
-                 "- evdev:\n");
-    std::fprintf(file_, "    # Name: %s\n", Comment(device.name).c_str());
-    std::fprintf(file_, "    # ID: bus 0x%04x vendor 0x%04x product 0x%04x version 0x%04x\n",
-                 device.bus, device.vendor, device.product, device.version);
-    std::fprintf(file_, "    name: \"%s\"\n", Quoted(device.name).c_str());
-    std::fprintf(file_, "    id: [%d, %d, %d, %d]\n", device.bus, device.vendor, device.product,
-                 device.version);
-    std::fprintf(file_, "    codes:\n");
+  void WriteDevice(const DeviceInfo& device) override {
+    Print(
+        "# libinput record\n"
+        "version: 1\n"
+        "ndevices: 1\n"
+        "devices:\n"
+        "- evdev:\n");
+    Print("    # Name: %s\n", Comment(device.name).c_str());
+    Print("    # ID: bus 0x%04x vendor 0x%04x product 0x%04x version 0x%04x\n", device.bus,
+          device.vendor, device.product, device.version);
+    Print("    name: \"%s\"\n", Quoted(device.name).c_str());
+    Print("    id: [%d, %d, %d, %d]\n", device.bus, device.vendor, device.product, device.version);
+    Print("    codes:\n");
     for (int type = 0; type < kEventTypeCount; ++type) {
       if (!device.codes[static_cast<std::size_t>(type)].any()) continue;
-      std::fprintf(file_, "      %d: [", type);
+      Print("      %d: [", type);
       const char* separator = "";
       for (int code = 0; code < kCodeCount; ++code) {
         if (!device.HasCode(type, code)) continue;
-        std::fprintf(file_, "%s%d", separator, code);
+        Print("%s%d", separator, code);
         separator = ", ";
       }
-      std::fprintf(file_, "] # %s\n", EventTypeName(type));
+      Print("] # %s\n", EventTypeName(type));
     }
-    std::fprintf(file_, "    absinfo:\n");
+    Print("    absinfo:\n");
     for (int code = 0; code < kAxisCount; ++code) {
       if (!device.Declares(code)) continue;
       const AxisRange& a = device.axes[static_cast<std::size_t>(code)];
-      std::fprintf(file_, "      %d: [%d, %d, %d, %d, %d]\n", code, a.minimum, a.maximum, a.fuzz,
-                   a.flat, a.resolution);
+      Print("      %d: [%d, %d, %d, %d, %d]\n", code, a.minimum, a.maximum, a.fuzz, a.flat,
+            a.resolution);
     }
-    std::fprintf(file_, "    properties: [");
+    Print("    properties: [");
     const char* separator = "";
     for (int p = 0; p < kPropertyCount; ++p) {
       if (!device.properties.test(static_cast<std::size_t>(p))) continue;
-      std::fprintf(file_, "%s%d", separator, p);
+      Print("%s%d", separator, p);
       separator = ", ";
     }
-    std::fprintf(file_, "]\n  hid: []\n  udev:\n    properties:\n    - ID_INPUT=1\n");
-    if (IsTouchScreen(device)) std::fprintf(file_, "    - ID_INPUT_TOUCHSCREEN=1\n");
-    std::fprintf(file_, "  quirks: []\n  events:\n");
+    Print("]\n  hid: []\n  udev:\n    properties:\n    - ID_INPUT=1\n");
+    if (IsTouchScreen(device)) Print("    - ID_INPUT_TOUCHSCREEN=1\n");
+    Print("  quirks: []\n  events:\n");
   }
 
-  void OnEvent(const InputEvent& e) override {
-    if (!file_) return;
+  void WriteEvent(const InputEvent& e) override {
     if (!inFrame_) {
-      std::fputs("  - evdev:\n", file_);
+      Print("%s", "  - evdev:\n");
       inFrame_ = true;
     }
-    std::fprintf(file_, "    - [%3" PRId64 ", %6" PRId64 ", %3d, %3d, %6d] # ", e.sec, e.usec,
-                 e.type, e.code, e.value);
+    Print("    - [%3" PRId64 ", %6" PRId64 ", %3d, %3d, %6d] # ", e.sec, e.usec, e.type, e.code,
+          e.value);
     if (e.type == EV_SYN && e.code == SYN_REPORT) {
       const std::int64_t ms = lastReportUs_ < 0 ? 0 : (e.TimeUs() - lastReportUs_) / 1000;
       lastReportUs_ = e.TimeUs();
-      std::fprintf(file_, "------------ SYN_REPORT (0) ---------- +%" PRId64 "ms\n", ms);
+      Print("------------ SYN_REPORT (0) ---------- +%" PRId64 "ms\n", ms);
       inFrame_ = false;
     } else {
-      std::fprintf(file_, "%s / %-20s %6d\n", EventTypeName(e.type), EventCodeName(e.type, e.code),
-                   e.value);
+      Print("%s / %-20s %6d\n", EventTypeName(e.type), EventCodeName(e.type, e.code), e.value);
     }
-  }
-
-  void OnEnd() override {
-    if (file_) std::fflush(file_);
   }
 
  private:
@@ -146,8 +138,9 @@ class YamlWriter : public Recorder {
 
 }  // namespace
 
-std::unique_ptr<Recorder> MakeYamlWriter(std::FILE* file, const std::string& path) {
-  return std::make_unique<YamlWriter>(file, path);
+std::unique_ptr<Recorder> MakeYamlWriter(std::unique_ptr<plat::OutputFile> file,
+                                         RecorderClock clock) {
+  return std::make_unique<YamlWriter>(std::move(file), std::move(clock));
 }
 
 }  // namespace touchtool
