@@ -56,6 +56,16 @@ TEST_F(TerminalLines, ARepeatedWarningIsPrintedOnceThenWithItsCountAtTheEnd) {
             "other: warning: once only (2 times)\n");
 }
 
+// A text from outside (a file name) is counted as given and shown echoed, now and at
+// the end.
+TEST_F(TerminalLines, AWarningsControlCharactersAreEchoed) {
+  plat::Warning("file \x1b[31mred");
+  plat::Warning("file \x1b[31mred");
+  plat::ReportRepeatedWarnings();
+  EXPECT_EQ(Said(),
+            "prog: warning: file \\x1b[31mred\nprog: warning: file \\x1b[31mred (2 times)\n");
+}
+
 TEST_F(TerminalLines, DebugOutputReachesStderrOnlyWhenItIsTheLog) {
   plat::DebugOutputUtf8("to the log only");
   EXPECT_EQ(Said(), "");
