@@ -55,6 +55,9 @@ std::string ErrorText(std::uint32_t code) {
       meaning = "timed out";
       break;
     case kErrorOperationAborted:
+      meaning = "aborted";
+      break;
+    case kErrorCancelled:
       meaning = "stopped by a signal";
       break;
     case kErrorGeneric:

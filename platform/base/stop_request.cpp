@@ -64,8 +64,12 @@ int StopExitCode(int otherwise) {
 }
 
 void ClearStopRequest() {
-  stopRequested.store(false, std::memory_order_relaxed);
   stopSignal.store(0, std::memory_order_relaxed);
+  ResumeAfterStop();
+}
+
+void ResumeAfterStop() {
+  stopRequested.store(false, std::memory_order_relaxed);
   const int fd = wakeRead.load(std::memory_order_relaxed);
   if (fd >= 0) {
     char buffer[64];

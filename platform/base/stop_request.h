@@ -16,6 +16,10 @@ int StopSignal();
 int StopExitCode(int otherwise);
 // Tests only: forget an earlier request.
 void ClearStopRequest();
+// After a stop was handled, for the clean-up that still has to wait (ending a session
+// begun): the waits wait again until a second signal; the first signal is kept for the
+// exit code.
+void ResumeAfterStop();
 
 // Makes SIGINT and SIGTERM request the stop (without SA_RESTART, so a blocking call
 // returns EINTR). Once per process; the first call wins.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/base/error.h"
+#include "platform/base/metrics.h"
 #include "platform/base/stop_request.h"
 #include "platform/port/port.h"
 #include "platform/port/port_frame.h"
@@ -39,7 +40,7 @@ PortReply Failure(std::uint32_t code, std::string text) {
 
 // The wait ended because the process was asked to stop (SIGINT, SIGTERM).
 PortReply Stopped() {
-  return Failure(kErrorOperationAborted, "stopped by a signal");
+  return Failure(kErrorCancelled, "stopped by a signal");
 }
 
 std::string Quoted(const std::string& name) {
@@ -179,10 +180,8 @@ PortReply PortConnection::Receive(PortRequest type, bool sent) {
   const std::int64_t deadline = NowMs() + kReplyTimeoutMs;
   for (;;) {
     const std::int64_t left = sent ? deadline - NowMs() : 0;
-    if (StopRequested()) {
-      Close();
-      return Stopped();
-    }
+    // The connection stays open: after a stop the replies in flight may still be read.
+    if (StopRequested()) return Stopped();
     pollfd p[2] = {{fd_, POLLIN, 0}, {StopFd(), POLLIN, 0}};
     const int ready = poll(p, StopFd() >= 0 ? 2 : 1, static_cast<int>(left > 0 ? left : 0));
     if (ready < 0 && errno == EINTR) continue;
@@ -235,6 +234,21 @@ bool PortClassRunning(const std::string& className) {
   long pid = 0;
   return port::ReadClassOwner(port::ClassLockPath(dir, className), &pid) ==
          port::ClassOwner::kOwned;
+}
+
+bool PortScreenSize(const std::string& className, std::int32_t* width, std::int32_t* height,
+                    std::string* error) {
+  const PortReply reply = PortCall(className, PortRequest::kScreenSize, {});
+  if (reply.status != 0) {
+    *error = reply.text;
+    return false;
+  }
+  if (!ParseScreenSize(reply.text.c_str(), width, height)) {
+    *error = "the window of class " + Quoted(className) + " gave no screen size (\"" + reply.text +
+             "\")";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace plat

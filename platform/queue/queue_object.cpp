@@ -502,7 +502,7 @@ bool QueueObject::WriteGuarded(const void* data, std::uint32_t size, std::uint32
       // In slices, so that a stop request (SIGINT, SIGTERM) ends the wait at once.
       FutexWaitUntil(&header_->freed, seen, deadline.CappedMs(kStopCheckMs));
       if (StopRequested()) {
-        SetLastError(kErrorOperationAborted);
+        SetLastError(kErrorCancelled);
         return false;
       }
     }

@@ -39,11 +39,17 @@ bool Waiting(pid_t pid) {
 TEST(StopSignalsE2E, EveryWaitOfOrvalisCtlEndsAtTheSignal) {
   struct Case {
     const char* what;
-    std::vector<std::string> args;  // PLAY stands for the script below
-    bool viewer;
+    std::vector<std::string> args;  // PLAY stands for the script
+    const char* script;             // its lines
+    const char* said;               // on stderr after the script's name; null: nothing
   } cases[] = {
-      {"waiting for a window", {"wait", "--timeout", "600"}, false},
-      {"a script's pause", {"play", "PLAY"}, true},
+      {"waiting for a window", {"wait", "--timeout", "600"}, nullptr, nullptr},
+      {"a script's pause", {"play", "PLAY"}, "sleep 600000\nclose\n", nullptr},
+      // The session it began is ended before it goes.
+      {"a pause inside a session",
+       {"play", "PLAY"},
+       "gesture BEGIN 10 10\nsleep 600000\nclose\n",
+       ":1: the session begun here was ended with an END\n"},
   };
   for (const Case& c : cases) {
     for (int signal : {SIGINT, SIGTERM}) {
@@ -51,9 +57,9 @@ TEST(StopSignalsE2E, EveryWaitOfOrvalisCtlEndsAtTheSignal) {
       TestDirs dirs;
       const std::string dir = dirs.root() + "/..";
       const std::string script = dir + "/pause.play";
-      testing_support::WriteFile(script, "sleep 600000\nclose\n");
       std::unique_ptr<Viewer> viewer;
-      if (c.viewer) {
+      if (c.script) {
+        testing_support::WriteFile(script, c.script);
         viewer = std::make_unique<Viewer>(dirs);
         ASSERT_TRUE(viewer->Started()) << viewer->process().Stderr();
       }
@@ -64,10 +70,13 @@ TEST(StopSignalsE2E, EveryWaitOfOrvalisCtlEndsAtTheSignal) {
       ctl.Signal(signal);
       EXPECT_EQ(ctl.Wait(), 128 + signal) << ctl.Stderr();
       EXPECT_TRUE(ctl.ExitedByItself());
-      EXPECT_EQ(ctl.Stderr(), "");
-      // The script stopped in its pause: the close after it was never sent.
+      EXPECT_EQ(ctl.Stderr(), c.said ? "orvalis-ctl: warning: " + script + c.said : std::string());
       if (viewer) {
+        // The script stopped in its pause: the close after it was never sent.
         EXPECT_EQ(viewer->Close(), 0);
+        if (c.said) {
+          EXPECT_EQ(Count(viewer->DebugLog(), "BEGIN"), Count(viewer->DebugLog(), "END"));
+        }
       }
     }
   }

@@ -38,7 +38,7 @@ plat::PortReply CtlCall(const std::string& className, plat::PortRequest type,
 int CtlReport(const char* command, const plat::PortReply& reply) {
   if (reply.status == 0) return kCtlOk;
   // Stopped by SIGINT or SIGTERM: the shell's code for the signal, no error line.
-  if (reply.status == static_cast<std::int32_t>(plat::kErrorOperationAborted))
+  if (reply.status == static_cast<std::int32_t>(plat::kErrorCancelled))
     return plat::StopExitCode(kCtlFailed);
   if (reply.status == plat::kErrorBusy)
     return CtlFail(command, "OrvalisView is busy: " + reply.text);

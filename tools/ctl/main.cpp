@@ -12,7 +12,7 @@ namespace {
 
 // The command's code, or the shell's code for the signal that stopped it.
 int Finished(int code) {
-  return plat::StopRequested() ? plat::StopExitCode(code) : code;
+  return plat::StopExitCode(code);
 }
 
 }  // namespace

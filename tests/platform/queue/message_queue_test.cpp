@@ -166,7 +166,7 @@ TEST_F(QueueTest, AStopEndsAWriterWaitingForRoom) {
   plat::RequestStop();
   const auto m = Message(50, 44);
   EXPECT_FALSE(plat::WriteMsgQueue(writer_, m.data(), 44, plat::kInfinite, 0));
-  EXPECT_EQ(plat::GetLastError(), plat::kErrorOperationAborted);
+  EXPECT_EQ(plat::GetLastError(), plat::kErrorCancelled);
   plat::ClearStopRequest();
   EXPECT_EQ(plat::MsgQueueCount(reader_), kCapacity);
 }
