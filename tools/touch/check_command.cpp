@@ -6,8 +6,6 @@
 #include "tools/touch/checks/check_report.h"
 #include "tools/touch/checks/device_description.h"
 #include "tools/touch/checks/root_contact_sizes.h"
-#include "tools/touch/device_source.h"
-#include "tools/touch/script_source.h"
 #include "tools/touch/touch_tool.h"
 #include "tools/touch/unsent_sink.h"
 
@@ -18,24 +16,6 @@ namespace {
 int Fail(std::ostream& err, const std::string& text) {
   err << plat::ErrorLine(kProgram, text, {});
   return kExitFailed;
-}
-
-bool ReadRecordingEvents(Recording* recording, const EventObservers& observers,
-                         const std::atomic<bool>& stop, std::string* error) {
-  const ObservedSource observed(observers, recording->device);
-  InputEvent event;
-  for (;;) {
-    switch (recording->events->Next(&event, error)) {
-      case ReadStatus::kEvent:
-        observed.Event(event);
-        break;
-      case ReadStatus::kEnd:
-        return true;
-      case ReadStatus::kError:
-        return false;
-    }
-    if (stop.load(std::memory_order_relaxed)) return true;
-  }
 }
 
 bool WriteJson(const std::string& path, const std::string& json, std::ostream& out,
@@ -69,36 +49,19 @@ bool MakeCheckOptions(const ToolOptions& options, const std::atomic<bool>* stop,
   return true;
 }
 
-int RunCheck(const ToolOptions& options, Recording* recording, const std::vector<ScriptStep>& steps,
-             const EventObservers& also, std::ostream& out, std::ostream& err,
+int RunCheck(TouchSource* source, const EventObservers& also, std::ostream& out, std::ostream& err,
              const std::atomic<bool>& stop) {
+  const ToolOptions& options = source->options();
   CheckOptions checkOptions;
   std::string error;
   if (!MakeCheckOptions(options, &stop, &checkOptions, &error)) return Fail(err, error);
   DriverChecks checks(checkOptions);
-  EventObservers observers = {&checks};
-  observers.insert(observers.end(), also.begin(), also.end());
+  SourceRun run;
+  run.observers = {&checks};
+  run.observers.insert(run.observers.end(), also.begin(), also.end());
+  run.track = false;            // the frames at the times the delays give, without waiting for them
   UnsentSink discard(nullptr);  // --check prints its own findings only
-  bool ok = true;
-  switch (options.source) {
-    case SourceKind::kDevice: {
-      DeviceOptions device;
-      device.screen = options.screen;
-      device.observers = observers;
-      ok = RunDevice(options.path, device, stop, &discard, &error);
-      break;
-    }
-    case SourceKind::kReplay:
-      ok = ReadRecordingEvents(recording, observers, stop, &error);
-      break;
-    case SourceKind::kScript:
-      // The frames at the times the delays give, without waiting for them.
-      ok = RunScript(steps, options.path, nullptr, options.screen, observers, &discard, &error);
-      break;
-    default:
-      return Fail(err, "--check: no source to check");
-  }
-  if (!ok) return Fail(err, error);
+  if (!source->Run(run, stop, &discard, &error)) return Fail(err, error);
   if (!options.jsonPath.empty() && !WriteJson(options.jsonPath, checks.Json(), out, &error)) {
     return Fail(err, error);
   }
@@ -107,13 +70,10 @@ int RunCheck(const ToolOptions& options, Recording* recording, const std::vector
   return checks.ExitCode();
 }
 
-int RunDescribe(const ToolOptions& options, const Recording& recording, std::ostream& out,
-                std::ostream& err) {
-  DeviceInfo device = recording.device;
+int RunDescribe(const TouchSource& source, std::ostream& out, std::ostream& err) {
+  DeviceInfo device;
   std::string error;
-  if (options.source == SourceKind::kDevice && !ReadDeviceInfo(options.path, &device, &error)) {
-    return Fail(err, error);
-  }
+  if (!source.Describe(&device, &error)) return Fail(err, error);
   out << DescribeDevice(device) << std::flush;
   return kExitOk;
 }

@@ -9,7 +9,7 @@
 namespace touchtool {
 
 struct InputEvent {
-  std::int64_t sec = 0;   // the event's own time: kernel timestamp or the recording's
+  std::int64_t sec = 0;  // the event's own time: kernel timestamp or the recording's
   std::int64_t usec = 0;
   std::uint16_t type = 0;
   std::uint16_t code = 0;
