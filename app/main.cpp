@@ -24,35 +24,11 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: orvalisview [options]\n"
-    "\n"
-    "Shows every gesture the gesture engine delivers and, with the companion tool\n"
-    "(orvalis-touch --companion) running, the raw touch contacts of the driver.\n"
-    "\n"
-    "options:\n"
-    "  --root DIR             the device root (default $ORVALIS_ROOT, else\n"
-    "                         $XDG_DATA_HOME/orvalisview)\n"
-    "  --display NAME         display backend: sdl or headless (default: sdl where a\n"
-    "                         display is available)\n"
-    "  --screen WxH           screen size (default: the backend's; 800x480 headless)\n"
-    "  --dpi N                logical pixels per inch (default 96)\n"
-    "  --debug-log FILE       also append the debug output to FILE\n"
-    "  --snapshot FILE        write the screen as PNG when the program ends\n"
-    "  --gesture-metrics FILE gesture engine metrics, 'name = value' lines\n"
-    "  --live-contacts        draw raw contacts as they arrive, each id in its own\n"
-    "                         colour, with a header of the latest contact\n"
-    "  --latency-log FILE     with --live-contacts: one line per paint with the ages\n"
-    "                         of the packets it shows first\n"
-    "  --print-settings       load the settings as a start would (writing missing\n"
-    "                         defaults back), print them and exit\n"
-    "  --help                 show this text\n"
-    "  --version              show the program's version\n"
-    "\n"
-    "Options that take a value accept --name=value as well as --name value.\n"
-    "Exit status: 0 success, 1 failure, 2 wrong usage.\n";
+constexpr const char* kProgram = "orvalisview";
 
 struct Options {
+  bool help = false;
+  bool version = false;
   std::string root;
   std::string display;
   std::string debugLog;
@@ -60,29 +36,66 @@ struct Options {
   std::string gestureMetrics;
   std::string latencyLog;
   bool liveContacts = false;
-  std::int32_t width = 0;
-  std::int32_t height = 0;
+  plat::Size screen;  // 0x0: the backend's
   std::int32_t dpi = 96;
   bool printSettings = false;
 };
 
-constexpr const char* kProgram = "orvalisview";
+bool SetDisplay(const plat::Option<Options>&, Options* options, const std::string& v,
+                std::string* error) {
+  if (v != "sdl" && v != "headless") {
+    *error = "--display: unknown backend \"" + v + "\": use sdl or headless";
+    return false;
+  }
+  options->display = v;
+  return true;
+}
 
-// The options that take a value, and what the value is.
-struct ValueOption {
-  const char* name;
-  const char* what;
-};
-constexpr ValueOption kValueOptions[] = {
-    {"--root", "a directory"},       {"--display", "a backend name"}, {"--screen", "WxH"},
-    {"--dpi", "a number"},           {"--debug-log", "a file"},       {"--snapshot", "a file"},
-    {"--gesture-metrics", "a file"}, {"--latency-log", "a file"},
+using Option = plat::Option<Options>;
+constexpr Option kOptions[] = {
+    {"--root", "DIR", "a directory",
+     "the device root (default $ORVALIS_ROOT, else\n$XDG_DATA_HOME/orvalisview)",
+     plat::SetText<&Options::root>},
+    {"--display", "NAME", "a backend name",
+     "display backend: sdl or headless (default: sdl where a\ndisplay is available)", SetDisplay},
+    {"--screen", "WxH", "WxH", "screen size (default: the backend's; 800x480 headless)",
+     plat::SetSize<&Options::screen>},
+    {"--dpi", "N", "a number", "logical pixels per inch (default 96)",
+     plat::SetNumber<&Options::dpi>, false, 1, 10000},
+    {"--debug-log", "FILE", "a file", "also append the debug output to FILE",
+     plat::SetText<&Options::debugLog>},
+    {"--snapshot", "FILE", "a file", "write the screen as PNG when the program ends",
+     plat::SetText<&Options::snapshot>},
+    {"--gesture-metrics", "FILE", "a file", "gesture engine metrics, 'name = value' lines",
+     plat::SetText<&Options::gestureMetrics>},
+    {"--live-contacts", nullptr, nullptr,
+     "draw raw contacts as they arrive, each id in its own\ncolour, with a header of the latest "
+     "contact",
+     plat::SetTrue<&Options::liveContacts>},
+    {"--latency-log", "FILE", "a file",
+     "with --live-contacts: one line per paint with the ages\nof the packets it shows first",
+     plat::SetText<&Options::latencyLog>},
+    {"--print-settings", nullptr, nullptr,
+     "load the settings as a start would (writing missing\ndefaults back), print them and exit",
+     plat::SetTrue<&Options::printSettings>},
+    {"--help", nullptr, nullptr, "show this text", plat::SetTrue<&Options::help>, true},
+    {"-h", nullptr, nullptr, nullptr, plat::SetTrue<&Options::help>, true},
+    {"--version", nullptr, nullptr, "show the program's version", plat::SetTrue<&Options::version>,
+     true},
 };
 
-const char* ValueNeeded(const std::string& option) {
-  for (const ValueOption& o : kValueOptions)
-    if (option == o.name) return o.what;
-  return nullptr;
+std::string Usage() {
+  return std::string(
+             "usage: orvalisview [options]\n"
+             "\n"
+             "Shows every gesture the gesture engine delivers and, with the companion tool\n"
+             "(orvalis-touch --companion) running, the raw touch contacts of the driver.\n"
+             "\n"
+             "options:\n") +
+         plat::OptionHelp(std::span<const Option>(kOptions), 25) +
+         "\n"
+         "Options that take a value accept --name=value as well as --name value.\n"
+         "Exit status: 0 success, 1 failure, 2 wrong usage.\n";
 }
 
 int UsageError(std::string_view what, std::string_view why) {
@@ -92,57 +105,26 @@ int UsageError(std::string_view what, std::string_view why) {
 // Returns -1 when parsing succeeded, else the exit code.
 int ParseOptions(int argc, char** argv, Options* options) {
   plat::ArgReader args(std::vector<std::string>(argv + 1, argv + argc));
-  std::string v, error;
-  while (args.More()) {
-    const std::string arg = args.Next();
-    const char* what = ValueNeeded(arg);
-    const bool flag = arg == "--help" || arg == "-h" || arg == "--version" ||
-                      arg == "--print-settings" || arg == "--live-contacts";
-    if (!what && !flag) return UsageError("unknown option \"" + arg + "\"", {});
-    if (what ? !args.Value(what, &v, &error) : !args.NoValue(&error)) return UsageError(error, {});
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return plat::kExitSuccess;
-    } else if (arg == "--version") {
-      std::fputs(plat::VersionLine(kProgram).c_str(), stdout);
-      return plat::kExitSuccess;
-    } else if (arg == "--print-settings") {
-      options->printSettings = true;
-    } else if (arg == "--root") {
-      options->root = v;
-    } else if (arg == "--display") {
-      if (v != "sdl" && v != "headless")
-        return UsageError("--display: unknown backend \"" + v + "\"", "use sdl or headless");
-      options->display = v;
-    } else if (arg == "--screen") {
-      if (!plat::ParseScreenSize(v.c_str(), &options->width, &options->height))
-        return UsageError("--screen: bad size \"" + v + "\"", "expected WxH, e.g. 800x480");
-    } else if (arg == "--dpi") {
-      char* end = nullptr;
-      const long dpi = std::strtol(v.c_str(), &end, 0);
-      if (v.empty() || *end != '\0' || dpi < 1 || dpi > 10000)
-        return UsageError("--dpi: bad value \"" + v + "\"", "expected 1 to 10000");
-      options->dpi = static_cast<std::int32_t>(dpi);
-    } else if (arg == "--debug-log") {
-      options->debugLog = v;
-    } else if (arg == "--snapshot") {
-      options->snapshot = v;
-    } else if (arg == "--gesture-metrics") {
-      options->gestureMetrics = v;
-    } else if (arg == "--live-contacts") {
-      options->liveContacts = true;
-    } else if (arg == "--latency-log") {
-      options->latencyLog = v;
-    }
+  std::string error;
+  const std::span<const Option> table[] = {kOptions};
+  if (!plat::ParseOptions<Options>(table, &args, options, &error)) return UsageError(error, {});
+  if (options->help) {
+    std::fputs(Usage().c_str(), stdout);
+    return plat::kExitSuccess;
   }
+  if (options->version) {
+    std::fputs(plat::VersionLine(kProgram).c_str(), stdout);
+    return plat::kExitSuccess;
+  }
+  if (args.More()) return UsageError("unknown argument \"" + args.Next() + "\"", {});
   if (!options->latencyLog.empty() && !options->liveContacts)
     return UsageError("--latency-log needs --live-contacts", {});
   return -1;
 }
 
 int PrintSettingsAndExit(const Options& options) {
-  plat::SetScreenSize(options.width > 0 ? options.width : 800,
-                      options.height > 0 ? options.height : 480);
+  plat::SetScreenSize(options.screen.width > 0 ? options.screen.width : 800,
+                      options.screen.height > 0 ? options.screen.height : 480);
   DetectCompanion();
   LoadSettings();
   LoadSelectedWallpaper();
@@ -192,8 +174,8 @@ int main(int argc, char** argv) {
 
   plat::DisplayOptions display;
   display.backend = options.display;
-  display.width = options.width;
-  display.height = options.height;
+  display.width = options.screen.width;
+  display.height = options.screen.height;
   if (!plat::OpenDisplay(display, &error)) {
     plat::PrintError(kProgram, "cannot open the display", error);
     return plat::kExitFailure;

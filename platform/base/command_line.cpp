@@ -111,6 +111,9 @@ bool ArgReader::PeekOption() const {
 bool ParseSize(std::string_view text, Size* size) {
   const std::size_t x = text.find('x');
   if (x == std::string_view::npos) return false;
+  // Decimal digits only: "0x1E0" is no side.
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (i != x && (text[i] < '0' || text[i] > '9')) return false;
   std::uint64_t w = 0, h = 0;
   if (!ParseRangedNumber(text.substr(0, x), 1, Size::kMaxSide, &w) ||
       !ParseRangedNumber(text.substr(x + 1), 1, Size::kMaxSide, &h)) {
