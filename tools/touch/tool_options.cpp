@@ -100,7 +100,8 @@ std::string ToolUsage() {
   text += kAbout;
   text += "\ncommands:\n";
   for (const Subcommand& command : Subcommands()) {
-    text += std::string("  ") + command.name + " " + command.synopsis + "\n";
+    text += std::string("  ") + command.name + (*command.synopsis ? " " : "") + command.synopsis +
+            "\n";
     text += Indented(command.help, 6);
   }
   text += "\nsources:\n" + plat::OptionHelp(SourceOptions());
@@ -120,13 +121,13 @@ std::string ToolUsage() {
 }
 
 std::string SubcommandUsage(const Subcommand& command) {
-  std::string text =
-      std::string("usage: orvalis-touch ") + command.name + " " + command.synopsis + "\n";
+  std::string text = std::string("usage: orvalis-touch ") + command.name +
+                     (*command.synopsis ? " " : "") + command.synopsis + "\n";
   text += Indented(command.help, 2);
   for (OptionTable table : command.tables()) {
     const bool sources = table.data() == SourceOptions().data();
     if (sources && command.sources == kTakesSend) continue;
-    text += sources                                    ? "\nsources:\n"
+    text += sources                                  ? "\nsources:\n"
             : table.data() == CommonOptions().data() ? "\noptions:\n"
                                                      : "\n";
     text += plat::OptionHelp(table);

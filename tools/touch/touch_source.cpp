@@ -2,6 +2,7 @@
 
 #include "platform/base/command_line.h"
 #include "platform/base/regular_file.h"
+#include "tools/touch/device_list.h"
 #include "tools/touch/device_source.h"
 #include "tools/touch/evemu_replay.h"
 #include "tools/touch/script_source.h"
@@ -86,6 +87,17 @@ int TouchSource::Open(const ToolOptions& options, std::ostream& err) {
       return kExitFailed;
     }
   }
+  devicePath_ = options.path;
+  if (options.source == SourceKind::kDevice &&
+      (options.path == "auto" || !options.deviceName.empty())) {
+    DeviceScan scan;
+    if (!ScanInputDevices(kInputDir, &scan, &error) ||
+        !ChooseDevice(scan, options.deviceName, &devicePath_, &error)) {
+      err << plat::ErrorLine(kProgram, error, {});
+      return kExitFailed;
+    }
+    if (options.verbose) err << kProgram << ": chose " << devicePath_ << "\n";
+  }
   if (options.source == SourceKind::kReplay) {
     if (!OpenRecording(options.path, options.descPath, options.deviceIndex, &recording_, &error)) {
       err << plat::ErrorLine(kProgram, error, {});
@@ -97,7 +109,7 @@ int TouchSource::Open(const ToolOptions& options, std::ostream& err) {
 }
 
 bool TouchSource::Describe(DeviceInfo* device, std::string* error) const {
-  if (options_->source == SourceKind::kDevice) return ReadDeviceInfo(options_->path, device, error);
+  if (options_->source == SourceKind::kDevice) return ReadDeviceInfo(devicePath_, device, error);
   *device = recording_.device;
   return true;
 }
@@ -106,7 +118,7 @@ bool TouchSource::Run(const SourceRun& run, const std::atomic<bool>& stop, Touch
                       std::string* error) {
   const ToolOptions& options = *options_;
   EventObservers observers = run.observers;
-  DeviceNamer namer(options.path, err_);
+  DeviceNamer namer(devicePath_, err_);
   if (options.verbose && options.source == SourceKind::kDevice) observers.push_back(&namer);
   switch (options.source) {
     case SourceKind::kDevice: {
@@ -114,7 +126,7 @@ bool TouchSource::Run(const SourceRun& run, const std::atomic<bool>& stop, Touch
       device.screen = options.screen;
       device.timeBase = run.timeBase;
       device.observers = observers;
-      return RunDevice(options.path, device, stop, sink, error);
+      return RunDevice(devicePath_, device, stop, sink, error);
     }
     case SourceKind::kReplay: {
       if (!run.track) return ReadRecordingEvents(&recording_, observers, stop, error);

@@ -29,7 +29,8 @@ struct SourceRun {
 class TouchSource {
  public:
   // Reads what the source needs before it runs: the points of send, a script's lines,
-  // a recording's description (named with --verbose). On failure writes the error line
+  // a recording's description (named with --verbose), the device that --device auto or
+  // --device-name means. On failure writes the error line
   // on `err` and returns the exit code (2 for a bad point, 1 otherwise); 0 when open.
   int Open(const ToolOptions& options, std::ostream& err);
 
@@ -44,6 +45,7 @@ class TouchSource {
 
  private:
   const ToolOptions* options_ = nullptr;
+  std::string devicePath_;  // --device, or the one --device auto or --device-name chose
   std::ostream* err_ = nullptr;
   std::vector<TouchPoint> points_;
   std::vector<ScriptStep> steps_;

@@ -361,8 +361,10 @@ TEST(TouchToolOptions, EachSubcommandTakesOnlyItsOwnOptions) {
 TEST(TouchToolOptions, HelpComesFromTheTables) {
   const std::string help = ToolUsage();
   for (const Subcommand& command : Subcommands()) {
-    EXPECT_NE(help.find(std::string("\n  ") + command.name + " "), std::string::npos)
-        << command.name;
+    const std::string line = std::string("\n  ") + command.name;
+    const std::size_t at = help.find(line);
+    ASSERT_NE(at, std::string::npos) << command.name;
+    EXPECT_TRUE(help[at + line.size()] == ' ' || help[at + line.size()] == '\n') << command.name;
     const std::string own = SubcommandUsage(command);
     for (OptionTable table : command.tables()) {
       for (const ToolOption& row : table) {

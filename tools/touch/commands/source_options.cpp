@@ -25,6 +25,16 @@ bool SetSourceOption(const ToolOption&, ToolOptions* options, const std::string&
   return SetSource(options, kKind, value, error);
 }
 
+bool SetDeviceName(const ToolOption&, ToolOptions* options, const std::string& value,
+                   std::string* error) {
+  if (value.empty()) {
+    *error = "--device-name: empty text";
+    return false;
+  }
+  options->deviceName = value;
+  return SetSource(options, SourceKind::kDevice, "", error);
+}
+
 bool SetDeviceIndex(const ToolOption& row, ToolOptions* options, const std::string& value,
                     std::string* error) {
   std::uint64_t n = 0;
@@ -37,8 +47,11 @@ bool SetDeviceIndex(const ToolOption& row, ToolOptions* options, const std::stri
 }
 
 constexpr ToolOption kSourceOptions[] = {
-    {"--device", "PATH", "a file", "a live evdev touch device",
+    {"--device", "PATH", "a file",
+     "a live evdev touch device; auto: the only touch screen\n(see list)",
      SetSourceOption<SourceKind::kDevice>},
+    {"--device-name", "TEXT", "a text", "the live touch device whose name holds TEXT",
+     SetDeviceName},
     {"--replay", "FILE", "a file",
      "a recording, at its own pace: evemu (with its\n"
      "description, or events only and --desc FILE the\n"

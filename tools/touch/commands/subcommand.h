@@ -87,4 +87,7 @@ int RunCheckCommand(const ToolOptions& options, const ToolIo& io);
 std::span<const OptionTable> DescribeTables();
 int RunDescribeCommand(const ToolOptions& options, const ToolIo& io);
 
+std::span<const OptionTable> ListTables();
+int RunListCommand(const ToolOptions& options, const ToolIo& io);
+
 }  // namespace touchtool

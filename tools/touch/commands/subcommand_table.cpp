@@ -39,6 +39,8 @@ const Subcommand kSubcommands[] = {
     {"send", "[OPTIONS] POINT...|--bytes N",
      "one message of these points (1 to 16), or of N zero bytes (0 to 704)", SendTables, kTakesSend,
      nullptr, nullptr, RunFeedCommand},
+    {"list", "", "every evdev device that can touch: path, kind, slots, size and name",
+     ListTables, kTakesNone, nullptr, nullptr, RunListCommand},
 };
 
 }  // namespace
