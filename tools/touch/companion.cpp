@@ -1,5 +1,6 @@
 #include "tools/touch/companion.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -27,6 +28,8 @@ std::string EventText() {
   return "\"" + std::string(kCompanionEventName) + "\"";
 }
 
+constexpr std::uint32_t kStepMs = 100;  // how often the waits look at the stop request
+
 std::string ReplyText(const plat::PortReply& reply) {
   return reply.text.empty() ? plat::ErrorText(reply.status) : reply.text;
 }
@@ -37,7 +40,7 @@ Companion::~Companion() {
   if (event_ != plat::kNoHandle) plat::CloseHandle(event_);
 }
 
-bool Companion::Hold(std::ostream* err, std::string* error) {
+bool Companion::Hold(std::string* error) {
   event_ = plat::CreateEvent(kCompanionEventNameW.text, false, false);
   if (event_ == plat::kNoHandle) {
     *error = "cannot create the event " + EventText() + ": error " +
@@ -45,16 +48,39 @@ bool Companion::Hold(std::ostream* err, std::string* error) {
     return false;
   }
   if (plat::GetLastError() == plat::kErrorAlreadyExists) {
-    *err << plat::WarningLine(kProgram,
-                              EventText() + " already existed (another companion holds it)");
+    // Two companions would both wait for the one OrvalisView that sets it.
+    plat::CloseHandle(event_);
+    event_ = plat::kNoHandle;
+    *error = "another companion holds " + EventText();
+    return false;
   }
   return true;
 }
 
-bool Companion::Announce(const std::string& className, std::uint32_t waitS, std::ostream* out,
-                         std::string* error) {
+bool Companion::Announce(const std::string& className, std::uint32_t waitS,
+                         const std::atomic<bool>& stop, std::ostream* out, std::string* error) {
   const std::uint32_t waitMs = waitS * 1000;
-  plat::PortReply reply = plat::PortCall(className, plat::PortRequest::kPing, {}, waitMs);
+  const auto stopped = [&stop] { return stop.load(std::memory_order_relaxed); };
+  // Both waits go in short steps, so that a signal ends them at once.
+  plat::PortReply reply;
+  const std::uint32_t start = plat::GetTickCount();
+  for (;;) {
+    const std::uint32_t spent = plat::GetTickCount() - start;
+    const std::uint32_t step = std::min(kStepMs, waitMs - std::min(spent, waitMs));
+    reply = plat::PortCall(className, plat::PortRequest::kPing, {}, step);
+    if (stopped()) {
+      error->clear();
+      return false;
+    }
+    const bool waiting =
+        reply.status == plat::kErrorFileNotFound || reply.status == plat::kErrorBusy;
+    if (reply.status == 0 || !waiting || plat::GetTickCount() - start >= waitMs) break;
+  }
+  if (reply.status == plat::kErrorFileNotFound) {
+    *error =
+        "no window of class \"" + className + "\" appeared within " + std::to_string(waitS) + " s";
+    return false;
+  }
   if (reply.status != 0) {
     *error = "no window of class " + className + " within " + std::to_string(waitS) +
              " s: " + ReplyText(reply);
@@ -69,7 +95,18 @@ bool Companion::Announce(const std::string& className, std::uint32_t waitS, std:
     *error = "posting " + MessageText() + " to " + className + ": " + ReplyText(reply);
     return false;
   }
-  if (plat::WaitForSingleObject(event_, waitMs) != plat::kWaitObject0) {
+  const std::uint32_t posted = plat::GetTickCount();
+  std::uint32_t wait = plat::kWaitTimeout;
+  while (wait == plat::kWaitTimeout && !stopped()) {
+    const std::uint32_t spent = plat::GetTickCount() - posted;
+    if (spent > waitMs) break;
+    wait = plat::WaitForSingleObject(event_, std::min(kStepMs, waitMs - spent));
+  }
+  if (stopped()) {
+    error->clear();
+    return false;
+  }
+  if (wait != plat::kWaitObject0) {
     *error = "OrvalisView did not set " + EventText() + " within " + std::to_string(waitS) +
              " s (is it in companion mode? start orvalis-touch --companion first)";
     return false;

@@ -66,7 +66,7 @@ int RunFeedCommand(const ToolOptions& options, const ToolIo& io) {
   std::string error;
   // The companion holds the event before anything else can take time.
   Companion companion;
-  if (options.companion && !companion.Hold(&err, &error)) return Fail(err, error);
+  if (options.companion && !companion.Hold(&error)) return Fail(err, error);
 
   TouchSource source;
   if (const int code = source.Open(options, err); code != kExitOk) return code;
@@ -95,8 +95,8 @@ int RunFeedCommand(const ToolOptions& options, const ToolIo& io) {
   TouchSink& sink = feed ? static_cast<TouchSink&>(queue) : unsent;
   if (feed && !queue.Open(&error)) return Fail(err, error);
   if (options.companion &&
-      !companion.Announce(options.className, options.waitWindowS, &out, &error)) {
-    return Fail(err, error);
+      !companion.Announce(options.className, options.waitWindowS, io.stop, &out, &error)) {
+    return error.empty() ? kExitInterrupted : Fail(err, error);
   }
 
   ClockPacer clock(&io.stop);
