@@ -31,20 +31,55 @@ bool InTables(std::span<const OptionTable> tables, const ToolOption* row) {
   return false;
 }
 
-// The subcommand the older form names with its options.
-const Subcommand* OlderFormCommand(const ToolOptions& options, std::string* error) {
+// The subcommand the older form names with its options, which must all be its own.
+const Subcommand* OlderFormCommand(const ToolOptions& options,
+                                   const std::vector<const ToolOption*>& given,
+                                   std::string* error) {
   if (options.check && options.describe) {
     *error = "--check and --describe go one at a time";
     return nullptr;
   }
-  const char* name =
-      options.check                 ? "check"
-      : options.describe            ? "describe"
-      : !options.recordPath.empty() ? "record"
-      : options.source == SourceKind::kSendPoints || options.source == SourceKind::kSendBytes
-          ? "send"
-          : "feed";
-  return FindSubcommand(name);
+  const bool send =
+      options.source == SourceKind::kSendPoints || options.source == SourceKind::kSendBytes;
+  const Subcommand* command = FindSubcommand(options.check                 ? "check"
+                                             : options.describe            ? "describe"
+                                             : !options.recordPath.empty() ? "record"
+                                             : send                        ? "send"
+                                                                           : "feed");
+  if (!ValidateRecordFile(options, error)) return nullptr;
+  const OptionTable synonyms = ModeSynonyms();
+  for (const ToolOption* row : given) {
+    if (InTables(std::span<const OptionTable>(&synonyms, 1), row) ||
+        InTables(command->tables(), row))
+      continue;
+    *error = std::string(row->name) + " does not go with " + command->name;
+    return nullptr;
+  }
+  return command;
+}
+
+// The row of the option Next() returned, its value applied; null with a reason.
+const ToolOption* TakeOption(plat::ArgReader* reader, const Subcommand* named,
+                             std::span<const OptionTable> all, ToolOptions* options,
+                             std::string* error) {
+  const std::string name = reader->Next();
+  const ToolOption* row = plat::FindOption<ToolOptions>(named ? named->tables() : all, name);
+  if (!row) {
+    *error = named && plat::FindOption<ToolOptions>(all, name)
+                 ? name + " does not go with " + named->name
+                 : "unknown argument \"" + name + "\"";
+    return nullptr;
+  }
+  return plat::ApplyOption(*row, reader, options, error) ? row : nullptr;
+}
+
+// What follows send: its points or bytes, or --help alone.
+bool TakeSendLine(const std::vector<std::string>& rest, ToolOptions* options, std::string* error) {
+  if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
+    options->help = true;
+    return true;
+  }
+  return TakeSendArguments(rest, options, error);
 }
 
 std::string Indented(const char* text, std::size_t indent) {
@@ -100,8 +135,8 @@ std::string ToolUsage() {
   text += kAbout;
   text += "\ncommands:\n";
   for (const Subcommand& command : Subcommands()) {
-    text += std::string("  ") + command.name + (*command.synopsis ? " " : "") + command.synopsis +
-            "\n";
+    text +=
+        std::string("  ") + command.name + (*command.synopsis ? " " : "") + command.synopsis + "\n";
     text += Indented(command.help, 6);
   }
   text += "\nsources:\n" + plat::OptionHelp(SourceOptions());
@@ -142,36 +177,14 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options
   const Subcommand* named = args.empty() ? nullptr : FindSubcommand(args[0]);
   if (named) reader.Next();
   const std::vector<OptionTable> all = AllTables();
-  const std::span<const OptionTable> tables = named ? named->tables() : all;
   const Subcommand* send = FindSubcommand("send");
   std::vector<const ToolOption*> given;
   // send takes the rest of the line.
-  if (named == send) {
-    const std::vector<std::string> rest = reader.Rest();
-    if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
-      options->help = true;
-      options->command = send;
-      return true;
-    }
-    if (!TakeSendArguments(rest, options, error)) return false;
-  }
-  while (named != send && reader.More()) {
+  if (named == send && !TakeSendLine(reader.Rest(), options, error)) return false;
+  while (named != send && reader.More() && !options->help && !options->version) {
     if (reader.PeekOption()) {
-      const std::string name = reader.Next();
-      const ToolOption* row = plat::FindOption<ToolOptions>(tables, name);
-      if (!row) {
-        if (named && plat::FindOption<ToolOptions>(all, name)) {
-          *error = name + " does not go with " + named->name;
-        } else {
-          *error = "unknown argument \"" + name + "\"";
-        }
-        return false;
-      }
-      if (!plat::ApplyOption(*row, &reader, options, error)) return false;
-      if (row->ends) {
-        options->command = named;
-        return true;
-      }
+      const ToolOption* row = TakeOption(&reader, named, all, options, error);
+      if (!row) return false;
       given.push_back(row);
       continue;
     }
@@ -188,22 +201,11 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options
     }
     if (!named->positional(arg, options, error)) return false;
   }
-  const Subcommand* command = named;
-  if (!command) {
-    command = OlderFormCommand(*options, error);
-    if (!command || !ValidateRecordFile(*options, error)) return false;
-    const OptionTable synonyms = ModeSynonyms();
-    for (const ToolOption* row : given) {
-      if (InTables(std::span<const OptionTable>(&synonyms, 1), row) ||
-          InTables(command->tables(), row))
-        continue;
-      *error = std::string(row->name) + " does not go with " + command->name;
-      return false;
-    }
-  }
-  options->command = command;
-  if (!CheckSource(*command, *options, error)) return false;
-  return !command->validate || command->validate(*options, error);
+  options->command = named;
+  if (options->help || options->version) return true;  // nothing else is looked at
+  if (!named && !(options->command = OlderFormCommand(*options, given, error))) return false;
+  if (!CheckSource(*options->command, *options, error)) return false;
+  return !options->command->validate || options->command->validate(*options, error);
 }
 
 }  // namespace touchtool
