@@ -28,7 +28,8 @@ std::string EventText() {
   return "\"" + std::string(kCompanionEventName) + "\"";
 }
 
-constexpr std::uint32_t kStepMs = 100;  // how often the waits look at the stop request
+// The waits go in steps of this many ms, so that a signal ends them at once.
+constexpr std::uint32_t kStepMs = 100;
 
 std::string ReplyText(const plat::PortReply& reply) {
   return reply.text.empty() ? plat::ErrorText(reply.status) : reply.text;
@@ -57,25 +58,49 @@ bool Companion::Hold(std::string* error) {
   return true;
 }
 
-bool Companion::Announce(const std::string& className, std::uint32_t waitS,
-                         const std::atomic<bool>& stop, std::ostream* out, std::string* error) {
-  const std::uint32_t waitMs = waitS * 1000;
-  const auto stopped = [&stop] { return stop.load(std::memory_order_relaxed); };
-  // Both waits go in short steps, so that a signal ends them at once.
+namespace {
+
+// Pings the window until it answers, `waitMs` pass or `stop` is set; the last reply.
+plat::PortReply PingUntilThere(const std::string& className, std::uint32_t waitMs,
+                               const std::atomic<bool>& stop) {
   plat::PortReply reply;
   const std::uint32_t start = plat::GetTickCount();
   for (;;) {
     const std::uint32_t spent = plat::GetTickCount() - start;
     const std::uint32_t step = std::min(kStepMs, waitMs - std::min(spent, waitMs));
     reply = plat::PortCall(className, plat::PortRequest::kPing, {}, step);
-    if (stopped()) {
-      error->clear();
-      return false;
-    }
     const bool waiting =
         reply.status == plat::kErrorFileNotFound || reply.status == plat::kErrorBusy;
-    if (reply.status == 0 || !waiting || plat::GetTickCount() - start >= waitMs) break;
+    if (reply.status == 0 || !waiting || stop.load(std::memory_order_relaxed) ||
+        plat::GetTickCount() - start >= waitMs)
+      return reply;
   }
+}
+
+// Waits for `event` until `waitMs` pass or `stop` is set: kWaitObject0 or kWaitTimeout.
+std::uint32_t WaitUnlessStopped(plat::Handle event, std::uint32_t waitMs,
+                                const std::atomic<bool>& stop) {
+  const std::uint32_t start = plat::GetTickCount();
+  std::uint32_t wait = plat::kWaitTimeout;
+  while (wait == plat::kWaitTimeout && !stop.load(std::memory_order_relaxed)) {
+    const std::uint32_t spent = plat::GetTickCount() - start;
+    if (spent > waitMs) break;
+    wait = plat::WaitForSingleObject(event, std::min(kStepMs, waitMs - spent));
+  }
+  return wait;
+}
+
+}  // namespace
+
+bool Companion::Announce(const std::string& className, std::uint32_t waitS,
+                         const std::atomic<bool>& stop, std::ostream* out, std::string* error) {
+  const std::uint32_t waitMs = waitS * 1000;
+  const auto stopped = [&stop, error] {
+    if (stop.load(std::memory_order_relaxed)) error->clear();
+    return stop.load(std::memory_order_relaxed);
+  };
+  plat::PortReply reply = PingUntilThere(className, waitMs, stop);
+  if (stopped()) return false;
   if (reply.status == plat::kErrorFileNotFound) {
     *error =
         "no window of class \"" + className + "\" appeared within " + std::to_string(waitS) + " s";
@@ -95,17 +120,8 @@ bool Companion::Announce(const std::string& className, std::uint32_t waitS,
     *error = "posting " + MessageText() + " to " + className + ": " + ReplyText(reply);
     return false;
   }
-  const std::uint32_t posted = plat::GetTickCount();
-  std::uint32_t wait = plat::kWaitTimeout;
-  while (wait == plat::kWaitTimeout && !stopped()) {
-    const std::uint32_t spent = plat::GetTickCount() - posted;
-    if (spent > waitMs) break;
-    wait = plat::WaitForSingleObject(event_, std::min(kStepMs, waitMs - spent));
-  }
-  if (stopped()) {
-    error->clear();
-    return false;
-  }
+  const std::uint32_t wait = WaitUnlessStopped(event_, waitMs, stop);
+  if (stopped()) return false;
   if (wait != plat::kWaitObject0) {
     *error = "OrvalisView did not set " + EventText() + " within " + std::to_string(waitS) +
              " s (is it in companion mode? start orvalis-touch --companion first)";
