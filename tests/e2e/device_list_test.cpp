@@ -27,10 +27,12 @@ class DeviceListE2E : public ::testing::Test {
     // tool keys each kind has.
     touchpad_ = Variant("touchpad.evemu", "Emulated Touchpad", INPUT_PROP_POINTER, BTN_TOOL_FINGER);
     pen_ = Variant("pen.evemu", "Emulated Pen Display", INPUT_PROP_DIRECT, BTN_TOOL_PEN);
+    keyboard_ = Variant("keyboard.evemu", "Emulated Keyboard", INPUT_PROP_POINTER, KEY_A, false);
     tablet_ = Variant("tablet.evemu", "Emulated Pen Tablet", INPUT_PROP_POINTER, BTN_TOOL_PEN);
   }
 
-  std::string Variant(const std::string& file, const std::string& name, int property, int key) {
+  std::string Variant(const std::string& file, const std::string& name, int property, int key,
+                      bool absolute = true) {
     touchtool::Recording base;
     std::string error;
     EXPECT_TRUE(touchtool::OpenRecording(elan_, "", -1, &base, &error)) << error;
@@ -39,6 +41,10 @@ class DeviceListE2E : public ::testing::Test {
     info.properties.reset();
     info.properties.set(static_cast<std::size_t>(property));
     info.codes[EV_KEY].set(static_cast<std::size_t>(key));
+    if (!absolute) {  // keys alone: a keyboard
+      info.codes[EV_ABS].reset();
+      info.axes = {};
+    }
     const std::string path = dirs_.root() + "/" + file;
     auto recorder = touchtool::MakeRecorder(path, touchtool::RecordFormat::kEvemu, &error);
     EXPECT_TRUE(recorder) << error;
@@ -67,7 +73,7 @@ class DeviceListE2E : public ::testing::Test {
   }
 
   testing_support::TestDirs dirs_;
-  std::string elan_, atmel_, touchpad_, tablet_, pen_;
+  std::string elan_, atmel_, touchpad_, tablet_, pen_, keyboard_;
   int layouts_ = 0;
 };
 
@@ -78,6 +84,7 @@ TEST_F(DeviceListE2E, ListsEveryTouchDeviceTouchScreensFirst) {
                                                    {"event4", atmel_},
                                                    {"event7", ""},
                                                    {"event8", pen_},
+                                                   {"event9", keyboard_},
                                                    {"mouse0", ""}}));
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(
@@ -87,7 +94,8 @@ TEST_F(DeviceListE2E, ListsEveryTouchDeviceTouchScreensFirst) {
       "/dev/input/event2: touchpad, 10 slots, 331.2 x 187.2 mm, \"Emulated Touchpad\"\n"
       "/dev/input/event3: tablet, 10 slots, 331.2 x 187.2 mm, \"Emulated Pen Tablet\"\n"
       "/dev/input/event8: pen, 10 slots, 331.2 x 187.2 mm, \"Emulated Pen Display\"\n");
-  // The node no device answers is said once, not listed; mouse0 is no event node.
+  // The node no device answers is said once, not listed; the keyboard cannot touch;
+  // mouse0 is no event node.
   EXPECT_EQ(
       r.err.rfind("orvalis-touch: warning: 1 node could not be read, first /dev/input/event7", 0),
       0u)
