@@ -1,11 +1,11 @@
 #include "app/entry.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "app/main_window.h"
-#include "core/app_state.h"
 #include "perf/perf_hooks.h"
 #include "platform/base/command_line.h"
 #include "platform/base/error.h"
@@ -26,12 +26,15 @@ namespace {
 
 constexpr const char16_t* kWindowTitle = u"Demo Multi Touch Driver";
 
-// Main window: can't be dragged, static edge, raised window edge; visible, caption,
-// system menu, maximise box.
-constexpr std::uint32_t kMainExStyle = 0x40020100;
-constexpr std::uint32_t kMainStyle = 0x10C90000;
-// DataReadout: child, visible, border, centred text; 984 x 20; identifier 102.
-constexpr std::uint32_t kReadoutStyle = 0x50800001;
+constexpr std::uint32_t kMainExStyle =
+    plat::kWsExNoDrag | plat::kWsExStaticEdge | plat::kWsExWindowEdge;
+constexpr std::uint32_t kMainStyle =
+    plat::kWsVisible | plat::kWsCaption | plat::kWsSysMenu | plat::kWsMaximizeBox;
+static_assert(kMainExStyle == 0x40020100 && kMainStyle == 0x10C90000);
+// DataReadout: 984 x 20; identifier 102.
+constexpr std::uint32_t kReadoutStyle =
+    plat::kWsChild | plat::kWsVisible | plat::kWsBorder | plat::kSsCenter;
+static_assert(kReadoutStyle == 0x50800001);
 constexpr std::int32_t kReadoutWidth = 984;
 constexpr std::int32_t kReadoutHeight = 20;
 constexpr std::uint32_t kReadoutId = 102;
@@ -46,16 +49,12 @@ void ReportStartFailure(std::string_view what) {
 
 }  // namespace
 
-// A companion tool announces itself by creating the event before OrvalisView starts.
-void DetectCompanion() {
-  CompanionEvent = plat::CreateEvent(kCompanionEventNameW.text, false, false);
-  if (plat::GetLastError() == plat::kErrorAlreadyExists && CompanionEvent != plat::kNoHandle) {
-    CompanionMode = 1;
-    return;
-  }
-  if (CompanionEvent != plat::kNoHandle) plat::CloseHandle(CompanionEvent);
-  CompanionEvent = plat::kNoHandle;
-  CompanionMode = 0;
+Companion DetectCompanion() {
+  const plat::Handle event = plat::CreateEvent(kCompanionEventNameW.text, false, false);
+  if (plat::GetLastError() == plat::kErrorAlreadyExists && event != plat::kNoHandle)
+    return Companion{true, event};
+  if (event != plat::kNoHandle) plat::CloseHandle(event);
+  return Companion{};
 }
 
 namespace {
@@ -63,9 +62,9 @@ namespace {
 // The platform's own services that reach the program from outside: the message port
 // (orvalis-ctl, orvalis-touch), injected gestures and the gesture engine. None of them
 // is needed for the program to run, so a failure is reported and the run goes on.
-void StartOutsideServices(const EntryOptions& options) {
+void StartOutsideServices(const Viewer& viewer, const EntryOptions& options) {
   std::string error;
-  if (!plat::StartMessagePort(kWindowClassNameW.text, MainWindow, &error))
+  if (!plat::StartMessagePort(kWindowClassNameW.text, viewer.windows.main, &error))
     plat::PrintWarning(kProgram, "the message port is not available: " + error);
   plat::InstallGestureInjection();
   if (!plat::StartGestureEngine(options.gestureMetricsFile, &error))
@@ -79,12 +78,12 @@ void StopOutsideServices() {
 
 // The end of the teardown: closes the stop event and the touch queue where they exist
 // and destroys the DrawingKit.
-void CloseHandlesAndKit() {
-  if (StopEvent != plat::kNoHandle) plat::CloseHandle(StopEvent);
-  StopEvent = plat::kNoHandle;
-  if (RawTouchQueue != plat::kNoHandle) plat::CloseHandle(RawTouchQueue);
-  RawTouchQueue = plat::kNoHandle;
-  DestroyDrawingKit();
+void CloseHandlesAndKit(Viewer& viewer) {
+  if (viewer.stopEvent != plat::kNoHandle) plat::CloseHandle(viewer.stopEvent);
+  viewer.stopEvent = plat::kNoHandle;
+  if (viewer.touchQueue != plat::kNoHandle) plat::CloseHandle(viewer.touchQueue);
+  viewer.touchQueue = plat::kNoHandle;
+  DestroyDrawingKit(viewer.render.kit);
 }
 
 }  // namespace
@@ -107,7 +106,7 @@ bool ClaimWindowClass() {
   return true;
 }
 
-std::uint32_t RegisterWindowClass(std::uint32_t instance) {
+std::uint32_t RegisterWindowClass(Viewer& viewer, std::uint32_t instance) {
   plat::WindowClass windowClass{};
   windowClass.style = 0;
   windowClass.windowProc = MainWindowProc;
@@ -120,39 +119,47 @@ std::uint32_t RegisterWindowClass(std::uint32_t instance) {
   windowClass.menuName = nullptr;
   windowClass.className = kWindowClassNameW.text;
   if (!plat::RegisterClass(&windowClass)) return 0;
-  return CreateDrawingKit() ? 1 : 0;
+  return CreateDrawingKit(viewer.render) ? 1 : 0;
 }
 
-std::uint32_t CreateMainWindow(std::uint32_t instance) {
-  plat::Hwnd window =
-      plat::CreateWindow(kMainExStyle, kWindowClassNameW.text, kWindowTitle, kMainStyle, 0, 0,
-                         ScreenWidth, ScreenHeight, plat::kNoHandle, 0, instance, nullptr);
+std::uint32_t CreateMainWindow(Viewer& viewer, std::uint32_t instance) {
+  AttachViewer(&viewer);
+  plat::Hwnd window = plat::CreateWindow(
+      kMainExStyle, kWindowClassNameW.text, kWindowTitle, kMainStyle, 0, 0, viewer.screen.width,
+      viewer.screen.height, plat::kNoHandle, 0, instance, nullptr);
   if (window == plat::kNoHandle) return 0;
-  MainWindow = window;
-  DataReadout =
-      plat::CreateWindow(0, u"static", u"", kReadoutStyle, Settings.WindowX, Settings.WindowY,
-                         kReadoutWidth, kReadoutHeight, MainWindow, kReadoutId, instance, nullptr);
-  plat::ShowWindow(DataReadout, Settings.ShowData != 0 ? plat::kSwShow : plat::kSwHide);
-  plat::UpdateWindow(MainWindow);
+  ViewerWindows& windows = viewer.windows;
+  windows.main = window;
+  windows.readout = plat::CreateWindow(0, u"static", u"", kReadoutStyle, viewer.settings.WindowX,
+                                       viewer.settings.WindowY, kReadoutWidth, kReadoutHeight,
+                                       windows.main, kReadoutId, instance, nullptr);
+  plat::ShowWindow(windows.readout, viewer.settings.ShowData != 0 ? plat::kSwShow : plat::kSwHide);
+  plat::UpdateWindow(windows.main);
   return 1;
 }
 
-int ProgramEntry(std::uint32_t instance, const EntryOptions& options) {
-  DetectCompanion();
-  LoadSettings();
-  LoadSelectedWallpaper();
-  if (!RegisterWindowClass(instance)) {
+namespace {
+
+// Start-up up to the running reader: settings, window, queue, stop event, live view and
+// the reader thread. False after the line naming what failed.
+bool StartViewer(Viewer& viewer, std::uint32_t instance, const EntryOptions& options,
+                 plat::Handle* reader) {
+  viewer.companion = DetectCompanion();
+  LoadSettings(viewer.settings, viewer.screen, viewer.companion.on);
+  LoadSelectedWallpaper(viewer.settings, viewer.render.wallpaper);
+  if (!RegisterWindowClass(viewer, instance)) {
     ReportStartFailure("cannot register the window class \"" + std::string(kWindowClassName) +
                        "\"");
-    return 1;
+    return false;
   }
-  if (!CreateMainWindow(instance)) {
+  if (!CreateMainWindow(viewer, instance)) {
     ReportStartFailure("cannot create the main window");
-    return 1;
+    return false;
   }
-  const plat::QueueOptions queueOptions{20, 0, 20, kTouchMessageMax, 1};
-  RawTouchQueue = plat::CreateMsgQueue(kTouchQueueNameW.text, &queueOptions);
-  if (RawTouchQueue == plat::kNoHandle) {
+  const plat::QueueOptions queueOptions{sizeof(plat::QueueOptions), 0, kTouchQueueCapacity,
+                                        kTouchMessageMax, kTouchQueueReadAccess};
+  viewer.touchQueue = plat::CreateMsgQueue(kTouchQueueNameW.text, &queueOptions);
+  if (viewer.touchQueue == plat::kNoHandle) {
     const std::string queueWhat =
         "cannot open the raw-touch queue \"" + std::string(kTouchQueueName) + "\"";
     std::string dir, why;
@@ -160,27 +167,41 @@ int ProgramEntry(std::uint32_t instance, const EntryOptions& options) {
       plat::PrintError(kProgram, queueWhat, why);
     else
       ReportStartFailure(queueWhat);
-    CloseHandlesAndKit();
-    return 1;
+    CloseHandlesAndKit(viewer);
+    return false;
   }
-  StopEvent = plat::CreateEvent(nullptr, false, false);
-  if (StopEvent == plat::kNoHandle) {
+  viewer.stopEvent = plat::CreateEvent(nullptr, false, false);
+  if (viewer.stopEvent == plat::kNoHandle) {
     ReportStartFailure("cannot create the reader's stop event");
-    CloseHandlesAndKit();
-    return 1;
+    CloseHandlesAndKit(viewer);
+    return false;
   }
-  StartLiveView(options.live);
-  plat::Handle reader = plat::CreateThread(TouchReader, nullptr);
-  if (reader == plat::kNoHandle) {
+  StartLiveView(viewer, options.live);
+  viewer.readerContext = viewer.ReaderContext();
+  *reader = plat::CreateThread(TouchReader, &viewer.readerContext);
+  if (*reader == plat::kNoHandle) {
     ReportStartFailure("cannot start the touch reader thread");
-    StopLiveView();
-    CloseHandlesAndKit();
-    return 1;
+    StopLiveView(viewer);
+    CloseHandlesAndKit(viewer);
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+int ProgramEntry(std::uint32_t instance, const EntryOptions& options) {
+  const auto viewer = std::make_unique<Viewer>();
+  // The window procedure reaches the viewer only while it exists.
+  struct Detach {
+    ~Detach() { AttachViewer(nullptr); }
+  } detach;
+  plat::Handle reader = plat::kNoHandle;
+  if (!StartViewer(*viewer, instance, options, &reader)) return 1;
   OpenPerfHooks();
   // Reachable from outside only now, once the reader has started and dropped what
   // waited in the queue before it.
-  StartOutsideServices(options);
+  StartOutsideServices(*viewer, options);
 
   plat::Msg msg{};
   int fetched;
@@ -192,11 +213,11 @@ int ProgramEntry(std::uint32_t instance, const EntryOptions& options) {
   const int exitCode = fetched == 0 ? static_cast<int>(msg.wParam) : 1;
 
   ClosePerfHooks();
-  plat::SetEvent(StopEvent);
+  plat::SetEvent(viewer->stopEvent);
   plat::WaitForSingleObject(reader, kReaderStopWaitMs);
   plat::CloseHandle(reader);
-  StopLiveView();
+  StopLiveView(*viewer);
   StopOutsideServices();
-  CloseHandlesAndKit();
+  CloseHandlesAndKit(*viewer);
   return exitCode;
 }

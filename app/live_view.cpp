@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/viewer.h"
 #include "core/app_messages.h"
-#include "core/app_state.h"
 #include "gesture/data_readout.h"
 #include "gesture/gesture_handler.h"
 #include "platform/window/pointer_contacts.h"
@@ -26,129 +26,132 @@ constexpr std::uint64_t kNoRefresh = ~std::uint64_t{0};
 // Pointer contacts get identifiers of their own, apart from the driver's.
 constexpr std::uint32_t kPointerIdBase = 1000;
 
-struct LiveViewState {
-  bool on = false;
-  bool framePending = false;
-  std::uint64_t paintedRefresh = kNoRefresh;  // the refresh of the last paint
-  std::FILE* log = nullptr;
-};
-LiveViewState live;
-
 // One frame message per refresh: in this one when it has not been painted yet, else in
 // the next.
-void RequestFrame() {
+void RequestFrame(Viewer& viewer) {
+  LiveView& live = viewer.liveView;
   if (live.framePending) return;
   live.framePending = true;
   const std::uint64_t now = plat::RefreshIndexAt(plat::DisplayClockUs());
   const std::uint64_t next = live.paintedRefresh == kNoRefresh || now > live.paintedRefresh
                                  ? now
                                  : live.paintedRefresh + 1;
-  plat::PostAtRefresh(MainWindow, WM_APP_LIVE_FRAME, next);
+  plat::PostAtRefresh(viewer.windows.main, WM_APP_LIVE_FRAME, next);
 }
 
-void ClearView() {
-  ClearLiveCanvas();
-  RequestFrame();
+void ClearView(Viewer& viewer) {
+  ClearLiveCanvas(viewer.render, viewer.live);
+  RequestFrame(viewer);
 }
 
 void OnPointerContact(std::int32_t id, std::int32_t x, std::int32_t y, plat::PointerPhase phase,
-                      std::uint32_t timeMs, void*) {
+                      std::uint32_t timeMs, void* context) {
+  Viewer& viewer = *static_cast<Viewer*>(context);
   plat::Point at{x, y};
-  plat::ScreenToClient(MainWindow, &at);
+  plat::ScreenToClient(viewer.windows.main, &at);
   const std::uint32_t flags = phase == plat::PointerPhase::kDown   ? kTouchFlagDown
                               : phase == plat::PointerPhase::kMove ? kTouchFlagMove
                                                                    : kTouchFlagUp;
-  LiveContactInput(LiveInput{kPointerIdBase + static_cast<std::uint32_t>(id), at.x, at.y, flags,
+  LiveContactInput(viewer.live,
+                   LiveInput{kPointerIdBase + static_cast<std::uint32_t>(id), at.x, at.y, flags,
                              false, 0, 0, timeMs, plat::DisplayClockUs()});
 }
 
-void OnPointerFrame(void*) {
-  LiveReport(plat::DisplayClockUs());
-  RequestFrame();
+void OnPointerFrame(void* context) {
+  Viewer& viewer = *static_cast<Viewer*>(context);
+  LiveReport(viewer.live, plat::DisplayClockUs());
+  RequestFrame(viewer);
+}
+
+void DrawMarks(plat::Hdc dc, void* context) {
+  const Viewer& viewer = *static_cast<const Viewer*>(context);
+  DrawLiveMarks(dc, viewer.render, viewer.live);
 }
 
 }  // namespace
 
-bool OpenLatencyLog(const std::string& path, std::string* error) {
-  live.log = std::fopen(path.c_str(), "w");
-  if (!live.log) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  return true;
+std::FILE* OpenLatencyLog(const std::string& path, std::string* error) {
+  std::FILE* log = std::fopen(path.c_str(), "w");
+  if (!log) *error = std::strerror(errno);
+  return log;
 }
 
-void StartLiveView(const LiveViewOptions& options) {
+void StartLiveView(Viewer& viewer, const LiveViewOptions& options) {
+  viewer.liveView.log = options.latencyLog;
   if (!options.enabled) return;
-  live.on = true;
-  ResetLiveContacts();
-  ResetPaintLatency();
-  CreateLiveDrawing();
-  plat::SetPointerObserver(OnPointerContact, OnPointerFrame, nullptr);
-  LiveContactsOn.store(1, std::memory_order_relaxed);
+  viewer.liveView.on = true;
+  ResetLiveContacts(viewer.live);
+  ResetPaintLatency(viewer.latency);
+  CreateLiveDrawing(viewer.render);
+  plat::SetPointerObserver(OnPointerContact, OnPointerFrame, &viewer);
+  viewer.wake.TurnOn(viewer.windows.main);
 }
 
-void StopLiveView() {
+void StopLiveView(Viewer& viewer) {
+  LiveView& live = viewer.liveView;
   if (!live.on) {
     if (live.log) std::fclose(live.log);
     live.log = nullptr;
     return;
   }
-  LiveContactsOn.store(0, std::memory_order_relaxed);
+  viewer.wake.TurnOff();
   plat::SetPointerObserver(nullptr, nullptr, nullptr);
   plat::CancelRefreshPost();
-  DestroyLiveDrawing();
+  DestroyLiveDrawing(viewer.render);
   if (live.log) std::fclose(live.log);
   std::fprintf(stderr,
                "orvalisview: input-to-paint latency of %" PRIu64 " packets in %" PRIu64
                " paints: median %" PRIu64 " us, p99 %" PRIu64 " us\n",
-               PaintLatency.samples, PaintLatency.paints, LatencyPercentileUs(0.5),
-               LatencyPercentileUs(0.99));
-  live = LiveViewState{};
+               viewer.latency.samples, viewer.latency.paints,
+               LatencyPercentileUs(viewer.latency, 0.5), LatencyPercentileUs(viewer.latency, 0.99));
+  live = LiveView{};
 }
 
-bool LiveViewOn() {
-  return live.on;
+bool LiveViewOn(const Viewer& viewer) {
+  return viewer.liveView.on;
 }
 
-void OnLiveWake() {
-  RequestFrame();
+void OnLiveWake(Viewer& viewer) {
+  RequestFrame(viewer);
 }
 
-void OnLiveFrame() {
-  live.framePending = false;
+void OnLiveFrame(Viewer& viewer) {
+  viewer.liveView.framePending = false;
   // Cleared before the drain: a packet appended from now on posts the next wake-up.
-  TakeLiveWake();
-  DrainLiveContacts(ShowPacketInReadout);
-  ReportDuplicateIdWarning();
-  if (LiveContacts.clearWanted) ClearLiveCanvas();
-  DrawLiveTrails();
-  plat::InvalidateRect(MainWindow, nullptr, false);
-  plat::UpdateWindow(MainWindow);
+  viewer.wake.Take();
+  const DrainFindings findings = DrainLiveContacts(
+      viewer.Drain(),
+      LiveDrainTarget{viewer.live, viewer.latency, ShowPacketInReadout, &viewer.readout});
+  ReportDuplicateIdWarning(viewer.readout, findings.duplicateId);
+  if (viewer.live.clearWanted) ClearLiveCanvas(viewer.render, viewer.live);
+  DrawLiveTrails(viewer.render, viewer.live);
+  plat::InvalidateRect(viewer.windows.main, nullptr, false);
+  plat::UpdateWindow(viewer.windows.main);
 }
 
-void OnClearContacts() {
-  ClearView();
+void OnClearContacts(Viewer& viewer) {
+  ClearView(viewer);
 }
 
-plat::LResult PaintLive(plat::Hwnd window) {
+plat::LResult PaintLive(Viewer& viewer, plat::Hwnd window) {
+  LiveView& live = viewer.liveView;
   const std::uint64_t nowUs = plat::DisplayClockUs();
   const std::uint64_t refresh = plat::RefreshIndexAt(nowUs);
   if (live.paintedRefresh != kNoRefresh && refresh <= live.paintedRefresh) {
     // This refresh has had its paint: the next one brings this one's changes.
     plat::ValidateWindow(window);
-    RequestFrame();
+    RequestFrame(viewer);
     return 0;
   }
   live.paintedRefresh = refresh;
-  DrawHeaderStrip(nowUs);
-  PaintFromCanvas(window, DrawLiveMarks);
-  const PaintShown shown = NotePaint(plat::DisplayClockUs());
+  DrawHeaderStrip(viewer.render, viewer.live, nowUs);
+  PaintFromCanvas(viewer.render, window, PaintOverlay{DrawMarks, &viewer});
+  const PaintShown shown = NotePaint(viewer.latency, plat::DisplayClockUs());
   if (live.log) {
     std::fprintf(live.log,
                  "paint %" PRIu64 " refresh %" PRIu64 " packets %u oldest_us %" PRIu64
                  " newest_us %" PRIu64 "\n",
-                 PaintLatency.paints, refresh, shown.packets, shown.oldestUs, shown.newestUs);
+                 viewer.latency.paints, refresh, shown.packets, shown.oldestUs, shown.newestUs);
   }
   return 0;
 }

@@ -3,26 +3,38 @@
 // most once per display refresh. --latency-log records the age of what each paint shows.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/base/types.h"
 
+struct Viewer;
+
 struct LiveViewOptions {
   bool enabled = false;
+  std::FILE* latencyLog = nullptr;  // handed over to the view, which closes it
 };
 
-// Opens the latency log (truncated) before anything is shown. False with the reason.
-bool OpenLatencyLog(const std::string& path, std::string* error);
+// The live view's own state.
+struct LiveView {
+  bool on = false;
+  bool framePending = false;
+  std::uint64_t paintedRefresh = ~std::uint64_t{0};  // the refresh of the last paint
+  std::FILE* log = nullptr;
+};
+
+// Opens the latency log (truncated) before anything is shown. Null with the reason.
+std::FILE* OpenLatencyLog(const std::string& path, std::string* error);
 // Turns the view on (before the reader starts; needs the main window): the palette, the
-// display's pointer contacts, the wake-ups.
-void StartLiveView(const LiveViewOptions& options);
+// display's pointer contacts, the wake-ups. Without `enabled` only keeps the log to close.
+void StartLiveView(Viewer& viewer, const LiveViewOptions& options);
 // After the reader has ended: closes the log and writes the latency median and 99th
 // percentile to stderr.
-void StopLiveView();
-bool LiveViewOn();
+void StopLiveView(Viewer& viewer);
+bool LiveViewOn(const Viewer& viewer);
 
 // Main window messages while the view is on.
-void OnLiveWake();       // WM_APP_LIVE_CONTACTS: packets are waiting
-void OnLiveFrame();      // WM_APP_LIVE_FRAME: a refresh began; drain, draw, paint
-void OnClearContacts();  // WM_APP_CLEAR_CONTACTS: wipe the trails
-plat::LResult PaintLive(plat::Hwnd window);  // the paint, at most one per refresh
+void OnLiveWake(Viewer& viewer);       // WM_APP_LIVE_CONTACTS: packets are waiting
+void OnLiveFrame(Viewer& viewer);      // WM_APP_LIVE_FRAME: a refresh began; drain, draw, paint
+void OnClearContacts(Viewer& viewer);  // WM_APP_CLEAR_CONTACTS: wipe the trails
+plat::LResult PaintLive(Viewer& viewer, plat::Hwnd window);  // the paint, at most one per refresh

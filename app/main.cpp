@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/entry.h"
-#include "core/app_state.h"
 #include "platform/base/command_line.h"
 #include "platform/base/debug.h"
 #include "platform/base/fault.h"
@@ -125,16 +124,17 @@ int ParseOptions(int argc, char** argv, Options* options) {
 int PrintSettingsAndExit(const Options& options) {
   plat::SetScreenSize(options.screen.width > 0 ? options.screen.width : 800,
                       options.screen.height > 0 ? options.screen.height : 480);
-  DetectCompanion();
-  LoadSettings();
-  LoadSelectedWallpaper();
+  const Companion companion = DetectCompanion();
+  ViewerSettings settings;
+  Screen screen;
+  LoadSettings(settings, screen, companion.on);
+  WallpaperRecord wallpaper{};
+  LoadSelectedWallpaper(settings, wallpaper);
+  ReleaseWallpaper(wallpaper);
   // Values that could not be written back make the printout a lie about the file.
-  if (plat::RegistryWritesHeldBack()) {
-    if (CompanionEvent != plat::kNoHandle) plat::CloseHandle(CompanionEvent);
-    return plat::kExitFailure;
-  }
-  int result = PrintSettings(stdout);
-  if (CompanionEvent != plat::kNoHandle) plat::CloseHandle(CompanionEvent);
+  int result =
+      plat::RegistryWritesHeldBack() ? plat::kExitFailure : PrintSettings(stdout, settings);
+  if (companion.event != plat::kNoHandle) plat::CloseHandle(companion.event);
   return result;
 }
 
@@ -165,7 +165,8 @@ int main(int argc, char** argv) {
   }
   plat::SetLogicalDpi(options.dpi);
   if (options.printSettings) return PrintSettingsAndExit(options);
-  if (!options.latencyLog.empty() && !OpenLatencyLog(options.latencyLog, &error)) {
+  std::FILE* latencyLog = nullptr;
+  if (!options.latencyLog.empty() && !(latencyLog = OpenLatencyLog(options.latencyLog, &error))) {
     plat::PrintError(kProgram, "cannot open the latency log " + options.latencyLog, error);
     return plat::kExitFailure;
   }
@@ -188,6 +189,7 @@ int main(int argc, char** argv) {
   EntryOptions entryOptions;
   entryOptions.gestureMetricsFile = options.gestureMetrics;
   entryOptions.live.enabled = options.liveContacts;
+  entryOptions.live.latencyLog = latencyLog;
   int exitCode = ProgramEntry(0, entryOptions);
 
   if (!options.snapshot.empty() && !plat::FlushExitSnapshot(&error)) {

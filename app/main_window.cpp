@@ -1,8 +1,8 @@
 #include "app/main_window.h"
 
 #include "app/live_view.h"
+#include "app/viewer.h"
 #include "core/app_messages.h"
-#include "core/app_state.h"
 #include "gesture/data_readout.h"
 #include "gesture/gesture_handler.h"
 #include "platform/base/debug.h"
@@ -13,68 +13,81 @@
 #include "render/drawing_kit.h"
 #include "settings/settings.h"
 
-std::uint32_t CurrentGestureKind = 0;
-
 namespace {
+
+Viewer* attached = nullptr;
 
 constexpr std::uint64_t kPanScrollMask = 0x110;            // PAN (4) and SCROLL (8)
 constexpr std::uint64_t kDirectManipulationMask = 0x1000;  // DIRECT MANIPULATION (12)
 constexpr std::uint32_t kScopeWindowOnly = 0;
 
-plat::LResult OnCreate(plat::Hwnd window, plat::WParam wParam, plat::LParam lParam) {
-  CreateCanvas();
-  DrawBackground();
-  UpdateDataReadout(nullptr, nullptr);
-  SwitchGestureKinds(window, Settings.ShowDM != 0 ? 1 : 0);
+plat::LResult OnCreate(Viewer& viewer, plat::Hwnd window, plat::WParam wParam,
+                       plat::LParam lParam) {
+  CreateCanvas(viewer.render);
+  DrawBackground(viewer.render);
+  UpdateDataReadout(viewer.readout, nullptr, nullptr);
+  SwitchGestureKinds(viewer, window, viewer.settings.ShowDM != 0 ? 1 : 0);
   return plat::DefWindowProc(window, plat::kWmCreate, wParam, lParam);
 }
 
-plat::LResult OnDestroy() {
-  if (CompanionMode) plat::CloseHandle(CompanionEvent);
+plat::LResult OnDestroy(Viewer& viewer) {
+  if (viewer.companion.on) {
+    plat::CloseHandle(viewer.companion.event);
+    viewer.companion = Companion{};
+  }
   plat::PostQuitMessage(0);
   return 0;
 }
 
-void OnContactsWarning(plat::WParam noSize) {
-  if (Settings.ShowContactsWarning == 0) return;
+void OnContactsWarning(const Viewer& viewer, plat::WParam noSize) {
+  if (viewer.settings.ShowContactsWarning == 0) return;
   if (noSize != 0) {
-    ShowWarning(u"\nContacts Warning: Driver is not sending contact width and height!", 1);
+    ShowWarning(viewer.readout,
+                u"\nContacts Warning: Driver is not sending contact width and height!", 1);
   } else {
-    ShowWarning(u"\nContacts Warning: Contact information out of declared range!", 1);
+    ShowWarning(viewer.readout, u"\nContacts Warning: Contact information out of declared range!",
+                1);
   }
 }
 
 }  // namespace
 
+void AttachViewer(Viewer* viewer) {
+  attached = viewer;
+}
+
 plat::LResult MainWindowProc(plat::Hwnd window, std::uint32_t message, plat::WParam wParam,
                              plat::LParam lParam) {
+  if (!attached) return plat::DefWindowProc(window, message, wParam, lParam);
+  Viewer& viewer = *attached;
   switch (message) {
     case plat::kWmCreate:
-      return OnCreate(window, wParam, lParam);
+      return OnCreate(viewer, window, wParam, lParam);
     case plat::kWmDestroy:
-      return OnDestroy();
+      return OnDestroy(viewer);
     case plat::kWmPaint:
-      return LiveViewOn() ? PaintLive(window) : PaintFromCanvas(window);
+      return LiveViewOn(viewer) ? PaintLive(viewer, window)
+                                : PaintFromCanvas(viewer.render, window);
     case plat::kWmGesture:
-      OnGesture(static_cast<std::uint32_t>(lParam));
+      OnGesture(viewer.gestures, static_cast<std::uint32_t>(lParam));
       break;
     case WM_APP_COMPANION:
-      if (CompanionMode) plat::SetEvent(CompanionEvent);
+      if (viewer.companion.on) plat::SetEvent(viewer.companion.event);
       break;
     case WM_APP_STATISTICS:
-      if (Settings.ShowStatistics != 0) OnStatistics();
+      if (viewer.settings.ShowStatistics != 0) OnStatistics(viewer.gestures);
       break;
     case WM_APP_CONTACTS_WARNING:
-      OnContactsWarning(wParam);
+      OnContactsWarning(viewer, wParam);
       break;
     case WM_APP_LIVE_CONTACTS:
-      if (LiveViewOn()) OnLiveWake();
+      if (LiveViewOn(viewer)) OnLiveWake(viewer);
       break;
     case WM_APP_LIVE_FRAME:
-      if (LiveViewOn()) OnLiveFrame();
+      if (LiveViewOn(viewer)) OnLiveFrame(viewer);
       break;
     case WM_APP_CLEAR_CONTACTS:
-      if (LiveViewOn()) OnClearContacts();
+      if (LiveViewOn(viewer)) OnClearContacts(viewer);
       break;
     default:
       break;
@@ -82,9 +95,10 @@ plat::LResult MainWindowProc(plat::Hwnd window, std::uint32_t message, plat::WPa
   return plat::DefWindowProc(window, message, wParam, lParam);
 }
 
-std::uint32_t SwitchGestureKinds(plat::Hwnd window, std::uint32_t directManipulation) {
+std::uint32_t SwitchGestureKinds(Viewer& viewer, plat::Hwnd window,
+                                 std::uint32_t directManipulation) {
   const std::uint32_t requested = directManipulation != 0 ? 1 : 0;
-  if (requested == CurrentGestureKind) return 1;
+  if (requested == viewer.gestureKind) return 1;
   bool enabled;
   if (requested == 1) {
     if (!plat::DisableGestures(window, kPanScrollMask, kScopeWindowOnly))
@@ -100,6 +114,6 @@ std::uint32_t SwitchGestureKinds(plat::Hwnd window, std::uint32_t directManipula
     plat::DebugOutput(u">>>>> Now using PAN/SCROLL Gestures <<<<<");
   }
   if (!enabled) return 0;
-  CurrentGestureKind = requested;
+  viewer.gestureKind = requested;
   return 1;
 }

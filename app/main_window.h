@@ -4,7 +4,11 @@
 
 #include "platform/base/types.h"
 
-extern std::uint32_t CurrentGestureKind;  // 0 pan/scroll, 1 direct manipulation
+struct Viewer;
+
+// The viewer the main window procedure works on: set by the entry before the window is
+// created, cleared (null) after it is gone.
+void AttachViewer(Viewer* viewer);
 
 // The main window's procedure: creation makes the Canvas, draws the background and picks
 // the gesture kinds (ShowDM); paints copy the Canvas; gesture messages go to OnGesture and
@@ -15,4 +19,5 @@ plat::LResult MainWindowProc(plat::Hwnd window, std::uint32_t message, plat::WPa
 // Enables direct manipulation (non-zero) or pan and scroll (0) on `window` instead of the
 // other kind. 1 when the requested kind is on (also when it already was), 0 when enabling
 // it failed; each failure is written to the debug output.
-std::uint32_t SwitchGestureKinds(plat::Hwnd window, std::uint32_t directManipulation);
+std::uint32_t SwitchGestureKinds(Viewer& viewer, plat::Hwnd window,
+                                 std::uint32_t directManipulation);

@@ -9,7 +9,6 @@
 
 #include "bench/baselines.h"
 #include "bench/program_scene.h"
-#include "core/app_state.h"
 #include "gesture/gesture_handler.h"
 #include "platform/draw/draw.h"
 #include "platform/gesture/gesture.h"
@@ -24,9 +23,12 @@ namespace {
 using bench_support::Baseline;
 using bench_support::ProgramScene;
 
+ProgramScene& Scene();
+
 plat::LResult Proc(plat::Hwnd window, std::uint32_t message, plat::WParam w, plat::LParam l) {
-  if (message == plat::kWmPaint) return PaintFromCanvas(window);
-  if (message == plat::kWmGesture) OnGesture(static_cast<std::uint32_t>(l));
+  if (message == plat::kWmPaint) return PaintFromCanvas(Scene().viewer().render, window);
+  if (message == plat::kWmGesture)
+    OnGesture(Scene().viewer().gestures, static_cast<std::uint32_t>(l));
   return plat::DefWindowProc(window, message, w, l);
 }
 
@@ -51,8 +53,8 @@ bool UseProgram(benchmark::State& state) {
     state.SkipWithError("start-up failed");
     return false;
   }
-  Settings.DisplayMode = 2;
-  Settings.ShowData = 1;
+  Scene().viewer().settings.DisplayMode = 2;
+  Scene().viewer().settings.ShowData = 1;
   return true;
 }
 
@@ -76,13 +78,14 @@ void BM_FetchOnly(benchmark::State& state) {
 void BM_PanThroughOnGestureAndPaint(benchmark::State& state) {
   if (!UseProgram(state)) return;
   std::uint32_t handle = plat::AddGestureRecord(Pan());
-  const std::uint32_t before = GestureCounters.perId[plat::kGidPan];
-  PaintBaseline().Run(state, [handle] {
-    OnGesture(handle);
-    plat::UpdateWindow(MainWindow);
+  Viewer& viewer = Scene().viewer();
+  const std::uint32_t before = viewer.gestures.counters.perId[plat::kGidPan];
+  PaintBaseline().Run(state, [handle, &viewer] {
+    OnGesture(viewer.gestures, handle);
+    plat::UpdateWindow(viewer.windows.main);
   });
   plat::CloseGestureInfoHandle(handle);
-  if (GestureCounters.perId[plat::kGidPan] == before)
+  if (viewer.gestures.counters.perId[plat::kGidPan] == before)
     state.SkipWithError("the PAN was not counted");
 }
 
@@ -90,11 +93,12 @@ void BM_PanDeliveredThroughTheMessageLoop(benchmark::State& state) {
   if (!UseProgram(state)) return;
   const plat::GestureRecord pan = Pan();
   plat::Msg msg{};
-  PaintBaseline().Run(state, [&pan, &msg] {
-    plat::DeliverGesture(MainWindow, pan);
+  const plat::Hwnd window = Scene().viewer().windows.main;
+  PaintBaseline().Run(state, [&pan, &msg, window] {
+    plat::DeliverGesture(window, pan);
     plat::GetMessage(&msg, plat::kNoHandle, 0, 0);  // the gesture message
     plat::DispatchMessage(&msg);
-    plat::UpdateWindow(MainWindow);
+    plat::UpdateWindow(window);
   });
 }
 

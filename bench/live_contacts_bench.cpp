@@ -9,9 +9,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
-#include "core/app_state.h"
-#include "platform/base/memory.h"
 #include "platform/draw/draw.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/display.h"
@@ -19,8 +18,8 @@
 #include "render/drawing_kit.h"
 #include "render/live_contacts_draw.h"
 #include "settings/settings.h"
-#include "support/canvas_release.h"
 #include "support/packet_feed.h"
+#include "support/test_viewer.h"
 #include "support/touch_point_builder.h"
 #include "touch/live_contacts.h"
 #include "touch/live_drain.h"
@@ -47,21 +46,19 @@ plat::LResult BenchProc(plat::Hwnd w, std::uint32_t msg, plat::WParam wp, plat::
 }
 
 // Contact i of frame n: sixteen fingers each circling its own centre, 4 pixels a frame.
-TouchPacket* Frame(std::uint32_t n, std::int32_t width, std::int32_t height) {
-  auto* packet =
-      static_cast<TouchPacket*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(TouchPacket)));
-  packet->count = kContacts;
+std::vector<TouchPoint> Frame(std::uint32_t n, std::int32_t width, std::int32_t height) {
+  std::vector<TouchPoint> packet(kContacts);
   for (std::uint32_t i = 0; i < kContacts; ++i) {
     const double angle = 0.05 * n + i;
     const std::int32_t cx = static_cast<std::int32_t>(width / 5 * (1 + i % 4));
     const std::int32_t cy = static_cast<std::int32_t>(height / 5 * (1 + i / 4));
     const std::int32_t x = cx + static_cast<std::int32_t>(80 * std::cos(angle));
     const std::int32_t y = cy + static_cast<std::int32_t>(80 * std::sin(angle));
-    packet->records[i] = testing_support::Touch(i)
-                             .At(4 * x, 4 * y)
-                             .Flags(n == 0 ? kTouchFlagDown : kTouchFlagMove)
-                             .Time(n * 4 + 1)
-                             .Contact(40, 40);
+    packet[i] = testing_support::Touch(i)
+                    .At(4 * x, 4 * y)
+                    .Flags(n == 0 ? kTouchFlagDown : kTouchFlagMove)
+                    .Time(n * 4 + 1)
+                    .Contact(40, 40);
   }
   return packet;
 }
@@ -79,42 +76,47 @@ void RunLive(benchmark::State& state, bool paint) {
   wc.windowProc = BenchProc;
   wc.className = u"LiveBench";
   plat::RegisterClass(&wc);
-  MainWindow = plat::CreateWindow(0, u"LiveBench", u"bench", 0x10C90000, 0, 0, width, height, 0, 0,
-                                  0, nullptr);
-  CreateCanvas();
-  Settings = SettingsRecord{};
-  Settings.ShowIDWarning = 1;
-  Settings.ShowContactsWarning = 1;
-  Settings.ContactsMin = 0;
-  Settings.ContactsMax = 80;
-  CreateLiveDrawing();
-  ResetLiveContacts();
-  ResetPaintLatency();
-  LiveContactsOn.store(1);
+  {
+    testing_support::TestViewer fresh;
+    Viewer& viewer = *fresh;
+    viewer.windows.main = plat::CreateWindow(0, u"LiveBench", u"bench", 0x10C90000, 0, 0, width,
+                                             height, 0, 0, 0, nullptr);
+    viewer.screen = Screen{width, height, {0, 0, width, height}};
+    CreateCanvas(viewer.render);
+    ViewerSettings& settings = viewer.settings;
+    settings.ShowIDWarning = 1;
+    settings.ShowContactsWarning = 1;
+    settings.ContactsMin = 0;
+    settings.ContactsMax = 80;
+    CreateLiveDrawing(viewer.render);
+    viewer.wake.TurnOn(viewer.windows.main);
+    const LiveDrainTarget target{viewer.live, viewer.latency, nullptr, nullptr};
+    const PaintOverlay marks{[](plat::Hdc dc, void* context) {
+                               const Viewer& v = *static_cast<const Viewer*>(context);
+                               DrawLiveMarks(dc, v.render, v.live);
+                             },
+                             &viewer};
 
-  std::uint32_t n = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    TouchPacket* packet = Frame(n++, width, height);
-    testing_support::QueuePacket(packet, n);
-    state.ResumeTiming();
-    DrainLiveContacts(nullptr);
-    DrawLiveTrails();
-    DrawHeaderStrip(n * 4000);
-    if (paint) {
-      plat::InvalidateRect(MainWindow, nullptr, false);
-      PaintFromCanvas(MainWindow, DrawLiveMarks);
-      NotePaint(n + 1);
-    } else {
-      DrawLiveMarks(Canvas);
+    std::uint32_t n = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      const std::vector<TouchPoint> frame = Frame(n++, width, height);
+      testing_support::QueuePoints(viewer.packets, frame, n);
+      state.ResumeTiming();
+      DrainLiveContacts(viewer.Drain(), target);
+      DrawLiveTrails(viewer.render, viewer.live);
+      DrawHeaderStrip(viewer.render, viewer.live, n * 4000);
+      if (paint) {
+        plat::InvalidateRect(viewer.windows.main, nullptr, false);
+        PaintFromCanvas(viewer.render, viewer.windows.main, marks);
+        NotePaint(viewer.latency, n + 1);
+      } else {
+        DrawLiveMarks(viewer.render.canvas, viewer.render, viewer.live);
+      }
     }
+    viewer.wake.TurnOff();
+    plat::DestroyWindow(viewer.windows.main);
   }
-
-  LiveContactsOn.store(0);
-  DestroyLiveDrawing();
-  testing_support::ReleaseCanvas();
-  plat::DestroyWindow(MainWindow);
-  MainWindow = plat::kNoHandle;
   plat::CloseDisplay();
 }
 

@@ -1,7 +1,7 @@
 // The program's drawing state for one screen size, for the benchmarks that depend on the
-// screen: the headless display, Settings, DrawingKit, Canvas and a main window (with the
-// DataReadout child when asked), in private directories, with a screen-sized wallpaper
-// so that BkMode 1 copies every pixel. Switching sizes tears it all down and builds it
+// screen: the headless display and a viewer with its settings, DrawingKit, Canvas and
+// main window (with the DataReadout child when asked), in private directories, with a screen-sized
+// wallpaper so that BkMode 1 copies every pixel. Switching sizes tears it all down and builds it
 // again; Shutdown closes the display before the platform layer's statics go away.
 #pragma once
 #include <benchmark/benchmark.h>
@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
-#include "core/app_state.h"
 #include "platform/base/memory.h"
 #include "platform/base/paths.h"
 #include "platform/draw/draw.h"
@@ -24,7 +24,7 @@
 #include "render/drawing_kit.h"
 #include "render/wallpaper.h"
 #include "settings/settings.h"
-#include "support/canvas_release.h"
+#include "support/test_viewer.h"
 
 namespace bench_support {
 
@@ -113,53 +113,52 @@ class ProgramScene {
     const auto file = root_ / "root/FlashDisk/Fennwick/WallpaperKestrin.bmp";
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << MakeWallpaperFile(size.width, size.height);
-    LoadSettings();
-    LoadSelectedWallpaper();
-    CreateDrawingKit();
-    CreateCanvas();
-    MainWindow =
+    viewer_ = std::make_unique<testing_support::TestViewer>();
+    Viewer& v = viewer();
+    LoadSettings(v.settings, v.screen, false);
+    LoadSelectedWallpaper(v.settings, v.render.wallpaper);
+    CreateDrawingKit(v.render);
+    CreateCanvas(v.render);
+    ViewerWindows& windows = v.windows;
+    windows.main =
         plat::CreateWindow(0, options_.className, u"bench", plat::kWsVisible | plat::kWsCaption, 0,
                            0, size.width, size.height, plat::kNoHandle, 0, 0, nullptr);
-    if (MainWindow != plat::kNoHandle && options_.dataReadout) {
-      DataReadout = plat::CreateWindow(0, u"static", u"", plat::kWsChild | plat::kWsVisible, 0, 0,
-                                       size.width, 100, MainWindow, 102, 0, nullptr);
+    if (windows.main != plat::kNoHandle && options_.dataReadout) {
+      windows.readout = plat::CreateWindow(0, u"static", u"", plat::kWsChild | plat::kWsVisible, 0,
+                                           0, size.width, 100, windows.main, 102, 0, nullptr);
     }
-    if (MainWindow == plat::kNoHandle || (options_.dataReadout && !DataReadout)) {
+    if (windows.main == plat::kNoHandle || (options_.dataReadout && !windows.readout)) {
       std::fprintf(stderr, "bench: cannot create the windows\n");
       ok_ = false;
       return false;
     }
-    DrawBackground();
-    plat::UpdateWindow(MainWindow);
+    DrawBackground(v.render);
+    plat::UpdateWindow(windows.main);
     return true;
   }
 
   void Shutdown() {
     if (!open_) return;
-    if (MainWindow) plat::DestroyWindow(MainWindow);
-    MainWindow = DataReadout = plat::kNoHandle;
-    DestroyDrawingKit();
-    testing_support::ReleaseCanvas();
-    if (Wallpaper.bitmap) plat::DeleteObject(Wallpaper.bitmap);
-    Wallpaper = WallpaperRecord{};
-    plat::LocalFree(Settings.FileName);
-    plat::LocalFree(Settings.BkImage);
-    Settings.FileName = Settings.BkImage = nullptr;
+    if (viewer_ && viewer().windows.main) plat::DestroyWindow(viewer().windows.main);
+    viewer_.reset();
     plat::CloseDisplay();
     open_ = false;
   }
+
+  // The scene's viewer; only while a scene is in use.
+  Viewer& viewer() { return **viewer_; }
 
   // The bytes of the Canvas, of the main window's surface, and of its client area (what
   // a paint copies: the Canvas beyond the client area is not shown).
   std::size_t CanvasBytes() const { return Bytes(current_.width, current_.height); }
   std::size_t WindowBytes() const {
     plat::Rect r{};
-    plat::GetWindowRect(MainWindow, &r);
+    plat::GetWindowRect(viewer_ ? (**viewer_).windows.main : plat::kNoHandle, &r);
     return Bytes(r.right - r.left, r.bottom - r.top);
   }
   std::size_t ClientBytes() const {
     plat::Rect r{};
-    plat::GetClientRect(MainWindow, &r);
+    plat::GetClientRect(viewer_ ? (**viewer_).windows.main : plat::kNoHandle, &r);
     return Bytes(r.right, r.bottom);
   }
 
@@ -169,6 +168,7 @@ class ProgramScene {
   }
 
   SceneOptions options_;
+  std::unique_ptr<testing_support::TestViewer> viewer_;
   std::filesystem::path root_;
   ScreenSize current_{};
   bool open_ = false;

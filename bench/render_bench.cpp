@@ -9,7 +9,6 @@
 
 #include "bench/baselines.h"
 #include "bench/program_scene.h"
-#include "core/app_state.h"
 #include "platform/draw/draw.h"
 #include "platform/gesture/gesture.h"
 #include "platform/window/window.h"
@@ -27,8 +26,10 @@ using bench_support::Baseline;
 using bench_support::LabelSize;
 using bench_support::ProgramScene;
 
+ProgramScene& Scene();
+
 plat::LResult BenchWindowProc(plat::Hwnd w, std::uint32_t m, plat::WParam wp, plat::LParam lp) {
-  if (m == plat::kWmPaint) return PaintFromCanvas(w);
+  if (m == plat::kWmPaint) return PaintFromCanvas(Scene().viewer().render, w);
   return plat::DefWindowProc(w, m, wp, lp);
 }
 
@@ -51,45 +52,51 @@ bool UseScene(benchmark::State& state) {
 void BM_PaintFromCanvas(benchmark::State& state) {
   if (!UseScene(state)) return;
   ProgramScene& scene = Scene();
-  Baseline::Memcpy(scene.CanvasBytes(), scene.WindowBytes(), scene.ClientBytes()).Run(state, [] {
-    plat::InvalidateRect(MainWindow, nullptr, false);
-    PaintFromCanvas(MainWindow);
-  });
+  const Viewer& viewer = scene.viewer();
+  Baseline::Memcpy(scene.CanvasBytes(), scene.WindowBytes(), scene.ClientBytes())
+      .Run(state, [&viewer] {
+        plat::InvalidateRect(viewer.windows.main, nullptr, false);
+        PaintFromCanvas(viewer.render, viewer.windows.main);
+      });
 }
 
 void BM_DrawBackground(benchmark::State& state, std::int32_t bkMode) {
   if (!UseScene(state)) return;
-  if (bkMode == 1 && Wallpaper.bitmap == plat::kNoHandle)
+  Viewer& viewer = Scene().viewer();
+  if (bkMode == 1 && viewer.render.wallpaper.bitmap == plat::kNoHandle)
     return state.SkipWithError("no wallpaper");
-  const std::int32_t saved = Settings.BkMode;
-  Settings.BkMode = bkMode;
+  const std::int32_t saved = viewer.settings.BkMode;
+  viewer.settings.BkMode = bkMode;
   const std::size_t bytes = Scene().CanvasBytes();
-  Baseline::Memset(bytes, bytes).Run(state, [] { DrawBackground(); });
-  Settings.BkMode = saved;
+  Baseline::Memset(bytes, bytes).Run(state, [&viewer] { DrawBackground(viewer.render); });
+  viewer.settings.BkMode = saved;
 }
 
 void BM_PanMarkWithDisc(benchmark::State& state) {
   if (!UseScene(state)) return;
-  Settings.DisplayMode = 2;
+  Viewer& viewer = Scene().viewer();
+  viewer.settings.DisplayMode = 2;
   plat::GestureRecord pan = testing_support::Gesture(plat::kGidPan, 300, 200);
   pan.arguments = std::uint64_t{120} << 32;
-  for (auto _ : state) DrawGestureMarks(&pan);
+  for (auto _ : state) DrawGestureMarks(viewer.render, &pan);
 }
 
 void BM_HighlightGestureLabel(benchmark::State& state) {
   if (!UseScene(state)) return;
   plat::GestureRecord scroll = testing_support::Gesture(plat::kGidScroll);
   scroll.arguments = std::uint64_t{2 << 16} << 32;
-  for (auto _ : state) HighlightGestureLabel(&scroll);
+  RenderState& render = Scene().viewer().render;
+  for (auto _ : state) HighlightGestureLabel(render, &scroll);
 }
 
 void BM_DrawSampleTextIndex24(benchmark::State& state) {
   if (!UseScene(state)) return;
-  Settings.DisplayMode = 4;
-  SampleFontIndex = 24;
+  Viewer& viewer = Scene().viewer();
+  viewer.settings.DisplayMode = 4;
+  viewer.render.pinch.sampleFontIndex = 24;
   const plat::GestureRecord hold = testing_support::Gesture(plat::kGidHold);
-  for (auto _ : state) DrawSampleText(&hold);
-  SampleFontIndex = 10;
+  for (auto _ : state) DrawSampleText(viewer.render, &hold);
+  viewer.render.pinch.sampleFontIndex = 10;
 }
 
 constexpr int kLastSize = bench_support::kScreenSizeCount - 1;

@@ -8,7 +8,6 @@
 #include <sstream>
 #include <string>
 
-#include "core/app_state.h"
 #include "platform/base/metrics.h"
 #include "platform/base/paths.h"
 #include "settings/settings.h"
@@ -25,7 +24,6 @@ const std::string& BenchRoot() {
     std::string error;
     if (!plat::InitDeviceRoot(pattern, &error)) std::abort();
     plat::SetScreenSize(800, 480);
-    CompanionMode = 0;
     return pattern;
   }();
   return root;
@@ -35,8 +33,15 @@ std::string HiveFile() {
   return BenchRoot() + "/registry/HKLM.reg";
 }
 
+// Loads the settings as the viewer does at start, outside companion mode.
+void Load() {
+  ViewerSettings settings;
+  Screen screen;
+  LoadSettings(settings, screen, false);
+}
+
 void CompleteRoot() {
-  if (!fs::exists(HiveFile())) LoadSettings();
+  if (!fs::exists(HiveFile())) Load();
 }
 
 void BM_PlainReadOfTheHiveFile(benchmark::State& state) {
@@ -55,14 +60,14 @@ void BM_LoadSettingsFreshRoot(benchmark::State& state) {
     state.PauseTiming();
     fs::remove_all(BenchRoot() + "/registry");
     state.ResumeTiming();
-    LoadSettings();
+    Load();
   }
 }
 BENCHMARK(BM_LoadSettingsFreshRoot)->Unit(benchmark::kMillisecond);
 
 void BM_LoadSettingsCompleteRoot(benchmark::State& state) {
   CompleteRoot();
-  for (auto _ : state) LoadSettings();
+  for (auto _ : state) Load();
 }
 BENCHMARK(BM_LoadSettingsCompleteRoot)->Unit(benchmark::kMillisecond);
 

@@ -11,8 +11,8 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "core/app_state.h"
 #include "gesture/data_readout.h"
 #include "platform/base/memory.h"
 #include "platform/base/text.h"
@@ -24,6 +24,7 @@
 #include "render/drawing_kit.h"
 #include "settings/settings.h"
 #include "support/packet_feed.h"
+#include "support/test_viewer.h"
 #include "support/touch_point_builder.h"
 #include "tools/touch/queue_sink.h"
 #include "touch/packet_queue.h"
@@ -31,8 +32,10 @@
 
 namespace {
 
-constexpr plat::QueueOptions kReaderOptions = {20, 0, 20, 704, 1};
-constexpr plat::QueueOptions kWriterOptions = {20, 0, 20, 704, 0};
+constexpr plat::QueueOptions kReaderOptions = {20, 0, kTouchQueueCapacity, kTouchMessageMax,
+                                               kTouchQueueReadAccess};
+constexpr plat::QueueOptions kWriterOptions = {20, 0, kTouchQueueCapacity, kTouchMessageMax,
+                                               kTouchQueueWriteAccess};
 
 // A private namespace directory, and debug output kept off the terminal.
 void PrivateEnvironment() {
@@ -73,9 +76,11 @@ BENCHMARK(BM_QueueWriteReadBaseline);
 
 void BM_ToolToPacketQueue(benchmark::State& state) {
   PrivateEnvironment();
-  RawTouchQueue = plat::CreateMsgQueue(u"TouchInput", &kReaderOptions);
-  StopEvent = plat::CreateEvent(nullptr, false, false);
-  const plat::Handle thread = plat::CreateThread(TouchReader, nullptr);
+  testing_support::TestViewer viewer;
+  viewer->touchQueue = plat::CreateMsgQueue(kTouchQueueNameW.text, &kReaderOptions);
+  viewer->stopEvent = plat::CreateEvent(nullptr, false, false);
+  viewer->readerContext = viewer->ReaderContext();
+  const plat::Handle thread = plat::CreateThread(TouchReader, &viewer->readerContext);
   touchtool::QueueSink sink("", &std::cerr);
   std::string error;
   if (!sink.Open(&error)) state.SkipWithError(error.c_str());
@@ -83,19 +88,18 @@ void BM_ToolToPacketQueue(benchmark::State& state) {
   std::uint64_t sent = 0;
   for (auto _ : state) {
     sink.SendFrame(&p, 1, &error);
-    if (++sent % 2048 == 0) DiscardPackets();
+    if (++sent % 2048 == 0) viewer->packets.Discard();
   }
   // Every message has reached the PacketQueue once the queue is empty and the reader
   // has appended the last one (the bound is never reached: 2048 < 4096).
-  while (plat::MsgQueueCount(RawTouchQueue) != 0) std::this_thread::yield();
+  while (plat::MsgQueueCount(viewer->touchQueue) != 0) std::this_thread::yield();
   state.SetItemsProcessed(state.iterations());
-  plat::SetEvent(StopEvent);
+  plat::SetEvent(viewer->stopEvent);
   plat::WaitForSingleObject(thread, 30000);
   plat::CloseHandle(thread);
-  DiscardPackets();
   sink.Close();
-  plat::CloseHandle(StopEvent);
-  plat::CloseHandle(RawTouchQueue);
+  plat::CloseHandle(viewer->stopEvent);
+  plat::CloseHandle(viewer->touchQueue);
 }
 BENCHMARK(BM_ToolToPacketQueue)->UseRealTime();
 
@@ -130,30 +134,33 @@ void BM_DrawRawTouches16(benchmark::State& state) {
     wc.windowProc = BenchWindowProc;
     wc.className = u"TouchBench";
     plat::RegisterClass(&wc);
-    MainWindow = plat::CreateWindow(0, u"TouchBench", u"bench", 0x10C90000, 0, 0, 800, 480, 0, 0, 0,
-                                    nullptr);
-    DataReadout = plat::CreateWindow(0, u"static", u"", 0x50800001, 0, 0, 984, 20, MainWindow, 102,
-                                     0, nullptr);
-    Canvas = plat::CreateCompatibleDC(0);
-    plat::SelectObject(Canvas, plat::CreateCompatibleBitmap(Canvas, 800, 480));
   }
-  Settings = SettingsRecord{};
-  Settings.ShowData = 1;
-  Settings.ShowContact = 1;
-  Settings.ShowIDWarning = 1;
-  Settings.ShowContactsWarning = 1;
-  Settings.ContactsMin = 12;
-  Settings.ContactsMax = 80;
+  testing_support::TestViewer viewer;
+  ViewerWindows& windows = viewer->windows;
+  windows.main =
+      plat::CreateWindow(0, u"TouchBench", u"bench", 0x10C90000, 0, 0, 800, 480, 0, 0, 0, nullptr);
+  windows.readout = plat::CreateWindow(0, u"static", u"", 0x50800001, 0, 0, 984, 20, windows.main,
+                                       102, 0, nullptr);
+  RenderState& render = viewer->render;
+  render.canvas = plat::CreateCompatibleDC(0);
+  plat::SelectObject(render.canvas, plat::CreateCompatibleBitmap(render.canvas, 800, 480));
+  ViewerSettings& settings = viewer->settings;
+  settings.ShowData = 1;
+  settings.ShowContact = 1;
+  settings.ShowIDWarning = 1;
+  settings.ShowContactsWarning = 1;
+  settings.ContactsMin = 12;
+  settings.ContactsMax = 80;
+  std::vector<TouchPoint> points;
+  for (std::uint32_t i = 0; i < 16; ++i) points.push_back(Point(i));
+  const RawTouchOutput output{render.canvas, ShowPacketInReadout, &viewer->readout};
   for (auto _ : state) {
     state.PauseTiming();
-    auto* packet =
-        static_cast<TouchPacket*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(TouchPacket)));
-    packet->count = 16;
-    for (std::uint32_t i = 0; i < 16; ++i) packet->records[i] = Point(i);
-    testing_support::QueuePacket(packet);
+    testing_support::QueuePoints(viewer->packets, points);
     state.ResumeTiming();
-    DrawRawTouches({Canvas, ShowPacketInReadout});
+    DrawRawTouches(viewer->Drain(), output);
   }
+  plat::DestroyWindow(windows.main);
 }
 BENCHMARK(BM_DrawRawTouches16)
     ->Unit(benchmark::kMicrosecond)

@@ -4,4 +4,12 @@
 #include <atomic>
 #include <cstdint>
 
-extern std::atomic<std::uint32_t> LiftSeenFlag;
+class LiftSeen {
+ public:
+  void Set() { flag_.store(1, std::memory_order_relaxed); }
+  void Clear() { flag_.store(0, std::memory_order_relaxed); }
+  bool Seen() const { return flag_.load(std::memory_order_relaxed) != 0; }
+
+ private:
+  std::atomic<std::uint32_t> flag_{0};
+};

@@ -3,18 +3,6 @@
 #include "platform/base/memory.h"
 #include "platform/base/text.h"
 
-const FlagName kGestureNames[9] = {
-    {1, u"BEGIN"},
-    {2, u"END"},
-    {4, u"PAN"},
-    {5, u"ROTATE"},
-    {8, u"SCROLL"},
-    {9, u"HOLD"},
-    {10, u"SELECT"},
-    {11, u"DOUBLE SELECT"},
-    {12, u"DIRECT MANIPULATION"},
-};
-
 const FlagName kTouchFlagNames[10] = {
     {0x1, u"MV"},  {0x2, u"DN"},  {0x4, u"UP"},  {0x8, u"IR"},    {0x10, u"PR"},
     {0x20, u"NC"}, {0x40, u"PN"}, {0x80, u"PM"}, {0x1000, u"CL"}, {0x2000, u"SM"},

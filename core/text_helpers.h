@@ -7,7 +7,6 @@ struct FlagName {
   std::uint32_t value;
   const char16_t* name;
 };
-extern const FlagName kGestureNames[9];
 extern const FlagName kTouchFlagNames[10];
 
 // The set bits of `flags`, lowest first, as the names of `table` joined by " | " (a bit

@@ -5,23 +5,20 @@
 #include <cstddef>
 #include <cstring>
 
-#include "core/app_state.h"
 #include "core/text_helpers.h"
 #include "platform/base/debug.h"
 #include "platform/base/memory.h"
 #include "platform/base/sound.h"
 #include "platform/base/text.h"
 #include "platform/window/window.h"
+#include "settings/gesture_kinds.h"
 #include "settings/settings.h"
-
-ReadoutStateRecord ReadoutState{};
 
 namespace {
 
 constexpr std::size_t kReadoutChars = 1024;
 constexpr std::size_t kContactLineChars = 256;
 constexpr std::size_t kUnnamedIdChars = 16;
-constexpr std::uint32_t kGestureNameRows = sizeof(kGestureNames) / sizeof(kGestureNames[0]);
 constexpr std::uint32_t kTouchFlagRows = sizeof(kTouchFlagNames) / sizeof(kTouchFlagNames[0]);
 
 constexpr char16_t kGestureLineFormat[] =
@@ -33,8 +30,7 @@ constexpr char16_t kFlagsUnavailable[] = u"?";
 
 // The table's name, or "ID n" for an identifier without a row.
 const char16_t* GestureName(std::uint32_t id, char16_t (&unnamed)[kUnnamedIdChars]) {
-  for (std::uint32_t i = 0; i < kGestureNameRows; ++i)
-    if (kGestureNames[i].value == id && kGestureNames[i].name) return kGestureNames[i].name;
+  if (const GestureKind* kind = FindGestureKind(id)) return kind->name;
   plat::StrPrintf(unnamed, kUnnamedIdChars, u"ID %u", id);
   return unnamed;
 }
@@ -59,36 +55,37 @@ void AppendContactLine(char16_t* text, int index, const TouchPoint& p) {
 
 }  // namespace
 
-void UpdateDataReadout(const plat::GestureRecord* record, const TouchPacket* packet) {
-  if (!Settings.ShowData) return;
+void UpdateDataReadout(Readout& readout, const plat::GestureRecord* record,
+                       const TouchPacket* packet) {
+  if (!readout.settings.ShowData) return;
+  ReadoutStateRecord& kept = readout.state;
   if (!record && !packet) {
-    std::memset(&ReadoutState, 0, sizeof ReadoutState);
-    plat::SetWindowText(DataReadout, u"");
+    std::memset(&kept, 0, sizeof kept);
+    plat::SetWindowText(readout.windows.readout, u"");
     return;
   }
-  if (record) ReadoutState.lastGesture = *record;
+  if (record) kept.lastGesture = *record;
   if (packet) {
     std::uint32_t stored = packet->count < kMaxTouchPoints ? packet->count : kMaxTouchPoints;
-    ReadoutState.lastPacket.count = stored;
-    for (std::uint32_t i = 0; i < stored; ++i)
-      ReadoutState.lastPacket.records[i] = packet->records[i];
+    kept.lastPacket.count = stored;
+    for (std::uint32_t i = 0; i < stored; ++i) kept.lastPacket.records[i] = packet->records[i];
   }
 
   char16_t text[kReadoutChars];
   text[0] = 0;
-  if (ReadoutState.lastGesture.size != 0) AppendGestureLine(text, ReadoutState.lastGesture);
+  if (kept.lastGesture.size != 0) AppendGestureLine(text, kept.lastGesture);
   plat::StrCat(text, kReadoutChars, kLineFeed);
-  for (std::uint32_t i = 0; i < ReadoutState.lastPacket.count; ++i)
-    AppendContactLine(text, static_cast<int>(i + 1), ReadoutState.lastPacket.records[i]);
-  plat::SetWindowText(DataReadout, text);
+  for (std::uint32_t i = 0; i < kept.lastPacket.count; ++i)
+    AppendContactLine(text, static_cast<int>(i + 1), kept.lastPacket.records[i]);
+  plat::SetWindowText(readout.windows.readout, text);
 }
 
-void ShowPacketInReadout(const TouchPacket& packet) {
-  UpdateDataReadout(nullptr, &packet);
+void ShowPacketInReadout(const TouchPacket& packet, void* readout) {
+  UpdateDataReadout(*static_cast<Readout*>(readout), nullptr, &packet);
 }
 
-void ShowWarning(const char16_t* text, std::uint32_t beep) {
+void ShowWarning(const Readout& readout, const char16_t* text, std::uint32_t beep) {
   plat::DebugOutput(text);
   if (beep != 0) plat::PlayAlertSound(plat::kSoundExclamation);
-  if (Settings.ShowData) plat::SetWindowText(DataReadout, text);
+  if (readout.settings.ShowData) plat::SetWindowText(readout.windows.readout, text);
 }

@@ -6,62 +6,57 @@
 #include <cstring>
 
 #include "core/app_messages.h"
-#include "core/app_state.h"
-#include "core/lift_seen.h"
-#include "gesture/data_readout.h"
 #include "platform/base/debug.h"
 #include "platform/base/text.h"
 #include "platform/gesture/gesture.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/window.h"
 #include "render/background.h"
-#include "render/drawing_kit.h"
 #include "render/pinch.h"
 #include "render/visualisations.h"
-#include "settings/settings.h"
-#include "touch/packet_queue.h"
 #include "touch/raw_touch.h"
-
-GestureCountersRecord GestureCounters{};
-SessionStatsRecord SessionStats{};
-EndedSessionsRecord EndedSessions{};
 
 namespace {
 
 constexpr std::uint32_t kPerIdSlots =
-    sizeof(GestureCounters.perId) / sizeof(GestureCounters.perId[0]);
+    sizeof(GestureCountersRecord::perId) / sizeof(GestureCountersRecord::perId[0]);
 constexpr std::uint32_t kRateWithoutDuration = 99999;
 constexpr std::uint32_t kMillisecondsPerSecond = 1000;
 constexpr std::size_t kStatisticsChars = 256;
 constexpr std::uint32_t kBeep = 1;
 
 constexpr char16_t kDuplicateIdWarning[] = u"\nWarning, Duplicate dwID found!";
-constexpr char16_t kStatisticsFormat[] =
-    u"Statistics: %d G/sec Count: %d in %dms  Pan: %d   Scroll: %d   Direct Manipulation: %d"
-    u"   Hold: %d   Select: %d   Double Select: %d";
+constexpr char16_t kStatisticsFormat[] = u"Statistics: %d G/sec Count: %d in %dms ";
+constexpr char16_t kStatisticsKindFormat[] = u"%s %s: %d";
+constexpr char16_t kFirstKindGap[] = u"";
+constexpr char16_t kKindGap[] = u"  ";
 
-void DrawForDisplayMode(const plat::GestureRecord* record) {
-  const RawTouchOutput rawTouches{Canvas, ShowPacketInReadout};
-  switch (Settings.DisplayMode) {
+// Draws the record by DisplayMode; returns what a drain of raw packets found.
+DrainFindings DrawForDisplayMode(GestureState& state, const plat::GestureRecord* record) {
+  const DrainScope scope{state.packets, state.settings, state.windows, state.wake};
+  const RawTouchOutput rawTouches{state.render.canvas, ShowPacketInReadout, &state.readout};
+  DrainFindings findings;
+  switch (state.settings.DisplayMode) {
     case 1:
-      DrawRawTouches(rawTouches);
+      findings = DrawRawTouches(scope, rawTouches);
       break;
     case 2:
-      DrawGestureMarks(record);
+      DrawGestureMarks(state.render, record);
       break;
     case 3:
-      DrawRawTouches(rawTouches);
-      DrawGestureMarks(record);
+      findings = DrawRawTouches(scope, rawTouches);
+      DrawGestureMarks(state.render, record);
       break;
     case 4:
-      DrawSampleText(record);
+      DrawSampleText(state.render, record);
       break;
     case 5:
-      DrawSpanBar(record);
+      DrawSpanBar(state.render, record);
       break;
     default:
       break;
   }
+  return findings;
 }
 
 // The product is taken in 64 bits so that long sessions keep a true rate; a rate that
@@ -73,46 +68,49 @@ std::uint32_t GesturesPerSecond(std::uint32_t count, std::uint32_t durationMs) {
 }
 
 // The session figures and the per-kind counts as they are now.
-EndedSessionRecord CurrentFigures() {
+EndedSessionRecord CurrentFigures(const GestureState& state) {
+  const SessionStatsRecord& session = state.session;
   EndedSessionRecord figures{
-      SessionStats.gesturesPerSecond, SessionStats.gestureCount, SessionStats.durationMs, {}};
-  std::memcpy(figures.perId, GestureCounters.perId, sizeof figures.perId);
+      session.gesturesPerSecond, session.gestureCount, session.durationMs, {}};
+  std::memcpy(figures.perId, state.counters.perId, sizeof figures.perId);
   return figures;
 }
 
-void OpenSession() {
-  DrawBackground();
-  UpdateDataReadout(nullptr, nullptr);
-  LiftSeenFlag.store(0, std::memory_order_relaxed);
-  for (std::uint32_t& slot : GestureCounters.perId) slot = 0;
-  SessionStats.totalAtBegin = GestureCounters.total;
-  SessionStats.ticksAtBegin = plat::GetTickCount();
+void OpenSession(GestureState& state) {
+  DrawBackground(state.render);
+  UpdateDataReadout(state.readout, nullptr, nullptr);
+  state.liftSeen.Clear();
+  for (std::uint32_t& slot : state.counters.perId) slot = 0;
+  state.session.totalAtBegin = state.counters.total;
+  state.session.ticksAtBegin = plat::GetTickCount();
 }
 
-void CloseSession() {
-  LiftSeenFlag.store(0, std::memory_order_relaxed);
-  SessionStats.gestureCount = GestureCounters.total - SessionStats.totalAtBegin - 1u;
-  SessionStats.durationMs = plat::GetTickCount() - SessionStats.ticksAtBegin;
-  SessionStats.gesturesPerSecond =
-      GesturesPerSecond(SessionStats.gestureCount, SessionStats.durationMs);
-  EndedSessions.sessions[EndedSessions.ended % kEndedSessionsKept] = CurrentFigures();
-  EndedSessions.ended += 1u;
-  plat::PostMessage(MainWindow, WM_APP_STATISTICS, 0, 0);
-  ReportPacketDrops();
+void CloseSession(GestureState& state) {
+  SessionStatsRecord& session = state.session;
+  EndedSessionsRecord& ended = state.ended;
+  state.liftSeen.Clear();
+  session.gestureCount = state.counters.total - session.totalAtBegin - 1u;
+  session.durationMs = plat::GetTickCount() - session.ticksAtBegin;
+  session.gesturesPerSecond = GesturesPerSecond(session.gestureCount, session.durationMs);
+  ended.sessions[ended.ended % kEndedSessionsKept] = CurrentFigures(state);
+  ended.ended += 1u;
+  plat::PostMessage(state.windows.main, WM_APP_STATISTICS, 0, 0);
+  state.packets.ReportDrops();
 }
 
 // The session this statistics message belongs to: the oldest ended one not shown yet.
 // A message with none waiting (one posted from outside) shows the figures as they are
 // now. When more sessions ended than are kept, the oldest are gone and their messages
 // show the next ones.
-EndedSessionRecord SessionToShow() {
-  std::uint32_t waiting = EndedSessions.ended - EndedSessions.shown;  // wraps like both counts
+EndedSessionRecord SessionToShow(GestureState& state) {
+  EndedSessionsRecord& ended = state.ended;
+  std::uint32_t waiting = ended.ended - ended.shown;  // wraps like both counts
   if (waiting > kEndedSessionsKept) {
-    EndedSessions.shown = EndedSessions.ended - kEndedSessionsKept;
+    ended.shown = ended.ended - kEndedSessionsKept;
     waiting = kEndedSessionsKept;
   }
-  if (waiting == 0) return CurrentFigures();
-  return EndedSessions.sessions[EndedSessions.shown++ % kEndedSessionsKept];
+  if (waiting == 0) return CurrentFigures(state);
+  return ended.sessions[ended.shown++ % kEndedSessionsKept];
 }
 
 // Printed as the signed 32-bit value of the same bits.
@@ -122,52 +120,59 @@ int Signed(std::uint32_t value) {
 
 }  // namespace
 
-void OnGesture(std::uint32_t gestureHandle) {
+void OnGesture(GestureState& state, std::uint32_t gestureHandle) {
   plat::GestureRecord record{};
   record.size = sizeof(record);
   if (!plat::GetGestureInfo(gestureHandle, &record)) return;
 
-  GestureCounters.total += 1u;
+  state.counters.total += 1u;
   // An identifier beyond the table has no slot; it counts in the total only.
-  if (record.id < kPerIdSlots) GestureCounters.perId[record.id] += 1u;
+  if (record.id < kPerIdSlots) state.counters.perId[record.id] += 1u;
 
-  DrawForDisplayMode(&record);
-  UpdateDataReadout(&record, nullptr);
+  const DrainFindings drawn = DrawForDisplayMode(state, &record);
+  UpdateDataReadout(state.readout, &record, nullptr);
 
   switch (record.id) {
     case plat::kGidBegin:
-      OpenSession();
+      OpenSession(state);
       break;
     case plat::kGidEnd:
-      CloseSession();
+      CloseSession(state);
       break;
     default:
-      HighlightGestureLabel(&record);
-      TrackPinch(&record);
+      HighlightGestureLabel(state.render, &record);
+      TrackPinch(state.render.pinch, state.settings.DisplayMode, &record);
       break;
   }
 
-  ReportDuplicateIdWarning();
+  ReportDuplicateIdWarning(state.readout, drawn.duplicateId);
 }
 
-void ReportDuplicateIdWarning() {
-  if (Settings.ShowIDWarning && DuplicateIdFlag) {
-    ShowWarning(kDuplicateIdWarning, kBeep);
-    DuplicateIdFlag = 0;
-  }
+void ReportDuplicateIdWarning(const Readout& readout, bool found) {
+  if (readout.settings.ShowIDWarning && found) ShowWarning(readout, kDuplicateIdWarning, kBeep);
 }
 
-void OnStatistics() {
-  if (!Settings.ShowStatistics) return;
-  const EndedSessionRecord session = SessionToShow();
+void OnStatistics(GestureState& state) {
+  if (!state.settings.ShowStatistics) return;
+  const EndedSessionRecord session = SessionToShow(state);
   const std::uint32_t* perId = session.perId;
   char16_t line[kStatisticsChars];
+  std::size_t used = 0;
   plat::StrPrintf(line, kStatisticsChars, kStatisticsFormat, Signed(session.gesturesPerSecond),
-                  Signed(session.gestureCount), Signed(session.durationMs),
-                  Signed(perId[plat::kGidPan]), Signed(perId[plat::kGidScroll]),
-                  Signed(perId[plat::kGidDirectManipulation]), Signed(perId[plat::kGidHold]),
-                  Signed(perId[plat::kGidSelect]), Signed(perId[plat::kGidDoubleSelect]));
+                  Signed(session.gestureCount), Signed(session.durationMs));
+  plat::StrLength(line, kStatisticsChars, &used);
+  // The kinds with a label, in the table's order, each after its gap.
+  bool first = true;
+  for (const GestureKind& kind : kGestureKinds) {
+    if (!kind.statisticsLabel || used + 1 >= kStatisticsChars) continue;
+    plat::StrPrintf(line + used, kStatisticsChars - used, kStatisticsKindFormat,
+                    first ? kFirstKindGap : kKindGap, kind.statisticsLabel, Signed(perId[kind.id]));
+    first = false;
+    std::size_t added = 0;
+    plat::StrLength(line + used, kStatisticsChars - used, &added);
+    used += added;
+  }
   plat::DebugOutput(line);
-  if (Settings.ShowData) plat::SetWindowText(DataReadout, line);
-  DiscardPackets();
+  if (state.settings.ShowData) plat::SetWindowText(state.windows.readout, line);
+  DiscardPackets(state.packets, state.wake);
 }

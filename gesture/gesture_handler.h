@@ -2,9 +2,18 @@
 #pragma once
 #include <cstdint>
 
+#include "core/lift_seen.h"
+#include "core/viewer_windows.h"
+#include "gesture/data_readout.h"
+#include "render/render_state.h"
+#include "settings/gesture_kinds.h"
+#include "settings/settings.h"
+#include "touch/live_wake.h"
+#include "touch/packet_queue.h"
+
 struct GestureCountersRecord {
   std::uint32_t total;
-  std::uint32_t perId[13];
+  std::uint32_t perId[kGestureIdCount];
 };
 struct SessionStatsRecord {
   std::uint32_t totalAtBegin;
@@ -20,7 +29,7 @@ struct EndedSessionRecord {
   std::uint32_t gesturesPerSecond;
   std::uint32_t gestureCount;
   std::uint32_t durationMs;
-  std::uint32_t perId[13];
+  std::uint32_t perId[kGestureIdCount];
 };
 // Sessions whose statistics message is still on its way, oldest first: `ended` counts
 // every END, `shown` every statistics message handled for one of them.
@@ -31,20 +40,32 @@ struct EndedSessionsRecord {
   std::uint32_t shown;
 };
 
-extern GestureCountersRecord GestureCounters;
-extern SessionStatsRecord SessionStats;
-extern EndedSessionsRecord EndedSessions;
+// What the gesture messages reach (the settings, the windows, the lift-seen flag, the raw
+// packets, the drawings and the readout) and what they count.
+struct GestureState {
+  const SettingsRecord& settings;
+  const ViewerWindows& windows;
+  LiftSeen& liftSeen;
+  PacketQueue& packets;
+  const LiveWake& wake;
+  RenderState& render;
+  Readout& readout;
+  GestureCountersRecord counters{};
+  SessionStatsRecord session{};
+  EndedSessionsRecord ended{};
+};
 
 // Handles one gesture message: fetches the record of `gestureHandle` (nothing happens when
 // that fails), counts it, draws it by DisplayMode, writes the DataReadout, opens the
 // session at BEGIN, closes it at END (posting WM_APP_STATISTICS) and otherwise highlights
-// the label and tracks the pinch; then raises a pending duplicate-identifier warning.
-void OnGesture(std::uint32_t gestureHandle);
-// With ShowIDWarning on and the duplicate-identifier flag set: the warning (debug output,
-// beep, DataReadout), and the flag cleared.
-void ReportDuplicateIdWarning();
+// the label and tracks the pinch; then warns when the raw packets it drew held a
+// duplicate identifier.
+void OnGesture(GestureState& state, std::uint32_t gestureHandle);
+// With ShowIDWarning on and `found` (a drain found a duplicate identifier): the warning
+// (debug output, beep, DataReadout).
+void ReportDuplicateIdWarning(const Readout& readout, bool found);
 // Handles WM_APP_STATISTICS with ShowStatistics on: writes the statistics line of the
 // oldest ended session not shown yet (the current figures when none is waiting) to the
 // debug output and, with ShowData, to the DataReadout; then discards the queued raw
 // packets.
-void OnStatistics();
+void OnStatistics(GestureState& state);

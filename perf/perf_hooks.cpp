@@ -1,6 +1,8 @@
 #include "perf/perf_hooks.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "perf/perf_abi.h"
 #include "perf/perf_items.h"
@@ -32,6 +34,8 @@ PerfScenarioFlushMetricsFn g_flushMetrics = nullptr;
 void* g_loggingInterface = nullptr;
 std::uint32_t g_loggingSession = kNoSession;
 std::uint32_t g_useCount = 0;
+// The items as the logging session registered them.
+PerfItemRow g_items[kPerfItemCount];
 
 std::uintptr_t* InterfaceWords() {
   return static_cast<std::uintptr_t*>(g_loggingInterface);
@@ -91,7 +95,10 @@ void OpenPerfLogging() {
     settings.logPath = logPath;
     std::int32_t status =
         OpenLoggingSession(&g_loggingSession, kScenarioNamespace, kSessionFlags, &settings);
-    if (status >= 0) RegisterLoggingItems(g_loggingSession, PerfItemTable, kPerfItemCount);
+    if (status >= 0) {
+      std::copy(std::begin(kPerfItems), std::end(kPerfItems), std::begin(g_items));
+      RegisterLoggingItems(g_loggingSession, g_items, kPerfItemCount);
+    }
   }
   ++g_useCount;
 }

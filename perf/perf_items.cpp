@@ -6,7 +6,7 @@ constexpr std::uint32_t kInterval = 0;
 constexpr std::uint32_t kCount = 1;
 }  // namespace
 
-PerfItemRow PerfItemTable[kPerfItemCount] = {
+const PerfItemRow kPerfItems[kPerfItemCount] = {
     {kUnregistered, kInterval, u"MDDTransferToProxy", 0x170142},
     {kUnregistered, kInterval, u"MDDTransferFromPDD", 0x170002},
     {kUnregistered, kCount, u"MQUserInputQueueLength", 0x4},

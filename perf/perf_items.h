@@ -5,4 +5,5 @@
 #include "perf/perf_abi.h"
 
 constexpr std::uint32_t kPerfItemCount = 12;
-extern PerfItemRow PerfItemTable[kPerfItemCount];
+// As they are before registration, which fills in their handles.
+extern const PerfItemRow kPerfItems[kPerfItemCount];

@@ -21,9 +21,6 @@ inline constexpr WideName kWindowClassNameW{kWindowClassName};
 // The event a companion creates before it starts and OrvalisView sets once it has seen it.
 inline constexpr char kCompanionEventName[] = "OrvalisAutoData";
 inline constexpr WideName kCompanionEventNameW{kCompanionEventName};
-// The message queue raw touch frames travel in, one frame per message.
-inline constexpr char kTouchQueueName[] = "TouchInput";
-inline constexpr WideName kTouchQueueNameW{kTouchQueueName};
 
 // The registry key (under HKEY_LOCAL_MACHINE) that holds the program's settings; the
 // tools read it too, with the same value names.
@@ -58,3 +55,12 @@ inline constexpr std::uint32_t kTouchMaskContact = 0x4;  // cxContact and cyCont
 inline constexpr std::uint32_t kMaxTouchPoints = 16;
 inline constexpr std::uint32_t kTouchMessageMax = kMaxTouchPoints * sizeof(TouchPoint);
 static_assert(kTouchMessageMax == 704);
+
+// The message queue raw touch frames travel in, one frame per message. Its reader
+// (OrvalisView) and every writer open it with the same capacity and message size, each
+// with its own access.
+inline constexpr char kTouchQueueName[] = "TouchInput";
+inline constexpr WideName kTouchQueueNameW{kTouchQueueName};
+inline constexpr std::uint32_t kTouchQueueCapacity = 20;  // messages waiting at most
+inline constexpr std::uint32_t kTouchQueueReadAccess = 1;
+inline constexpr std::uint32_t kTouchQueueWriteAccess = 0;

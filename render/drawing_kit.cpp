@@ -5,10 +5,8 @@
 #include "platform/draw/draw.h"
 #include "platform/gesture/gesture.h"
 #include "platform/window/window.h"
+#include "render/render_state.h"
 #include "settings/settings.h"
-
-DrawingKitRecord DrawingKit{};
-plat::Hdc Canvas = plat::kNoHandle;
 
 namespace {
 
@@ -18,7 +16,6 @@ constexpr std::int32_t kBoldWeight = 700;
 constexpr std::uint8_t kClearTypeQuality = 5;
 constexpr std::int32_t kPointsPerInch = 72;
 constexpr int kDisplayFontCount = 24;
-constexpr int kGestureBrushCount = 14;
 
 // Display font n (1..24) is 12 + 7 * (n - 1) points high.
 constexpr std::int32_t DisplayFontPoints(int n) {
@@ -27,25 +24,16 @@ constexpr std::int32_t DisplayFontPoints(int n) {
 
 }  // namespace
 
-bool CreateDrawingKit() {
+bool CreateDrawingKit(RenderState& state) {
+  const SettingsRecord& settings = state.settings;
   const plat::Hdc screen = plat::GetDC(plat::kNoHandle);
 
-  struct BrushEntry {
-    std::uint32_t entry;
-    plat::ColorRef color;
-  };
-  const BrushEntry brushes[] = {
-      {plat::kGidPan, Settings.PANColor},
-      {plat::kGidScroll, Settings.SCROLLColor},
-      {plat::kGidHold, Settings.HOLDColor},
-      {plat::kGidSelect, Settings.SELECTColor},
-      {plat::kGidDoubleSelect, Settings.DSELECTColor},
-      {plat::kGidDirectManipulation, Settings.DMColor},
-      {kBlackBrushEntry, kBlack},
-      {kRedBrushEntry, kRed},
-  };
-  for (const BrushEntry& b : brushes)
-    DrawingKit.GestureBrushes[b.entry] = plat::CreateSolidBrush(b.color);
+  for (const GestureKind& kind : kGestureKinds) {
+    if (kind.color)
+      state.kit.GestureBrushes[kind.id] = plat::CreateSolidBrush(settings.*kind.color);
+  }
+  state.kit.GestureBrushes[kBlackBrushEntry] = plat::CreateSolidBrush(kBlack);
+  state.kit.GestureBrushes[kRedBrushEntry] = plat::CreateSolidBrush(kRed);
 
   // Every property but height, weight and quality is the system font's.
   plat::LogFont font{};
@@ -56,41 +44,54 @@ bool CreateDrawingKit() {
     const int pixelsPerInch = plat::GetDeviceCaps(screen, plat::kCapLogPixelsY);
     // Negative: a character height (without internal leading) of that many pixels.
     font.height = -plat::MulDiv(DisplayFontPoints(n), pixelsPerInch, kPointsPerInch);
-    DrawingKit.DisplayFonts[n] = plat::CreateFontIndirect(&font);
+    state.kit.DisplayFonts[n] = plat::CreateFontIndirect(&font);
   }
 
   if (screen != plat::kNoHandle) plat::ReleaseDC(plat::kNoHandle, screen);
   return true;
 }
 
-void DestroyDrawingKit() {
-  for (int g = 1; g <= kGestureBrushCount; ++g) {
-    if (DrawingKit.GestureBrushes[g] == plat::kNoHandle) continue;
-    plat::DeleteObject(DrawingKit.GestureBrushes[g]);
-    DrawingKit.GestureBrushes[g] = plat::kNoHandle;
+void DestroyDrawingKit(DrawingKitRecord& kit) {
+  for (std::uint32_t g = 0; g < kGestureBrushCount; ++g) {
+    if (kit.GestureBrushes[g] == plat::kNoHandle) continue;
+    plat::DeleteObject(kit.GestureBrushes[g]);
+    kit.GestureBrushes[g] = plat::kNoHandle;
   }
   for (int n = 1; n <= kDisplayFontCount; ++n) {
-    if (DrawingKit.DisplayFonts[n] == plat::kNoHandle) continue;
-    plat::DeleteObject(DrawingKit.DisplayFonts[n]);
-    DrawingKit.DisplayFonts[n] = plat::kNoHandle;
+    if (kit.DisplayFonts[n] == plat::kNoHandle) continue;
+    plat::DeleteObject(kit.DisplayFonts[n]);
+    kit.DisplayFonts[n] = plat::kNoHandle;
   }
 }
 
-void CreateCanvas() {
+void CreateCanvas(RenderState& state) {
   const plat::Hdc screen = plat::GetDC(plat::kNoHandle);
-  Canvas = plat::CreateCompatibleDC(screen);
+  state.canvas = plat::CreateCompatibleDC(screen);
   // Selected for the whole run; the context's initial bitmap is not kept.
-  const plat::Hgdiobj bitmap = plat::CreateCompatibleBitmap(screen, ScreenWidth, ScreenHeight);
-  plat::SelectObject(Canvas, bitmap);
+  const plat::Hgdiobj bitmap =
+      plat::CreateCompatibleBitmap(screen, state.screen.width, state.screen.height);
+  plat::SelectObject(state.canvas, bitmap);
   if (screen != plat::kNoHandle) plat::ReleaseDC(plat::kNoHandle, screen);
 }
 
-plat::LResult PaintFromCanvas(plat::Hwnd window, void (*overlay)(plat::Hdc dc)) {
+void DestroyCanvas(RenderState& state) {
+  if (state.canvas == plat::kNoHandle) return;
+  // A bitmap cannot be deleted while selected: swap in a placeholder first.
+  const plat::Hgdiobj tiny = plat::CreateCompatibleBitmap(state.canvas, 1, 1);
+  const plat::Hgdiobj bitmap = plat::SelectObject(state.canvas, tiny);
+  plat::DeleteDC(state.canvas);
+  plat::DeleteObject(bitmap);
+  plat::DeleteObject(tiny);
+  state.canvas = plat::kNoHandle;
+}
+
+plat::LResult PaintFromCanvas(const RenderState& state, plat::Hwnd window, PaintOverlay overlay) {
   plat::PaintStruct paint{};
   const plat::Hdc dc = plat::BeginPaint(window, &paint);
   // Always the whole Canvas, whatever part of the window the request covers.
-  plat::BitBlt(dc, 0, 0, ScreenWidth, ScreenHeight, Canvas, 0, 0, plat::kSrcCopy);
-  if (overlay && dc != plat::kNoHandle) overlay(dc);
+  plat::BitBlt(dc, 0, 0, state.screen.width, state.screen.height, state.canvas, 0, 0,
+               plat::kSrcCopy);
+  if (overlay.draw && dc != plat::kNoHandle) overlay.draw(dc, overlay.context);
   plat::EndPaint(window, &paint);
   return 0;
 }

@@ -4,9 +4,9 @@
 #include "platform/draw/draw.h"
 #include "render/background.h"
 #include "render/canvas_select.h"
-#include "render/drawing_kit.h"
 #include "render/fill_shapes.h"
 #include "render/live_palette.h"
+#include "render/render_state.h"
 #include "settings/settings.h"
 #include "touch/live_contacts.h"
 
@@ -28,33 +28,25 @@ constexpr plat::ColorRef kHeaderText = 0x000000;
 constexpr plat::ColorRef kHeaderFailed = 0x0000FF;
 constexpr plat::ColorRef kLabelBack = 0xFFFFFF;
 
-struct LiveDrawingRecord {
-  plat::Hgdiobj brushes[kLivePaletteSize];
-  plat::Hgdiobj headerBrush;
-  // Two fonts: each keeps the texts it shaped lately, and the header's changing line must
-  // not push the identifiers' labels out.
-  plat::Hgdiobj headerFont;
-  plat::Hgdiobj labelFont;
-};
-LiveDrawingRecord LiveDrawing{};
-
-bool ChecksFailed() {
-  return LiveContacts.sizeCheckFailed || LiveContacts.duplicateIdFailed;
+bool ChecksFailed(const LiveContactsRecord& live) {
+  return live.sizeCheckFailed || live.duplicateIdFailed;
 }
 
-plat::Hgdiobj BrushFor(std::uint32_t id) {
-  return LiveDrawing.brushes[LivePaletteIndex(id)];
+plat::Hgdiobj BrushFor(const RenderState& state, std::uint32_t id) {
+  return state.liveDrawing.brushes[LivePaletteIndex(id)];
 }
 
-void DrawSteps(LiveContact& c) {
-  const plat::Hgdiobj brush = BrushFor(c.id);
+void DrawSteps(RenderState& state, LiveContact& c) {
+  const plat::Hgdiobj brush = BrushFor(state, c.id);
   for (std::uint32_t i = 0; i < c.stepCount; ++i) {
     const LiveStep& s = c.steps[i];
     if (s.kind != LiveStepKind::kDown && c.hasDrawn)
-      FillLine(Canvas, brush, c.drawnX, c.drawnY, s.x, s.y, kTrailThickness);
+      FillLine(state.canvas, brush, c.drawnX, c.drawnY, s.x, s.y, kTrailThickness);
     if (s.kind == LiveStepKind::kDown)
-      FillEllipseOutline(Canvas, brush, s.x, s.y, kDownRingRadius, kDownRingRadius, kRingSides);
-    if (s.kind == LiveStepKind::kUp) FillDiagonalCross(Canvas, brush, s.x, s.y, kLiftCrossHalf, 1);
+      FillEllipseOutline(state.canvas, brush, s.x, s.y, kDownRingRadius, kDownRingRadius,
+                         kRingSides);
+    if (s.kind == LiveStepKind::kUp)
+      FillDiagonalCross(state.canvas, brush, s.x, s.y, kLiftCrossHalf, 1);
     c.hasDrawn = s.kind != LiveStepKind::kUp;
     c.drawnX = s.x;
     c.drawnY = s.y;
@@ -64,46 +56,50 @@ void DrawSteps(LiveContact& c) {
 
 }  // namespace
 
-bool CreateLiveDrawing() {
+bool CreateLiveDrawing(RenderState& state) {
   bool made = true;
   for (std::uint32_t i = 0; i < kLivePaletteSize; ++i) {
-    LiveDrawing.brushes[i] = plat::CreateSolidBrush(kLivePalette[i]);
-    made = made && LiveDrawing.brushes[i] != plat::kNoHandle;
+    state.liveDrawing.brushes[i] = plat::CreateSolidBrush(kLivePalette[i]);
+    made = made && state.liveDrawing.brushes[i] != plat::kNoHandle;
   }
-  LiveDrawing.headerBrush = plat::CreateSolidBrush(kHeaderBack);
+  state.liveDrawing.headerBrush = plat::CreateSolidBrush(kHeaderBack);
   plat::LogFont font{};
   plat::GetObject(plat::GetStockObject(plat::kStockSystemFont), sizeof(font), &font);
   font.height = -kSmallFontPixels;
-  LiveDrawing.headerFont = plat::CreateFontIndirect(&font);
-  LiveDrawing.labelFont = plat::CreateFontIndirect(&font);
-  return made && LiveDrawing.headerBrush != plat::kNoHandle &&
-         LiveDrawing.headerFont != plat::kNoHandle && LiveDrawing.labelFont != plat::kNoHandle;
+  state.liveDrawing.headerFont = plat::CreateFontIndirect(&font);
+  state.liveDrawing.labelFont = plat::CreateFontIndirect(&font);
+  return made && state.liveDrawing.headerBrush != plat::kNoHandle &&
+         state.liveDrawing.headerFont != plat::kNoHandle &&
+         state.liveDrawing.labelFont != plat::kNoHandle;
 }
 
-void DestroyLiveDrawing() {
-  for (plat::Hgdiobj& b : LiveDrawing.brushes) {
+void DestroyLiveDrawing(RenderState& state) {
+  for (plat::Hgdiobj& b : state.liveDrawing.brushes) {
     if (b != plat::kNoHandle) plat::DeleteObject(b);
     b = plat::kNoHandle;
   }
-  if (LiveDrawing.headerBrush != plat::kNoHandle) plat::DeleteObject(LiveDrawing.headerBrush);
-  if (LiveDrawing.headerFont != plat::kNoHandle) plat::DeleteObject(LiveDrawing.headerFont);
-  if (LiveDrawing.labelFont != plat::kNoHandle) plat::DeleteObject(LiveDrawing.labelFont);
-  LiveDrawing = LiveDrawingRecord{};
+  if (state.liveDrawing.headerBrush != plat::kNoHandle)
+    plat::DeleteObject(state.liveDrawing.headerBrush);
+  if (state.liveDrawing.headerFont != plat::kNoHandle)
+    plat::DeleteObject(state.liveDrawing.headerFont);
+  if (state.liveDrawing.labelFont != plat::kNoHandle)
+    plat::DeleteObject(state.liveDrawing.labelFont);
+  state.liveDrawing = LiveDrawingRecord{};
 }
 
-void DrawLiveTrails() {
-  for (LiveContact& c : LiveContacts.slots) {
-    if (c.used && c.stepCount != 0) DrawSteps(c);
+void DrawLiveTrails(RenderState& state, LiveContactsRecord& live) {
+  for (LiveContact& c : live.slots) {
+    if (c.used && c.stepCount != 0) DrawSteps(state, c);
   }
 }
 
-void DrawLiveMarks(plat::Hdc dc) {
+void DrawLiveMarks(plat::Hdc dc, const RenderState& state, const LiveContactsRecord& live) {
   plat::Hgdiobj earlierFont = plat::kNoHandle;
-  SelectRemembering(dc, LiveDrawing.labelFont, &earlierFont);
+  SelectRemembering(dc, state.liveDrawing.labelFont, &earlierFont);
   plat::SetBkColor(dc, kLabelBack);
-  for (const LiveContact& c : LiveContacts.slots) {
+  for (const LiveContact& c : live.slots) {
     if (!c.used || !c.down) continue;
-    const plat::Hgdiobj brush = BrushFor(c.id);
+    const plat::Hgdiobj brush = BrushFor(state, c.id);
     FillCross(dc, brush, c.x, c.y, kMarkCrossHalf, 1);
     if (c.sized && (c.cx > 0 || c.cy > 0))
       FillEllipseOutline(dc, brush, c.x, c.y, c.cx / 2, c.cy / 2, kEllipseSides);
@@ -117,10 +113,10 @@ void DrawLiveMarks(plat::Hdc dc) {
   RestoreEarlier(dc, earlierFont);
 }
 
-void FormatHeaderStrip(char16_t* text, std::uint32_t capacity, std::uint64_t nowUs) {
-  const std::uint32_t rate = LiveReportRate(nowUs);
-  const LiveContact* latest =
-      LiveContacts.latest >= 0 ? &LiveContacts.slots[LiveContacts.latest] : nullptr;
+void FormatHeaderStrip(LiveContactsRecord& live, char16_t* text, std::uint32_t capacity,
+                       std::uint64_t nowUs) {
+  const std::uint32_t rate = LiveReportRate(live, nowUs);
+  const LiveContact* latest = live.latest >= 0 ? &live.slots[live.latest] : nullptr;
   char16_t contact[128];
   if (latest && latest->used) {
     char16_t size[32];
@@ -134,33 +130,33 @@ void FormatHeaderStrip(char16_t* text, std::uint32_t capacity, std::uint64_t now
   } else {
     plat::StrCopyN(contact, 128, u"no contact yet", 15);
   }
-  const char16_t* failure = !ChecksFailed() ? u""
-                            : LiveContacts.sizeCheckFailed && LiveContacts.duplicateIdFailed
+  const char16_t* failure = !ChecksFailed(live) ? u""
+                            : live.sizeCheckFailed && live.duplicateIdFailed
                                 ? u"   CHECK FAILED: contact size, duplicate id"
-                            : LiveContacts.sizeCheckFailed ? u"   CHECK FAILED: contact size"
-                                                           : u"   CHECK FAILED: duplicate id";
-  plat::StrPrintf(text, capacity, u"down %u (most %u)   %s   %u Hz%s", LiveContacts.downNow,
-                  LiveContacts.mostDown, contact, rate, failure);
+                            : live.sizeCheckFailed ? u"   CHECK FAILED: contact size"
+                                                   : u"   CHECK FAILED: duplicate id";
+  plat::StrPrintf(text, capacity, u"down %u (most %u)   %s   %u Hz%s", live.downNow, live.mostDown,
+                  contact, rate, failure);
 }
 
-void DrawHeaderStrip(std::uint64_t nowUs) {
+void DrawHeaderStrip(RenderState& state, LiveContactsRecord& live, std::uint64_t nowUs) {
   char16_t text[kHeaderChars];
-  FormatHeaderStrip(text, kHeaderChars, nowUs);
-  plat::Rect strip{0, 0, ScreenWidth, kHeaderStripHeight};
-  plat::FillRect(Canvas, &strip, LiveDrawing.headerBrush);
+  FormatHeaderStrip(live, text, kHeaderChars, nowUs);
+  plat::Rect strip{0, 0, state.screen.width, kHeaderStripHeight};
+  plat::FillRect(state.canvas, &strip, state.liveDrawing.headerBrush);
   plat::Hgdiobj earlierFont = plat::kNoHandle;
-  SelectRemembering(Canvas, LiveDrawing.headerFont, &earlierFont);
-  plat::SetTextColor(Canvas, ChecksFailed() ? kHeaderFailed : kHeaderText);
-  plat::SetBkColor(Canvas, kHeaderBack);
-  plat::Rect line{4, 3, ScreenWidth - 4, kHeaderStripHeight};
-  plat::DrawText(Canvas, text, -1, &line, plat::kDtSingleLine);
-  RestoreEarlier(Canvas, earlierFont);
+  SelectRemembering(state.canvas, state.liveDrawing.headerFont, &earlierFont);
+  plat::SetTextColor(state.canvas, ChecksFailed(live) ? kHeaderFailed : kHeaderText);
+  plat::SetBkColor(state.canvas, kHeaderBack);
+  plat::Rect line{4, 3, state.screen.width - 4, kHeaderStripHeight};
+  plat::DrawText(state.canvas, text, -1, &line, plat::kDtSingleLine);
+  RestoreEarlier(state.canvas, earlierFont);
 }
 
-void ClearLiveCanvas() {
+void ClearLiveCanvas(RenderState& state, LiveContactsRecord& live) {
   // DrawBackground fills only in the two background modes; the live view always wipes.
-  if (Settings.BkMode != kBkModeColor && Settings.BkMode != kBkModeWallpaper)
-    FillCanvas(Settings.BkColor);
-  DrawBackground();
-  ClearLiveTrails();
+  if (state.settings.BkMode != kBkModeColor && state.settings.BkMode != kBkModeWallpaper)
+    FillCanvas(state, state.settings.BkColor);
+  DrawBackground(state);
+  ClearLiveTrails(live);
 }

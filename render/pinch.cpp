@@ -2,12 +2,6 @@
 // the upper argument word beyond 15 move the sample text's font by one step.
 #include "render/pinch.h"
 
-#include "settings/settings.h"
-
-std::uint32_t SampleFontIndex = 10;
-bool PinchTracking = false;
-std::uint32_t PinchLastSpan = 0;
-
 namespace {
 
 constexpr std::uint32_t kSmallestFont = 1;
@@ -17,8 +11,8 @@ constexpr std::int32_t kSampleTextMode = 4;
 
 }  // namespace
 
-void TrackPinch(const plat::GestureRecord* record) {
-  const std::int32_t mode = Settings.DisplayMode;
+void TrackPinch(PinchState& pinch, std::int32_t displayMode, const plat::GestureRecord* record) {
+  const std::int32_t mode = displayMode;
   if (mode == 1 || mode == 2 || mode == 3) return;
   if (!record) return;
   const std::uint32_t span = static_cast<std::uint32_t>(record->arguments >> 32);
@@ -27,27 +21,27 @@ void TrackPinch(const plat::GestureRecord* record) {
     return;
   }
 
-  if (!PinchTracking) {
+  if (!pinch.tracking) {
     if (record->flags & plat::kGfBegin) {
-      PinchTracking = true;
-      PinchLastSpan = span;
+      pinch.tracking = true;
+      pinch.lastSpan = span;
     }
     return;
   }
   if (record->flags & plat::kGfEnd) {
-    PinchTracking = false;
-    PinchLastSpan = 0;
+    pinch.tracking = false;
+    pinch.lastSpan = 0;
     return;
   }
-  if (span == PinchLastSpan) return;
-  const std::int32_t d = static_cast<std::int32_t>(span - PinchLastSpan);
+  if (span == pinch.lastSpan) return;
+  const std::int32_t d = static_cast<std::int32_t>(span - pinch.lastSpan);
   if (mode != kSampleTextMode) return;
   // Slow changes add up: the last span stays until the difference passes the threshold.
   if (d >= -kStepThreshold && d <= kStepThreshold) return;
   if (d > kStepThreshold) {
-    if (SampleFontIndex < kLargestFont) ++SampleFontIndex;
-  } else if (SampleFontIndex > kSmallestFont) {
-    --SampleFontIndex;
+    if (pinch.sampleFontIndex < kLargestFont) ++pinch.sampleFontIndex;
+  } else if (pinch.sampleFontIndex > kSmallestFont) {
+    --pinch.sampleFontIndex;
   }
-  PinchLastSpan = span;
+  pinch.lastSpan = span;
 }

@@ -1,24 +1,23 @@
 // The wallpaper: the fixed bitmap file under the device root, loaded once.
 #include "render/wallpaper.h"
 
-#include "settings/settings.h"
+void ReleaseWallpaper(WallpaperRecord& wallpaper) {
+  if (wallpaper.bitmap != plat::kNoHandle) plat::DeleteObject(wallpaper.bitmap);
+  wallpaper = WallpaperRecord{};
+}
 
-WallpaperRecord Wallpaper{};
-
-bool LoadWallpaper() {
-  if (Wallpaper.bitmap != plat::kNoHandle) {
-    plat::DeleteObject(Wallpaper.bitmap);
-    Wallpaper = WallpaperRecord{};
-  }
+bool LoadWallpaper(WallpaperRecord& wallpaper) {
+  ReleaseWallpaper(wallpaper);
   // BkImage does not select the file: it is always the same one.
-  Wallpaper.bitmap = plat::LoadBitmapDevicePath(kWallpaperPath);
-  if (Wallpaper.bitmap == plat::kNoHandle) return false;
-  plat::GetObject(Wallpaper.bitmap, sizeof(Wallpaper.info), &Wallpaper.info);
-  Wallpaper.width = Wallpaper.info.width;
-  Wallpaper.height = Wallpaper.info.height;
+  wallpaper.bitmap = plat::LoadBitmapDevicePath(kWallpaperPath);
+  if (wallpaper.bitmap == plat::kNoHandle) return false;
+  plat::GetObject(wallpaper.bitmap, sizeof(wallpaper.info), &wallpaper.info);
+  wallpaper.width = wallpaper.info.width;
+  wallpaper.height = wallpaper.info.height;
   return true;
 }
 
-void LoadSelectedWallpaper() {
-  if (Settings.BkMode == kBkModeWallpaper && !LoadWallpaper()) UsePlainBackground();
+void LoadSelectedWallpaper(ViewerSettings& settings, WallpaperRecord& wallpaper) {
+  if (settings.BkMode == kBkModeWallpaper && !LoadWallpaper(wallpaper))
+    UsePlainBackground(settings);
 }

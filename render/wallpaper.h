@@ -4,6 +4,7 @@
 
 #include "platform/base/types.h"
 #include "platform/draw/draw.h"
+#include "settings/settings.h"
 
 struct WallpaperRecord {
   plat::Hgdiobj bitmap;
@@ -12,13 +13,14 @@ struct WallpaperRecord {
   std::int32_t height;
 };
 
-extern WallpaperRecord Wallpaper;
 inline constexpr const char16_t* kWallpaperPath = u"\\FlashDisk\\Fennwick\\WallpaperKestrin.bmp";
 
-// Loads the wallpaper file into Wallpaper, replacing one loaded before. False (Wallpaper
+// Loads the wallpaper file into `wallpaper`, replacing one loaded before. False (the record
 // empty) when the file is missing or is no bitmap.
-bool LoadWallpaper();
+bool LoadWallpaper(WallpaperRecord& wallpaper);
+// Deletes the loaded bitmap, if any, and empties the record.
+void ReleaseWallpaper(WallpaperRecord& wallpaper);
 
 // Runs right after LoadSettings: in BkMode 1 loads the wallpaper, and when that fails
 // the background is plain (UsePlainBackground).
-void LoadSelectedWallpaper();
+void LoadSelectedWallpaper(ViewerSettings& settings, WallpaperRecord& wallpaper);

@@ -6,7 +6,9 @@
 #  - platform/ includes a program folder;
 #  - a program folder includes one above it in the stack
 #      protocol < core < settings < touch < render < gesture < perf < app;
-#  - tools/ includes a program folder other than protocol/.
+#  - tools/ includes a program folder other than protocol/;
+#  - a header of a program folder declares a mutable variable `extern` (state belongs to
+#    the objects that are handed to the code using it; extern constants may stay).
 # Usage: scripts/check_layers.sh [ROOT] (default: the checkout this script is in).
 set -euo pipefail
 root=${1:-"$(dirname "$0")/.."}
@@ -78,6 +80,20 @@ check_file() {  # file, its layer (a stack folder, "platform" or "tools")
   done <"$file"
 }
 
+extern_re='^[[:space:]]*extern[[:space:]]+'
+extern_ok_re='^[[:space:]]*extern[[:space:]]+("C"|const[[:space:]]|constexpr[[:space:]])'
+
+check_externs() {  # header of a program folder
+  local file=$1 number=0 line
+  while IFS= read -r line || [ -n "$line" ]; do
+    number=$((number + 1))
+    [[ $line =~ $extern_re ]] || continue
+    [[ $line =~ $extern_ok_re ]] && continue
+    echo "$file:$number: $line: a mutable extern in a program header (hand the state over instead)"
+    findings=$((findings + 1))
+  done <"$file"
+}
+
 sources() {  # folder
   [ -d "$1" ] || return 0
   find "$1" -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.cc' -o -name '*.inc' \) | sort
@@ -89,8 +105,14 @@ for folder in "${stack[@]}" platform tools; do
   done < <(sources "$folder")
 done
 
+for folder in "${stack[@]}"; do
+  while IFS= read -r file; do
+    case $file in *.h) check_externs "$file" ;; esac
+  done < <(sources "$folder")
+done
+
 if [ "$findings" -gt 0 ]; then
-  echo "check_layers: $findings include(s) break the layers"
+  echo "check_layers: $findings finding(s) break the layers"
   exit 1
 fi
-echo "check_layers: every include points down"
+echo "check_layers: every include points down, no program header shares a mutable variable"

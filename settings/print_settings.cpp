@@ -8,8 +8,8 @@
 
 namespace {
 
-void PrintNumber(std::FILE* out, const NumberSetting& setting) {
-  const std::int32_t value = NumberValue(Settings, setting);
+void PrintNumber(std::FILE* out, const SettingsRecord& settings, const NumberSetting& setting) {
+  const std::int32_t value = NumberValue(settings, setting);
   std::fprintf(out, "%s = %d", plat::ToUtf8(setting.name).c_str(), static_cast<int>(value));
   if (setting.unit == SettingUnit::kColour)
     std::fprintf(out, " (0x%08X)", static_cast<unsigned>(static_cast<std::uint32_t>(value)));
@@ -20,10 +20,10 @@ void PrintNumber(std::FILE* out, const NumberSetting& setting) {
 
 }  // namespace
 
-int PrintSettings(std::FILE* out) {
-  for (const NumberSetting& setting : kNumberSettings) PrintNumber(out, setting);
+int PrintSettings(std::FILE* out, const SettingsRecord& settings) {
+  for (const NumberSetting& setting : kNumberSettings) PrintNumber(out, settings, setting);
   for (const StringSetting& setting : kStringSettings)
     std::fprintf(out, "%s = \"%s\"\n", plat::ToUtf8(setting.name).c_str(),
-                 plat::ToUtf8(Settings.*setting.field).c_str());
+                 plat::ToUtf8(settings.*setting.field).c_str());
   return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;
 }

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/app_state.h"
 #include "core/text_helpers.h"
 #include "platform/base/error.h"
 #include "platform/base/memory.h"
@@ -11,10 +10,10 @@
 #include "protocol/orvalis_protocol.h"
 #include "settings/settings_table.h"
 
-SettingsRecord Settings{};
-std::int32_t ScreenWidth = 0;
-std::int32_t ScreenHeight = 0;
-plat::Rect ScreenRect{};
+ViewerSettings::~ViewerSettings() {
+  plat::LocalFree(FileName);
+  plat::LocalFree(BkImage);
+}
 
 namespace {
 
@@ -24,65 +23,67 @@ constexpr std::int32_t kModeRaw = 1;
 constexpr std::int32_t kModeRawAndMarks = 3;
 constexpr std::int32_t kModeMarks = 2;
 
-void LoadNumber(plat::Hkey key, const NumberSetting& setting) {
-  void* field = NumberField(Settings, setting);
+void LoadNumber(plat::Hkey key, const NumberSetting& setting, SettingsRecord& settings,
+                std::int32_t screenHeight) {
+  void* field = NumberField(settings, setting);
   if (key) {
     std::uint32_t type = plat::kRegNone;
     std::uint32_t size = sizeof(std::int32_t);
     if (plat::RegQueryValue(key, setting.name, &type, field, &size) == 0 && type == plat::kRegDword)
       return;  // used exactly as stored
   }
-  std::int32_t value = DefaultOf(setting, ScreenHeight);
+  std::int32_t value = DefaultOf(setting, screenHeight);
   std::memcpy(field, &value, sizeof value);
   if (key) plat::RegSetValue(key, setting.name, plat::kRegDword, field, sizeof value);
 }
 
-void LoadString(plat::Hkey key, const StringSetting& setting) {
+void LoadString(plat::Hkey key, const StringSetting& setting, SettingsRecord& settings) {
   char16_t buffer[kStringBufferChars];
   std::uint32_t length = kStringBufferChars;
   if (key && ReadStringValue(key, setting.name, buffer, &length) == 0) {
-    Settings.*setting.field = DuplicateString(buffer);
+    settings.*setting.field = DuplicateString(buffer);
     return;
   }
   char16_t* empty = DuplicateString(u"");
-  Settings.*setting.field = empty;
+  settings.*setting.field = empty;
   // Without a copy there is nothing to write back; the field stays without text.
   if (key && empty) plat::RegSetValue(key, setting.name, plat::kRegString, empty, sizeof(char16_t));
 }
 
 }  // namespace
 
-void LoadSettings() {
-  ScreenWidth = plat::GetSystemMetric(plat::kMetricScreenWidth);
-  ScreenHeight = plat::GetSystemMetric(plat::kMetricScreenHeight);
-  plat::SetRect(&ScreenRect, 0, 0, ScreenWidth, ScreenHeight);
+void LoadSettings(ViewerSettings& settings, Screen& screen, bool companion) {
+  screen.width = plat::GetSystemMetric(plat::kMetricScreenWidth);
+  screen.height = plat::GetSystemMetric(plat::kMetricScreenHeight);
+  plat::SetRect(&screen.rect, 0, 0, screen.width, screen.height);
 
   // The program loads once; a repeated load (tests) frees the copies of the last one.
-  plat::LocalFree(Settings.FileName);
-  plat::LocalFree(Settings.BkImage);
-  std::memset(&Settings, 0, sizeof Settings);
+  plat::LocalFree(settings.FileName);
+  plat::LocalFree(settings.BkImage);
+  static_cast<SettingsRecord&>(settings) = SettingsRecord{};
 
   plat::Hkey key = plat::kNoHandle;
   if (plat::RegCreateKey(plat::HKEY_LOCAL_MACHINE, kSettingsKey, plat::kRegOptionNonVolatile, &key,
                          nullptr) != 0)
     key = plat::kNoHandle;  // carry on: every value takes its default, nothing is written
 
-  for (const NumberSetting& setting : kNumberSettings) LoadNumber(key, setting);
-  for (const StringSetting& setting : kStringSettings) LoadString(key, setting);
+  for (const NumberSetting& setting : kNumberSettings)
+    LoadNumber(key, setting, settings, screen.height);
+  for (const StringSetting& setting : kStringSettings) LoadString(key, setting, settings);
 
-  if (CompanionMode == 0) {
-    if (Settings.DisplayMode == kModeRaw || Settings.DisplayMode == kModeRawAndMarks)
-      Settings.DisplayMode = kModeMarks;
-    Settings.ShowContact = 0;
+  if (!companion) {
+    if (settings.DisplayMode == kModeRaw || settings.DisplayMode == kModeRawAndMarks)
+      settings.DisplayMode = kModeMarks;
+    settings.ShowContact = 0;
   }
 
   if (key) plat::RegCloseKey(key);
 }
 
-void UsePlainBackground() {
-  Settings.BkMode = kBkModeColor;
-  plat::LocalFree(Settings.BkImage);
-  Settings.BkImage = DuplicateString(u"");
+void UsePlainBackground(ViewerSettings& settings) {
+  settings.BkMode = kBkModeColor;
+  plat::LocalFree(settings.BkImage);
+  settings.BkImage = DuplicateString(u"");
 }
 
 std::int32_t ReadStringValue(plat::Hkey key, const char16_t* name, char16_t* buffer,

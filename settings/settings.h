@@ -1,4 +1,4 @@
-// The process-wide configuration record, filled once at start from the registry key
+// The configuration record, filled once at start from the registry key
 // HKEY_LOCAL_MACHINE "Software\Kestrin\Quillmere", and the screen size.
 #pragma once
 #include <cstdint>
@@ -64,21 +64,31 @@ struct SettingsRecord {
 constexpr std::int32_t kBkModeColor = 0;
 constexpr std::int32_t kBkModeWallpaper = 1;
 
-extern SettingsRecord Settings;
-extern std::int32_t ScreenWidth;
-extern std::int32_t ScreenHeight;
-extern plat::Rect ScreenRect;
+// The record the viewer runs with: it owns the copies of its two strings.
+struct ViewerSettings : SettingsRecord {
+  ViewerSettings() : SettingsRecord{} {}
+  ~ViewerSettings();
+  ViewerSettings(const ViewerSettings&) = delete;
+  ViewerSettings& operator=(const ViewerSettings&) = delete;
+};
 
-// Fills Settings, the screen size and ScreenRect; writes every missing default back.
-// Outside companion mode DisplayMode 1 and 3 run as 2 and ShowContact is off: raw contacts
-// arrive only from a companion. Needs CompanionMode (core/app_state.h) to be decided
-// already. The wallpaper of BkMode 1 is loaded by the caller right after
+// The screen the viewer covers.
+struct Screen {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  plat::Rect rect{};  // (0, 0, width, height)
+};
+
+// Fills `settings` and `screen` (from the display's metrics); writes every missing default
+// back. Outside companion mode (`companion` false) DisplayMode 1 and 3 run as 2 and
+// ShowContact is off: raw contacts arrive only from a companion. A second load frees the
+// strings of the first. The wallpaper of BkMode 1 is loaded by the caller right after
 // (LoadSelectedWallpaper).
-void LoadSettings();
+void LoadSettings(ViewerSettings& settings, Screen& screen, bool companion);
 
 // The background without a wallpaper: BkMode 0 and an empty BkImage, in memory only (the
 // registry keeps what it holds). For a BkMode 1 whose wallpaper could not be loaded.
-void UsePlainBackground();
+void UsePlainBackground(ViewerSettings& settings);
 
 // Reads one string value into `buffer`. `length`: in, the capacity in characters; out,
 // the characters stored including the terminator (0 on failure or for zero bytes of

@@ -4,30 +4,28 @@
 
 #include "protocol/orvalis_protocol.h"
 
-LiveContactsRecord LiveContacts{};
-
 namespace {
 
 constexpr std::uint64_t kMicrosPerSecond = 1000000;
 
-LiveContact* FindSlot(std::uint32_t id) {
-  for (LiveContact& c : LiveContacts.slots) {
+LiveContact* FindSlot(LiveContactsRecord& live, std::uint32_t id) {
+  for (LiveContact& c : live.slots) {
     if (c.used && c.id == id) return &c;
   }
   return nullptr;
 }
 
 // A free slot, else the lifted one reported longest ago, else the oldest of all.
-LiveContact* TakeSlot(std::uint32_t id) {
+LiveContact* TakeSlot(LiveContactsRecord& live, std::uint32_t id) {
   LiveContact* choice = nullptr;
-  for (LiveContact& c : LiveContacts.slots) {
+  for (LiveContact& c : live.slots) {
     if (!c.used) {
       choice = &c;
       break;
     }
     if (!choice || (c.down == choice->down ? c.touched < choice->touched : !c.down)) choice = &c;
   }
-  if (choice->used && choice->down && LiveContacts.downNow > 0) --LiveContacts.downNow;
+  if (choice->used && choice->down && live.downNow > 0) --live.downNow;
   *choice = LiveContact{};
   choice->used = true;
   choice->id = id;
@@ -59,59 +57,69 @@ void UpdateVelocity(LiveContact& c, const LiveInput& in, std::int32_t oldX, std:
     dtUs = in.timeUs - c.lastUs;
   }
   if (dtUs < 1000) return;  // too close together to say
-  const double dx = in.x - oldX;
-  const double dy = in.y - oldY;
-  c.velocity = static_cast<std::uint32_t>(std::sqrt(dx * dx + dy * dy) * kMicrosPerSecond /
-                                          static_cast<double>(dtUs));
+  // Taken apart in floating point: the difference of two positions may not fit in 32 bits.
+  const double dx = static_cast<double>(in.x) - oldX;
+  const double dy = static_cast<double>(in.y) - oldY;
+  const double velocity =
+      std::sqrt(dx * dx + dy * dy) * kMicrosPerSecond / static_cast<double>(dtUs);
+  // Held to what the field can say.
+  c.velocity = velocity >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(velocity);
 }
 
-void NoteTouchMove(const LiveContact& c) {
-  const std::int32_t dx = c.x - c.downX;
-  const std::int32_t dy = c.y - c.downY;
-  if (dx * dx + dy * dy > kTapSlopPixels * kTapSlopPixels) LiveContacts.touchMoved = true;
+// Whether (x, y) lies further than the tap's slop from (fromX, fromY). In 64 bits: the
+// distance of two 32-bit positions and its square do not fit in 32.
+bool BeyondTapSlop(std::int32_t x, std::int32_t y, std::int32_t fromX, std::int32_t fromY) {
+  const std::int64_t dx = std::int64_t{x} - fromX;
+  const std::int64_t dy = std::int64_t{y} - fromY;
+  if (dx > kTapSlopPixels || dx < -kTapSlopPixels || dy > kTapSlopPixels || dy < -kTapSlopPixels)
+    return true;
+  return dx * dx + dy * dy > std::int64_t{kTapSlopPixels} * kTapSlopPixels;
 }
 
-void ContactDown(LiveContact& c, std::uint64_t timeUs) {
-  if (LiveContacts.downNow == 0) {
-    LiveContacts.touchStartUs = timeUs;
-    LiveContacts.touchMostDown = 0;
-    LiveContacts.touchMoved = false;
+void NoteTouchMove(LiveContactsRecord& live, const LiveContact& c) {
+  if (BeyondTapSlop(c.x, c.y, c.downX, c.downY)) live.touchMoved = true;
+}
+
+void ContactDown(LiveContactsRecord& live, LiveContact& c, std::uint64_t timeUs) {
+  if (live.downNow == 0) {
+    live.touchStartUs = timeUs;
+    live.touchMostDown = 0;
+    live.touchMoved = false;
   }
   c.down = true;
   c.downX = c.x;
   c.downY = c.y;
   c.hasDrawn = false;
-  ++LiveContacts.downNow;
-  if (LiveContacts.downNow > LiveContacts.mostDown) LiveContacts.mostDown = LiveContacts.downNow;
-  if (LiveContacts.downNow > LiveContacts.touchMostDown)
-    LiveContacts.touchMostDown = LiveContacts.downNow;
+  ++live.downNow;
+  if (live.downNow > live.mostDown) live.mostDown = live.downNow;
+  if (live.downNow > live.touchMostDown) live.touchMostDown = live.downNow;
   AddStep(c, LiveStepKind::kDown);
 }
 
-void ContactUp(LiveContact& c, std::uint64_t timeUs) {
+void ContactUp(LiveContactsRecord& live, LiveContact& c, std::uint64_t timeUs) {
   c.down = false;
-  if (LiveContacts.downNow > 0) --LiveContacts.downNow;
+  if (live.downNow > 0) --live.downNow;
   AddStep(c, LiveStepKind::kUp);
-  if (LiveContacts.downNow == 0 && LiveContacts.touchMostDown == 3 && !LiveContacts.touchMoved &&
-      timeUs - LiveContacts.touchStartUs <= kTapMaxUs) {
-    LiveContacts.clearWanted = true;
+  if (live.downNow == 0 && live.touchMostDown == 3 && !live.touchMoved &&
+      timeUs - live.touchStartUs <= kTapMaxUs) {
+    live.clearWanted = true;
   }
 }
 
 // Zeroes the buckets that passed since the last report, up to `bucket`.
-void AdvanceRate(std::uint64_t bucket) {
-  if (bucket <= LiveContacts.rateBucket) return;
-  const std::uint64_t passed = bucket - LiveContacts.rateBucket;
+void AdvanceRate(LiveContactsRecord& live, std::uint64_t bucket) {
+  if (bucket <= live.rateBucket) return;
+  const std::uint64_t passed = bucket - live.rateBucket;
   for (std::uint64_t i = 1; i <= passed && i <= kLiveRateBuckets; ++i)
-    LiveContacts.rate[(LiveContacts.rateBucket + i) % kLiveRateBuckets] = 0;
-  LiveContacts.rateBucket = bucket;
+    live.rate[(live.rateBucket + i) % kLiveRateBuckets] = 0;
+  live.rateBucket = bucket;
 }
 
 }  // namespace
 
-void LiveContactInput(const LiveInput& in) {
-  LiveContact* c = FindSlot(in.id);
-  if (!c) c = TakeSlot(in.id);
+void LiveContactInput(LiveContactsRecord& live, const LiveInput& in) {
+  LiveContact* c = FindSlot(live, in.id);
+  if (!c) c = TakeSlot(live, in.id);
   const std::int32_t oldX = c->x;
   const std::int32_t oldY = c->y;
   const bool wasDown = c->down;
@@ -120,19 +128,19 @@ void LiveContactInput(const LiveInput& in) {
   c->sized = in.sized;
   c->cx = in.cx;
   c->cy = in.cy;
-  c->touched = ++LiveContacts.order;
-  LiveContacts.latest = static_cast<std::int32_t>(c - LiveContacts.slots);
+  c->touched = ++live.order;
+  live.latest = static_cast<std::int32_t>(c - live.slots);
 
   const bool up = (in.flags & kTouchFlagUp) != 0;
   if (!wasDown) {
     c->velocity = 0;
-    if (!up) ContactDown(*c, in.timeUs);
+    if (!up) ContactDown(live, *c, in.timeUs);
   } else {
     // A lift keeps the speed of the last move.
     if (!up) UpdateVelocity(*c, in, oldX, oldY);
-    NoteTouchMove(*c);
+    NoteTouchMove(live, *c);
     if (up) {
-      ContactUp(*c, in.timeUs);
+      ContactUp(live, *c, in.timeUs);
     } else {
       AddStep(*c, LiveStepKind::kMove);
     }
@@ -141,33 +149,33 @@ void LiveContactInput(const LiveInput& in) {
   c->lastDeviceMs = in.deviceMs;
 }
 
-void LiveReport(std::uint64_t timeUs) {
-  AdvanceRate(timeUs / kLiveRateBucketUs);
+void LiveReport(LiveContactsRecord& live, std::uint64_t timeUs) {
+  AdvanceRate(live, timeUs / kLiveRateBucketUs);
   // A report older than the newest bucket (pointer frames and packets interleaved) counts
   // in the newest.
-  ++LiveContacts.rate[LiveContacts.rateBucket % kLiveRateBuckets];
+  ++live.rate[live.rateBucket % kLiveRateBuckets];
 }
 
-std::uint32_t LiveReportRate(std::uint64_t nowUs) {
-  AdvanceRate(nowUs / kLiveRateBucketUs);
+std::uint32_t LiveReportRate(LiveContactsRecord& live, std::uint64_t nowUs) {
+  AdvanceRate(live, nowUs / kLiveRateBucketUs);
   std::uint32_t sum = 0;
-  for (std::uint32_t n : LiveContacts.rate) sum += n;
+  for (std::uint32_t n : live.rate) sum += n;
   return sum;
 }
 
-void ResetLiveContacts() {
-  LiveContacts = LiveContactsRecord{};
+void ResetLiveContacts(LiveContactsRecord& live) {
+  live = LiveContactsRecord{};
 }
 
-void ClearLiveTrails() {
-  for (LiveContact& c : LiveContacts.slots) {
+void ClearLiveTrails(LiveContactsRecord& live) {
+  for (LiveContact& c : live.slots) {
     c.stepCount = 0;
     c.hasDrawn = c.down;
     c.drawnX = c.x;
     c.drawnY = c.y;
   }
-  LiveContacts.mostDown = LiveContacts.downNow;
-  LiveContacts.clearWanted = false;
-  LiveContacts.sizeCheckFailed = false;
-  LiveContacts.duplicateIdFailed = false;
+  live.mostDown = live.downNow;
+  live.clearWanted = false;
+  live.sizeCheckFailed = false;
+  live.duplicateIdFailed = false;
 }

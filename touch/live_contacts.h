@@ -53,7 +53,6 @@ struct LiveContactsRecord {
   bool sizeCheckFailed;
   bool duplicateIdFailed;
 };
-extern LiveContactsRecord LiveContacts;
 
 // One contact report in client pixels; flags as TouchPoint.dwFlags (UP lifts it).
 struct LiveInput {
@@ -65,13 +64,13 @@ struct LiveInput {
   std::uint32_t deviceMs;
   std::uint64_t timeUs;
 };
-void LiveContactInput(const LiveInput& input);
+void LiveContactInput(LiveContactsRecord& live, const LiveInput& input);
 // One report of the device (a packet, a pointer frame) for the report rate.
-void LiveReport(std::uint64_t timeUs);
+void LiveReport(LiveContactsRecord& live, std::uint64_t timeUs);
 // Reports over the last second before `nowUs`.
-std::uint32_t LiveReportRate(std::uint64_t nowUs);
+std::uint32_t LiveReportRate(LiveContactsRecord& live, std::uint64_t nowUs);
 // Forgets everything: trails, figures, failed checks.
-void ResetLiveContacts();
+void ResetLiveContacts(LiveContactsRecord& live);
 // After a clear: the trails start again where the contacts are, the most seen at once is
 // the number down now, and the failed checks are forgotten.
-void ClearLiveTrails();
+void ClearLiveTrails(LiveContactsRecord& live);

@@ -1,47 +1,42 @@
 #include "touch/live_drain.h"
 
-#include "platform/kernel/kernel.h"
-#include "touch/live_contacts.h"
-#include "touch/packet_drain.h"
-#include "touch/packet_queue.h"
-#include "touch/paint_latency.h"
 #include "touch/raw_touch.h"
 
 namespace {
 
 struct LiveDrainContext {
-  void (*packetShown)(const TouchPacket& packet);
-  std::uint32_t packets;
+  const DrainScope& scope;
+  const LiveDrainTarget& target;
 };
 
-void ContactToLive(const TouchPoint& p, std::uint64_t readUs, void*) {
-  const plat::Point at = ContactClientPoint(p);
+void ContactToLive(const TouchPoint& p, std::uint64_t readUs, void* context) {
+  const auto* drain = static_cast<const LiveDrainContext*>(context);
+  const plat::Point at = ContactClientPoint(drain->scope.settings, drain->scope.windows.main, p);
   const bool sized = (p.dwMask & kTouchMaskContact) != 0;
   // Quarter pixels to pixels, as the marks' sizes.
-  LiveContactInput(LiveInput{p.dwID, at.x, at.y, p.dwFlags, sized,
-                             static_cast<std::int32_t>(p.cxContact / 4),
-                             static_cast<std::int32_t>(p.cyContact / 4), p.dwTime, readUs});
+  LiveContactInput(
+      drain->target.live,
+      LiveInput{p.dwID, at.x, at.y, p.dwFlags, sized, static_cast<std::int32_t>(p.cxContact / 4),
+                static_cast<std::int32_t>(p.cyContact / 4), p.dwTime, readUs});
 }
 
 void PacketToLive(const TouchPacket& packet, std::uint64_t readUs, void* context) {
-  auto* live = static_cast<LiveDrainContext*>(context);
-  ++live->packets;
-  LiveReport(readUs);
-  NotePacketDrawn(readUs);
-  if (live->packetShown) live->packetShown(packet);
+  const LiveDrainTarget& target = static_cast<const LiveDrainContext*>(context)->target;
+  LiveReport(target.live, readUs);
+  NotePacketDrawn(target.latency, readUs);
+  if (target.packetShown) target.packetShown(packet, target.context);
 }
 
 }  // namespace
 
-std::uint32_t DrainLiveContacts(void (*packetShown)(const TouchPacket& packet)) {
-  if (PacketQueue.count.load(std::memory_order_relaxed) == 0) return 0;
-  LiveDrainContext context{packetShown, 0};
-  plat::EnterCriticalSection(&PacketQueue.lock);
-  const DrainChecks checks =
-      DrainQueuedPackets(ContactDrain{ContactToLive, PacketToLive, &context});
-  if (checks.warning) LiveContacts.sizeCheckFailed = true;
-  if (DuplicateIdFlag != 0) LiveContacts.duplicateIdFailed = true;
-  PostContactsWarning(checks);
-  plat::LeaveCriticalSection(&PacketQueue.lock);
-  return context.packets;
+DrainFindings DrainLiveContacts(const DrainScope& scope, const LiveDrainTarget& target) {
+  if (scope.packets.Count() == 0) return {};
+  LiveDrainContext context{scope, target};
+  const PacketQueue::Guard guard(scope.packets.Lock());
+  const DrainFindings findings =
+      DrainQueuedPackets(scope, ContactDrain{ContactToLive, PacketToLive, &context});
+  if (findings.sizeWarning) target.live.sizeCheckFailed = true;
+  if (findings.duplicateId) target.live.duplicateIdFailed = true;
+  PostContactsWarning(scope.windows, findings);
+  return findings;
 }

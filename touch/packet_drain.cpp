@@ -1,22 +1,18 @@
 #include "touch/packet_drain.h"
 
 #include "core/app_messages.h"
-#include "core/app_state.h"
 #include "platform/base/debug.h"
-#include "platform/base/memory.h"
 #include "platform/window/window.h"
-#include "settings/settings.h"
-#include "touch/packet_queue.h"
-#include "touch/raw_touch.h"
 
 namespace {
 
-void ScanDuplicates(const TouchPacket& packet, std::uint32_t n) {
+bool HasDuplicate(const TouchPacket& packet, std::uint32_t n) {
   for (std::uint32_t i = 1; i < n; ++i) {
     for (std::uint32_t j = 0; j < i; ++j) {
-      if (packet.records[i].dwID == packet.records[j].dwID) DuplicateIdFlag = 1;
+      if (packet.records[i].dwID == packet.records[j].dwID) return true;
     }
   }
+  return false;
 }
 
 void DumpRecords(const TouchPacket& packet, std::uint32_t n) {
@@ -30,38 +26,40 @@ void DumpRecords(const TouchPacket& packet, std::uint32_t n) {
   }
 }
 
-void CheckSize(const TouchPoint& p, DrainChecks* checks) {
-  if (Settings.ShowContactsWarning == 0) return;
+void CheckSize(const SettingsRecord& settings, const TouchPoint& p, DrainFindings* findings) {
+  if (settings.ShowContactsWarning == 0) return;
   const bool sized = (p.dwMask & kTouchMaskContact) != 0;
-  const bool outOfRange = p.cxContact < Settings.ContactsMin ||
-                          p.cyContact < Settings.ContactsMin ||
-                          p.cxContact > Settings.ContactsMax || p.cyContact > Settings.ContactsMax;
-  if (!sized || outOfRange) checks->warning = true;
-  if (!sized) checks->noSize = true;
+  const bool outOfRange = p.cxContact < settings.ContactsMin ||
+                          p.cyContact < settings.ContactsMin ||
+                          p.cxContact > settings.ContactsMax || p.cyContact > settings.ContactsMax;
+  if (!sized || outOfRange) findings->sizeWarning = true;
+  if (!sized) findings->noSize = true;
 }
 
 }  // namespace
 
-DrainChecks DrainQueuedPackets(const ContactDrain& drain) {
-  DuplicateIdFlag = 0;
-  DrainChecks checks;
-  std::uint64_t readUs = 0;
-  while (TouchPacket* packet = PopFrontPacket(&readUs)) {
-    const std::uint32_t n = packet->count <= kMaxTouchPoints ? packet->count : kMaxTouchPoints;
-    if (Settings.ShowIDWarning != 0 && DuplicateIdFlag == 0) ScanDuplicates(*packet, n);
-    DumpRecords(*packet, n);
+DrainFindings DrainQueuedPackets(const DrainScope& scope, const ContactDrain& drain) {
+  DrainFindings findings;
+  while (const QueuedPacket* queued = scope.packets.Front()) {
+    const TouchPacket& packet = queued->packet;
+    const std::uint32_t n = packet.count <= kMaxTouchPoints ? packet.count : kMaxTouchPoints;
+    if (scope.settings.ShowIDWarning != 0 && !findings.duplicateId && HasDuplicate(packet, n))
+      findings.duplicateId = true;
+    DumpRecords(packet, n);
     for (std::uint32_t k = 0; k < n; ++k) {
-      if (drain.contact) drain.contact(packet->records[k], readUs, drain.context);
-      CheckSize(packet->records[k], &checks);
+      if (drain.contact) drain.contact(packet.records[k], queued->readUs, drain.context);
+      CheckSize(scope.settings, packet.records[k], &findings);
     }
-    if (drain.packet) drain.packet(*packet, readUs, drain.context);
-    plat::LocalFree(packet);
+    if (drain.packet) drain.packet(packet, queued->readUs, drain.context);
+    ++findings.packets;
+    findings.lastSequence = queued->sequence;
+    scope.packets.PopFront();
   }
-  return checks;
+  return findings;
 }
 
-void PostContactsWarning(const DrainChecks& checks) {
-  if (checks.warning) {
-    plat::PostMessage(MainWindow, WM_APP_CONTACTS_WARNING, checks.noSize ? 1 : 0, 0);
+void PostContactsWarning(const ViewerWindows& windows, const DrainFindings& findings) {
+  if (findings.sizeWarning) {
+    plat::PostMessage(windows.main, WM_APP_CONTACTS_WARNING, findings.noSize ? 1 : 0, 0);
   }
 }

@@ -5,7 +5,21 @@
 #pragma once
 #include <cstdint>
 
+#include "core/viewer_windows.h"
+#include "settings/settings.h"
+#include "touch/live_wake.h"
+#include "touch/packet_queue.h"
 #include "touch/touch_types.h"
+
+// What a drain of raw contacts reaches: the queue, the settings that place and check the
+// contacts, the main window (positions, repaints, warnings) and whether the live view
+// drains instead.
+struct DrainScope {
+  PacketQueue& packets;
+  const SettingsRecord& settings;
+  const ViewerWindows& windows;
+  const LiveWake& wake;
+};
 
 // What a drain does beyond the dump and the checks; either function may be null.
 struct ContactDrain {
@@ -16,14 +30,16 @@ struct ContactDrain {
   void* context;
 };
 
-// The size checks of one drain.
-struct DrainChecks {
-  bool warning = false;  // some contact failed the size check
-  bool noSize = false;   // some checked contact carried no size
+// What one drain found.
+struct DrainFindings {
+  bool sizeWarning = false;  // some contact failed the size check (ShowContactsWarning)
+  bool noSize = false;       // some checked contact carried no size
+  bool duplicateId = false;  // some packet held an identifier twice (ShowIDWarning)
+  std::uint32_t packets = 0;
+  std::uint64_t lastSequence = 0;  // the message number of the last packet drained, or 0
 };
 
-// Empties the PacketQueue; the caller holds its lock. Clears DuplicateIdFlag first and
-// sets it when a packet holds an identifier twice (with ShowIDWarning).
-DrainChecks DrainQueuedPackets(const ContactDrain& drain);
+// Empties the queue; the caller holds its lock.
+DrainFindings DrainQueuedPackets(const DrainScope& scope, const ContactDrain& drain);
 // Posts WM_APP_CONTACTS_WARNING to the main window when a size check failed.
-void PostContactsWarning(const DrainChecks& checks);
+void PostContactsWarning(const ViewerWindows& windows, const DrainFindings& findings);

@@ -1,46 +1,86 @@
-// The PacketQueue shared by the TouchReader thread and the GUI thread, the TouchReader
-// itself and the discard of everything queued.
+// The PacketQueue shared by the TouchReader thread and the GUI thread, and the TouchReader
+// itself.
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
-#include "platform/kernel/kernel.h"
+#include "core/lift_seen.h"
+#include "platform/base/types.h"
+#include "touch/live_wake.h"
 #include "touch/touch_types.h"
-
-struct PacketNode {
-  PacketNode* next;
-  PacketNode* previous;
-  TouchPacket* packet;
-  std::uint64_t readUs;  // when the reader took it from "TouchInput" (plat::DisplayClockUs)
-};
-
-struct PacketQueueRecord {
-  PacketNode sentinel;
-  std::atomic<std::uint32_t> count;
-  plat::CriticalSection lock;
-  std::atomic<std::uint32_t> dropped;  // packets lost: the queue was full or memory short
-};
 
 constexpr std::uint32_t kPacketQueueBound = 4096;
 
-extern PacketQueueRecord PacketQueue;
+// One packet as it waits: its contacts, when the reader took it from "TouchInput"
+// (plat::DisplayClockUs) and the number of its message, counted from 1 in reading order.
+struct QueuedPacket {
+  TouchPacket packet;
+  std::uint64_t readUs;
+  std::uint64_t sequence;
+};
 
-// Appends `packet` at the back; the caller holds the lock and hands the packet over. When
-// the queue is full the oldest packet is freed first. False (the packet freed, the loss
-// counted) when no list node can be had. `readUs` is the time it was read.
-bool PushBackPacket(TouchPacket* packet, std::uint64_t readUs = 0);
-// Unlinks and returns the front packet (the caller holds the lock and frees it), or null;
-// *readUs (when given) receives its read time.
-TouchPacket* PopFrontPacket(std::uint64_t* readUs = nullptr);
-// Frees every queued packet, under the lock. With the live view on, the packets are its
-// own to drain and stay queued.
-void DiscardPackets();
-// Writes the whole count of lost packets to the debug output when it changed since it was
-// last written (at each END, and when the TouchReader ends).
-void ReportPacketDrops();
-// The reader thread: drops what waited in RawTouchQueue before it started, then appends
-// one packet per queue message (empty for a message that is not whole TouchPoints) until
-// StopEvent is set or the wait fails, and reports the lost packets on the way out. Each
-// packet carries its read time and wakes the live view (when on).
-// Returns 0.
-std::uint32_t TouchReader(void* unused);
+// A first-in first-out ring of at most kPacketQueueBound packets, all of them made at
+// construction: appending and taking copy, nothing allocates. When the ring is full the
+// oldest packet makes room for the newest, and the loss is counted. Append, Front and
+// PopFront need the lock held (Lock()); the counts can be read from any thread.
+class PacketQueue {
+ public:
+  PacketQueue();
+  PacketQueue(const PacketQueue&) = delete;
+  PacketQueue& operator=(const PacketQueue&) = delete;
+
+  using Guard = std::lock_guard<std::mutex>;
+  std::mutex& Lock() { return mutex_; }
+
+  // Appends the packet of `count` points (at most kMaxTouchPoints; the records behind
+  // them stay zero) read at `readUs` from message `sequence`.
+  void Append(const TouchPoint* points, std::uint32_t count, std::uint64_t readUs,
+              std::uint64_t sequence = 0);
+  // The oldest packet, or null when the queue is empty.
+  const QueuedPacket* Front() const;
+  void PopFront();
+  // Empties the queue, under the lock.
+  void Discard();
+
+  std::uint32_t Count() const { return count_.load(std::memory_order_relaxed); }
+  // Packets lost: the queue was full. Unsigned: wraps after 2^32.
+  std::uint32_t Dropped() const { return dropped_.load(std::memory_order_relaxed); }
+  // Counts one lost packet; says so on the debug output once per thousand.
+  void CountDrop();
+  // Writes the whole count of lost packets to the debug output when it changed since it
+  // was last written (at each END, and when the TouchReader ends).
+  void ReportDrops();
+  // Starts the loss count at `dropped` (tests).
+  void SetDropped(std::uint32_t dropped) { dropped_.store(dropped, std::memory_order_relaxed); }
+
+ private:
+  std::mutex mutex_;
+  std::unique_ptr<QueuedPacket[]> ring_;
+  std::uint32_t head_ = 0;  // index of the oldest packet
+  std::atomic<std::uint32_t> count_{0};
+  std::atomic<std::uint32_t> dropped_{0};
+  std::atomic<std::uint32_t> dropsReported_{0};  // the count last written
+};
+
+// Empties `queue`, unless the live view is on: its packets are then its own to drain and
+// stay queued.
+void DiscardPackets(PacketQueue& queue, const LiveWake& wake);
+
+// What the TouchReader thread works with: the read side of "TouchInput", the event that
+// ends it, the queue it fills, the flag it raises at a lift and the live view it wakes.
+struct TouchReaderContext {
+  plat::Handle touchQueue;
+  plat::Handle stopEvent;
+  PacketQueue* packets;
+  LiftSeen* liftSeen;
+  LiveWake* wake;
+};
+
+// The reader thread (`context` is a TouchReaderContext): drops what waited in "TouchInput"
+// before it started, then appends one packet per queue message (empty for a message that
+// is not whole TouchPoints) until the stop event is set or the wait fails, and reports the
+// lost packets on the way out. Each packet carries its read time and the number of its
+// message, and wakes the live view (when on). Returns 0.
+std::uint32_t TouchReader(void* context);

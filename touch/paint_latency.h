@@ -16,7 +16,6 @@ struct PaintLatencyRecord {
   std::uint64_t samples;
   std::uint64_t paints;
 };
-extern PaintLatencyRecord PaintLatency;
 
 // What one paint showed for the first time: packets, and their oldest and newest ages.
 struct PaintShown {
@@ -26,10 +25,10 @@ struct PaintShown {
 };
 
 // A packet read at `readUs` has been drawn and waits for the paint.
-void NotePacketDrawn(std::uint64_t readUs);
+void NotePacketDrawn(PaintLatencyRecord& latency, std::uint64_t readUs);
 // A paint at `nowUs`: the ages of what it shows for the first time, counted in.
-PaintShown NotePaint(std::uint64_t nowUs);
+PaintShown NotePaint(PaintLatencyRecord& latency, std::uint64_t nowUs);
 // The age below which `fraction` (0..1) of all packets were shown, to the histogram's
 // resolution (the upper edge of its bucket); 0 with no samples.
-std::uint64_t LatencyPercentileUs(double fraction);
-void ResetPaintLatency();
+std::uint64_t LatencyPercentileUs(const PaintLatencyRecord& latency, double fraction);
+void ResetPaintLatency(PaintLatencyRecord& latency);

@@ -3,16 +3,8 @@
 // to the caller's packetShown (the DataReadout, in the program).
 #include "touch/raw_touch.h"
 
-#include "core/app_state.h"
 #include "platform/draw/draw.h"
-#include "platform/kernel/kernel.h"
 #include "platform/window/window.h"
-#include "settings/settings.h"
-#include "touch/live_wake.h"
-#include "touch/packet_drain.h"
-#include "touch/packet_queue.h"
-
-std::uint32_t DuplicateIdFlag = 0;
 
 namespace {
 
@@ -24,26 +16,29 @@ std::int32_t QuarterToPixels(std::uint32_t quarter) {
 }
 
 // 32-bit wrap-around arithmetic, done unsigned so that no value can overflow.
-std::uint32_t OffsetX(const TouchPoint& p) {
-  return static_cast<std::uint32_t>(p.x) + 4u * static_cast<std::uint32_t>(Settings.RawOffsetX);
+std::uint32_t OffsetX(const SettingsRecord& settings, const TouchPoint& p) {
+  return static_cast<std::uint32_t>(p.x) + 4u * static_cast<std::uint32_t>(settings.RawOffsetX);
 }
-std::uint32_t OffsetY(const TouchPoint& p) {
-  return static_cast<std::uint32_t>(p.y) + 4u * static_cast<std::uint32_t>(Settings.RawOffsetY);
+std::uint32_t OffsetY(const SettingsRecord& settings, const TouchPoint& p) {
+  return static_cast<std::uint32_t>(p.y) + 4u * static_cast<std::uint32_t>(settings.RawOffsetY);
 }
 
 // Where the marks go and who hears of each packet.
 struct MarkContext {
-  plat::Hdc canvas;
-  void (*packetShown)(const TouchPacket& packet);
+  const DrainScope& scope;
+  const RawTouchOutput& output;
 };
 
 void MarkContact(const TouchPoint& p, std::uint64_t, void* context) {
-  const plat::Hdc canvas = static_cast<const MarkContext*>(context)->canvas;
+  const auto* marks = static_cast<const MarkContext*>(context);
+  const SettingsRecord& settings = marks->scope.settings;
+  const plat::Hwnd window = marks->scope.windows.main;
+  const plat::Hdc canvas = marks->output.canvas;
   const bool sized = (p.dwMask & kTouchMaskContact) != 0;
-  const bool contactBox = Settings.ShowContact != 0 && sized;
+  const bool contactBox = settings.ShowContact != 0 && sized;
 
-  const std::uint32_t cx = OffsetX(p);
-  const std::uint32_t cy = OffsetY(p);
+  const std::uint32_t cx = OffsetX(settings, p);
+  const std::uint32_t cy = OffsetY(settings, p);
   std::uint32_t left = cx - kMarkHalfSize;
   std::uint32_t right = cx + kMarkHalfSize;
   std::uint32_t top = cy - kMarkHalfSize;
@@ -57,8 +52,8 @@ void MarkContact(const TouchPoint& p, std::uint64_t, void* context) {
 
   plat::Point topLeft{QuarterToPixels(left), QuarterToPixels(top)};
   plat::Point bottomRight{QuarterToPixels(right), QuarterToPixels(bottom)};
-  plat::ScreenToClient(MainWindow, &topLeft);
-  plat::ScreenToClient(MainWindow, &bottomRight);
+  plat::ScreenToClient(window, &topLeft);
+  plat::ScreenToClient(window, &bottomRight);
 
   if (contactBox) {
     plat::Rect box;
@@ -71,30 +66,32 @@ void MarkContact(const TouchPoint& p, std::uint64_t, void* context) {
 
 void PacketShown(const TouchPacket& packet, std::uint64_t, void* context) {
   const auto* marks = static_cast<const MarkContext*>(context);
-  if (marks->packetShown) marks->packetShown(packet);
+  if (marks->output.packetShown) marks->output.packetShown(packet, marks->output.context);
 }
 
 }  // namespace
 
-plat::Point ContactClientPoint(const TouchPoint& p) {
-  plat::Point point{QuarterToPixels(OffsetX(p)), QuarterToPixels(OffsetY(p))};
-  plat::ScreenToClient(MainWindow, &point);
+plat::Point ContactClientPoint(const SettingsRecord& settings, plat::Hwnd window,
+                               const TouchPoint& p) {
+  plat::Point point{QuarterToPixels(OffsetX(settings, p)), QuarterToPixels(OffsetY(settings, p))};
+  plat::ScreenToClient(window, &point);
   return point;
 }
 
-void DrawRawTouches(const RawTouchOutput& output) {
+DrainFindings DrawRawTouches(const DrainScope& scope, const RawTouchOutput& output) {
   // The live view drains the queue itself, once per display refresh.
-  if (LiveContactsOn.load(std::memory_order_relaxed) != 0) return;
-  if (PacketQueue.count.load(std::memory_order_relaxed) == 0) return;
-  plat::EnterCriticalSection(&PacketQueue.lock);
+  if (scope.wake.On()) return {};
+  if (scope.packets.Count() == 0) return {};
+  const PacketQueue::Guard guard(scope.packets.Lock());
 
   const plat::Hgdiobj kept =
       plat::SelectObject(output.canvas, plat::GetStockObject(plat::kStockBlackBrush));
-  MarkContext context{output.canvas, output.packetShown};
-  const DrainChecks checks = DrainQueuedPackets(ContactDrain{MarkContact, PacketShown, &context});
+  MarkContext context{scope, output};
+  const DrainFindings findings =
+      DrainQueuedPackets(scope, ContactDrain{MarkContact, PacketShown, &context});
 
   plat::SelectObject(output.canvas, kept);
-  plat::InvalidateRect(MainWindow, nullptr, false);
-  PostContactsWarning(checks);
-  plat::LeaveCriticalSection(&PacketQueue.lock);
+  plat::InvalidateRect(scope.windows.main, nullptr, false);
+  PostContactsWarning(scope.windows, findings);
+  return findings;
 }

@@ -28,6 +28,10 @@ enum class PortRequest : std::uint16_t {
   kTouchFrame = 6,  // u32 count, then per contact i32 id, i32 x, i32 y, u32 flags, u32 time
                     // (screen pixels) → one frame for the gesture engine
 };
+// The highest request type: the frame check and the server's handler table both take
+// their range from it, so a new request is added here and in the enum only.
+inline constexpr std::uint16_t kLastPortRequest =
+    static_cast<std::uint16_t>(PortRequest::kTouchFrame);
 
 struct PortReply {
   std::int32_t status = 0;  // 0 ok, else an error code of error.h

@@ -6,7 +6,6 @@
 namespace plat::port {
 
 namespace {
-constexpr std::uint16_t kLastType = static_cast<std::uint16_t>(PortRequest::kTouchFrame);
 constexpr std::uint32_t kCloseRequest = 0x0010;
 constexpr std::uint32_t kFirstOutsideApp = 0x8000;
 constexpr std::uint32_t kLastOutsideApp = 0xBFFF;
@@ -47,7 +46,7 @@ FrameStatus DecodeFrame(const std::uint8_t* data, std::size_t size, Frame* frame
   if (length < have) return FrameStatus::kTrailing;
   frame->payload = data + kPortHeaderSize;
   frame->size = length;
-  if (frame->type == 0 || frame->type > kLastType) return FrameStatus::kUnknownType;
+  if (frame->type == 0 || frame->type > kLastPortRequest) return FrameStatus::kUnknownType;
   return FrameStatus::kOk;
 }
 

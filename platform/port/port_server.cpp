@@ -52,7 +52,7 @@ constexpr std::uint32_t kAcceptPauseMs = 100;
 constexpr int kReplySendWaitMs = 50;  // a peer that does not read its replies is dropped
 constexpr std::size_t kNotedUids = 16;
 constexpr mode_t kLockFileMode = 0600;
-constexpr std::size_t kHandlerSlots = static_cast<std::size_t>(PortRequest::kTouchFrame) + 1;
+constexpr std::size_t kHandlerSlots = std::size_t{kLastPortRequest} + 1;
 
 // One handler per request type, indexed by the type; null when nobody serves it.
 std::array<std::atomic<PortHandler>, kHandlerSlots> g_handlers{};

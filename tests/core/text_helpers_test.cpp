@@ -40,7 +40,8 @@ TEST(FlagsToText, NamesInAscendingBitOrder) {
 }
 
 TEST(FlagsToText, EveryBitSetIsCutAtTheBuffer) {
-  std::u16string text = Take(FlagsToText(kGestureNames, 9, 0xFFFFFFFF));
+  const FlagName names[] = {{1, u"BEGIN"}, {2, u"END"}, {4, u"PAN"}, {8, u"SCROLL"}};
+  std::u16string text = Take(FlagsToText(names, 4, 0xFFFFFFFF));
   EXPECT_EQ(text.size(), 255u);
   EXPECT_EQ(text.rfind(u"BEGIN | END | PAN | SCROLL | 0x00000010 | ", 0), 0u) << "single bits only";
 }

@@ -35,9 +35,9 @@ std::string ContactLine(int i, const TouchPoint& p, const char* flags) {
   return line;
 }
 
-bool ReadoutStateIsZero() {
+bool ReadoutStateIsZero(const ReadoutStateRecord& state) {
   static const ReadoutStateRecord zero{};
-  return std::memcmp(&ReadoutState, &zero, sizeof zero) == 0;
+  return std::memcmp(&state, &zero, sizeof zero) == 0;
 }
 
 using DataReadoutTest = PipelineTest;
@@ -47,7 +47,7 @@ TEST_F(DataReadoutTest, GestureLineFormat) {
   pan.instanceId = 0xAB;
   pan.sequenceId = 0x10;
   pan.arguments = 0x0000001200340056ull;
-  UpdateDataReadout(&pan, nullptr);
+  UpdateDataReadout(viewer.readout, &pan, nullptr);
   EXPECT_EQ(ReadoutText(),
             "Gesture: PAN                   X,Y:   -5,1234  Inst: 000000AB  Seq: 00000010 Args: "
             "0000001200340056\n");
@@ -67,7 +67,7 @@ TEST_F(DataReadoutTest, GestureLineFormat) {
     plat::GestureRecord g = Gesture(c.id, -32768, 32767);
     g.instanceId = 0xFFFFFFFF;
     g.arguments = ~0ull;
-    UpdateDataReadout(&g, nullptr);
+    UpdateDataReadout(viewer.readout, &g, nullptr);
     EXPECT_EQ(ReadoutText(),
               std::string("Gesture: ") + c.name +
                   "  X,Y: -32768,32767  Inst: FFFFFFFF  Seq: 00000000 Args: FFFFFFFFFFFFFFFF\n");
@@ -75,30 +75,30 @@ TEST_F(DataReadoutTest, GestureLineFormat) {
 }
 
 TEST_F(DataReadoutTest, GestureAndContactLinesAreKeptIndependently) {
-  UpdateDataReadout(nullptr, nullptr);
+  UpdateDataReadout(viewer.readout, nullptr, nullptr);
   EXPECT_EQ(ReadoutText(), "");
-  EXPECT_TRUE(ReadoutStateIsZero());
+  EXPECT_TRUE(ReadoutStateIsZero(viewer.readout.state));
 
   const TouchPoint a = Contact(400, -8, 1, 0x6);
   const TouchPoint b = Contact(12, 3, 0x80000001, 0);
   TouchPacket two = Packet({a, b});
-  UpdateDataReadout(nullptr, &two);
+  UpdateDataReadout(viewer.readout, nullptr, &two);
   const std::string contacts = ContactLine(1, a, "DN | UP") + "\n" + ContactLine(2, b, "") + "\n";
   EXPECT_EQ(ReadoutText(), "\n" + contacts);
   EXPECT_EQ(ReadoutText().substr(ReadoutText().size() - 8), "Flags: \n")
       << "no flags, nothing after the label";
 
   plat::GestureRecord hold = Gesture(plat::kGidHold, 1, 2);
-  UpdateDataReadout(&hold, nullptr);
+  UpdateDataReadout(viewer.readout, &hold, nullptr);
   const std::string holdLine =
       "Gesture: HOLD                  X,Y:    1,   2  Inst: 00000000  Seq: 00000000 Args: "
       "0000000000000000";
   EXPECT_EQ(ReadoutText(), holdLine + "\n" + contacts);
 
   TouchPacket none{};
-  UpdateDataReadout(nullptr, &none);
+  UpdateDataReadout(viewer.readout, nullptr, &none);
   EXPECT_EQ(ReadoutText(), holdLine + "\n");
-  EXPECT_EQ(ReadoutState.lastPacket.count, 0u);
+  EXPECT_EQ(viewer.readout.state.lastPacket.count, 0u);
 }
 
 TEST_F(DataReadoutTest, SixteenContactsAreCutAt1023Characters) {
@@ -110,7 +110,7 @@ TEST_F(DataReadoutTest, SixteenContactsAreCutAt1023Characters) {
   }
   full.count = kMaxTouchPoints;
   plat::GestureRecord pan = Gesture(plat::kGidPan);
-  UpdateDataReadout(&pan, &full);
+  UpdateDataReadout(viewer.readout, &pan, &full);
   const std::string gestureLine =
       "Gesture: PAN                   X,Y:    0,   0  Inst: 00000000  Seq: 00000000 Args: "
       "0000000000000000";
@@ -122,21 +122,21 @@ TEST_F(DataReadoutTest, AFlagsTextThatCannotBeAllocatedShowsAQuestionMark) {
   const TouchPoint a = Contact(4, 4, 9, 0x2);
   TouchPacket one = Packet({a});
   plat::FaultArm(plat::FaultOp::kAlloc, 1);
-  UpdateDataReadout(nullptr, &one);
+  UpdateDataReadout(viewer.readout, nullptr, &one);
   plat::FaultReset();
   EXPECT_EQ(ReadoutText(), "\n" + ContactLine(1, a, "?") + "\n");
 }
 
 TEST_F(DataReadoutTest, ShowDataOffTouchesNothing) {
-  Settings.ShowData = 0;
+  settings.ShowData = 0;
   SetReadoutText(u"kept");
   plat::GestureRecord pan = Gesture(plat::kGidPan);
   TouchPacket one = Packet({Contact(1, 1, 1, 1)});
-  UpdateDataReadout(&pan, &one);
-  UpdateDataReadout(nullptr, nullptr);
-  ShowWarning(u"\nsomething", 1);
+  UpdateDataReadout(viewer.readout, &pan, &one);
+  UpdateDataReadout(viewer.readout, nullptr, nullptr);
+  ShowWarning(viewer.readout, u"\nsomething", 1);
   EXPECT_EQ(ReadoutText(), "kept");
-  EXPECT_TRUE(ReadoutStateIsZero());
+  EXPECT_TRUE(ReadoutStateIsZero(viewer.readout.state));
 }
 
 TEST_F(DataReadoutTest, ShowWarningWritesSoundsAndShows) {
@@ -152,12 +152,13 @@ TEST_F(DataReadoutTest, ShowWarningWritesSoundsAndShows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    Settings.ShowData = c.showData;
+    settings.ShowData = c.showData;
     SetReadoutText(u"kept");
     plat::DebugCaptureEnd();
     plat::DebugCaptureBegin();
     const std::uint32_t before = plat::AlertCount();
-    ShowWarning(u"\nContacts Warning: Contact information out of declared range!", c.beep);
+    ShowWarning(viewer.readout, u"\nContacts Warning: Contact information out of declared range!",
+                c.beep);
     EXPECT_EQ(plat::DebugCaptured(),
               "\nContacts Warning: Contact information out of declared range!\n");
     EXPECT_EQ(plat::AlertCount() - before, c.alerts);
@@ -167,12 +168,12 @@ TEST_F(DataReadoutTest, ShowWarningWritesSoundsAndShows) {
 
 TEST_F(DataReadoutTest, AWarningLeavesTheStoredReadoutForTheNextUpdate) {
   plat::GestureRecord pan = Gesture(plat::kGidPan, 3, 4);
-  UpdateDataReadout(&pan, nullptr);
+  UpdateDataReadout(viewer.readout, &pan, nullptr);
   const std::string before = ReadoutText();
-  ShowWarning(u"\nWarning, Duplicate dwID found!", 1);
+  ShowWarning(viewer.readout, u"\nWarning, Duplicate dwID found!", 1);
   EXPECT_EQ(ReadoutText(), "\nWarning, Duplicate dwID found!");
   TouchPacket none{};
-  UpdateDataReadout(nullptr, &none);
+  UpdateDataReadout(viewer.readout, nullptr, &none);
   EXPECT_EQ(ReadoutText(), before);
 }
 

@@ -1,7 +1,8 @@
 // The shared set-up of the gesture pipeline tests: the headless display (once per
 // program) with a main window whose procedure routes messages the way the program's
-// main window procedure does, the DataReadout child, Settings loaded from an empty
-// registry, the DrawingKit and Canvas, and a tick count the test sets.
+// main window procedure does, and per test a fresh viewer: the DataReadout child, the
+// settings loaded from an empty registry, the DrawingKit and Canvas, and a tick count the
+// test sets.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
-#include "core/lift_seen.h"
 #include "gesture/data_readout.h"
 #include "gesture/gesture_handler.h"
 #include "platform/base/debug.h"
@@ -26,10 +25,10 @@
 #include "render/drawing_kit.h"
 #include "render/wallpaper.h"
 #include "settings/settings.h"
-#include "support/canvas_release.h"
 #include "support/gesture_builder.h"
 #include "support/headless_display.h"
 #include "support/test_env.h"
+#include "support/test_viewer.h"
 #include "touch/packet_queue.h"
 #include "touch/raw_touch.h"
 
@@ -48,6 +47,8 @@ inline std::uint32_t ReadFakeTicks() {
 }
 inline bool SentinelSeen = false;
 inline int Dispatched = 0;
+// The viewer of the running test, which the window procedure works on.
+inline Viewer* Current = nullptr;
 
 // Routes like the main window procedure: gestures to OnGesture, the statistics message
 // to OnStatistics when ShowStatistics is on, paint from the Canvas.
@@ -58,14 +59,15 @@ inline plat::LResult Proc(plat::Hwnd window, std::uint32_t message, plat::WParam
     return 0;
   }
   ++Dispatched;
+  if (!Current) return plat::DefWindowProc(window, message, w, l);
   switch (message) {
     case plat::kWmPaint:
-      return PaintFromCanvas(window);
+      return PaintFromCanvas(Current->render, window);
     case plat::kWmGesture:
-      OnGesture(static_cast<std::uint32_t>(l));
+      OnGesture(Current->gestures, static_cast<std::uint32_t>(l));
       break;
     case kWmAppStatistics:
-      if (Settings.ShowStatistics) OnStatistics();
+      if (Current->settings.ShowStatistics) OnStatistics(Current->gestures);
       break;
     default:
       break;
@@ -87,31 +89,29 @@ struct Step {
 class PipelineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LoadSettings();
-    LoadSelectedWallpaper();
-    Settings.DisplayMode = 2;
-    Settings.ShowData = 1;
-    Settings.ShowStatistics = 1;
-    Settings.ShowIDWarning = 1;
-    GestureCounters = {};
-    SessionStats = {};
-    EndedSessions = {};
-    ReadoutState = {};
-    DuplicateIdFlag = 0;
-    LiftSeenFlag.store(0);
+    LoadSettings(settings, viewer.screen, false);
+    LoadSelectedWallpaper(settings, render.wallpaper);
+    settings.DisplayMode = 2;
+    settings.ShowData = 1;
+    settings.ShowStatistics = 1;
+    settings.ShowIDWarning = 1;
     FakeTicks = 0;
     plat::SetTickSource(ReadFakeTicks);
-    ASSERT_TRUE(CreateDrawingKit());
-    CreateCanvas();
-    MainWindow = plat::CreateWindow(0, kClass, u"gesture pipeline test", plat::kWsCaption, 0, 0,
-                                    kScreenWidth, kScreenHeight, plat::kNoHandle, 0, 0, nullptr);
-    ASSERT_NE(MainWindow, plat::kNoHandle);
+    ASSERT_TRUE(CreateDrawingKit(render));
+    CreateCanvas(render);
+    Current = &viewer;
+    viewer.windows.main =
+        plat::CreateWindow(0, kClass, u"gesture pipeline test", plat::kWsCaption, 0, 0,
+                           kScreenWidth, kScreenHeight, plat::kNoHandle, 0, 0, nullptr);
+    ASSERT_NE(viewer.windows.main, plat::kNoHandle);
     // Direct manipulation is off by default; these tests send every kind.
-    ASSERT_TRUE(plat::EnableGestures(MainWindow, std::uint64_t{1} << plat::kGidDirectManipulation,
+    ASSERT_TRUE(plat::EnableGestures(viewer.windows.main,
+                                     std::uint64_t{1} << plat::kGidDirectManipulation,
                                      plat::kGestureScopeWindow));
-    DataReadout = plat::CreateWindow(0, u"static", u"", plat::kWsChild | plat::kWsVisible, 0, 0,
-                                     kScreenWidth, 100, MainWindow, kDataReadoutId, 0, nullptr);
-    ASSERT_NE(DataReadout, plat::kNoHandle);
+    viewer.windows.readout =
+        plat::CreateWindow(0, u"static", u"", plat::kWsChild | plat::kWsVisible, 0, 0, kScreenWidth,
+                           100, viewer.windows.main, kDataReadoutId, 0, nullptr);
+    ASSERT_NE(viewer.windows.readout, plat::kNoHandle);
     plat::DebugCaptureBegin();
   }
 
@@ -119,22 +119,18 @@ class PipelineTest : public ::testing::Test {
     plat::DebugCaptureEnd();
     plat::FaultReset();
     Pump();
-    plat::DestroyWindow(MainWindow);
-    MainWindow = DataReadout = plat::kNoHandle;
+    plat::DestroyWindow(viewer.windows.main);
+    viewer.windows = ViewerWindows{};
+    Current = nullptr;
     plat::SetTickSource(nullptr);
-    DestroyDrawingKit();
-    testing_support::ReleaseCanvas();
-    plat::LocalFree(Settings.FileName);
-    plat::LocalFree(Settings.BkImage);
-    Settings.FileName = Settings.BkImage = nullptr;
   }
 
   // Handles every posted message, and what those post in turn, until the queue is quiet.
-  static void Pump() {
+  void Pump() {
     for (;;) {
       SentinelSeen = false;
       Dispatched = 0;
-      if (!plat::PostMessage(MainWindow, kSentinel, 0, 0)) return;
+      if (!plat::PostMessage(viewer.windows.main, kSentinel, 0, 0)) return;
       plat::Msg msg{};
       while (!SentinelSeen && plat::GetMessage(&msg, plat::kNoHandle, 0, 0) > 0)
         plat::DispatchMessage(&msg);
@@ -143,21 +139,36 @@ class PipelineTest : public ::testing::Test {
   }
 
   // Delivers one gesture and handles it at the given tick count.
-  static void Send(const plat::GestureRecord& record, std::uint32_t ticks = FakeTicks) {
+  void Send(const plat::GestureRecord& record, std::uint32_t ticks = FakeTicks) {
     FakeTicks = ticks;
-    ASSERT_TRUE(plat::DeliverGesture(MainWindow, record));
+    ASSERT_TRUE(plat::DeliverGesture(viewer.windows.main, record));
     Pump();
   }
-  static void Play(const std::vector<Step>& steps) {
+  void Play(const std::vector<Step>& steps) {
     for (const Step& s : steps) Send(Gesture(s.id), s.ticks);
   }
 
-  static std::string ReadoutText() {
+  std::string ReadoutText() {
     char16_t text[4096];
-    plat::GetWindowText(DataReadout, text, 4096);
+    plat::GetWindowText(viewer.windows.readout, text, 4096);
     return plat::ToUtf8(text);
   }
-  static void SetReadoutText(const char16_t* text) { plat::SetWindowText(DataReadout, text); }
+  void SetReadoutText(const char16_t* text) { plat::SetWindowText(viewer.windows.readout, text); }
+
+  // Queues a raw packet of three contacts, two of them with the same identifier.
+  void QueueDuplicateIds() {
+    TouchPoint points[3]{};
+    points[0].dwID = 5;
+    points[1].dwID = 7;
+    points[2].dwID = 5;
+    const PacketQueue::Guard guard(viewer.packets.Lock());
+    viewer.packets.Append(points, 3, 0);
+  }
+
+  testing_support::TestViewer fresh_;
+  Viewer& viewer = *fresh_;
+  ViewerSettings& settings = viewer.settings;
+  RenderState& render = viewer.render;
 };
 
 }  // namespace gesture_pipeline_test

@@ -48,7 +48,7 @@ TEST_F(StatisticsTest, BeginFivePansTwoHoldsEnd) {
       "Select: 0   Double Select: 0";
   EXPECT_EQ(plat::DebugCaptured(), line + "\n") << "exactly one line";
   EXPECT_EQ(ReadoutText(), line);
-  EXPECT_EQ(GestureCounters.total, 9u);
+  EXPECT_EQ(viewer.gestures.counters.total, 9u);
 }
 
 // Each case: the gesture messages with the tick count at which each is handled, and the
@@ -65,7 +65,7 @@ class SessionTest : public PipelineTest, public ::testing::WithParamInterface<Se
 TEST_P(SessionTest, GivesTheStatisticsOfTheLastSession) {
   const SessionCase& c = GetParam();
   Play(c.steps);
-  EXPECT_EQ(GestureCounters.total, c.total);
+  EXPECT_EQ(viewer.gestures.counters.total, c.total);
   std::string captured = plat::DebugCaptured();
   std::size_t last = captured.rfind("Statistics: ");
   ASSERT_NE(last, std::string::npos) << captured;
@@ -136,31 +136,31 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StatisticsTest, TheRateStaysRightPastFourMillionMessages) {
   Play({{kGidBegin, 0}});
   // As if 5,000,000 messages had arrived since the BEGIN: a 32-bit product would wrap.
-  GestureCounters.total = SessionStats.totalAtBegin + 5000000u;
+  viewer.gestures.counters.total = viewer.gestures.session.totalAtBegin + 5000000u;
   Play({{kGidEnd, 1000}});
-  EXPECT_EQ(SessionStats.gestureCount, 5000000u);
-  EXPECT_EQ(SessionStats.gesturesPerSecond, 5000000u);
+  EXPECT_EQ(viewer.gestures.session.gestureCount, 5000000u);
+  EXPECT_EQ(viewer.gestures.session.gesturesPerSecond, 5000000u);
   EXPECT_NE(plat::DebugCaptured().find("Statistics: 5000000 G/sec Count: 5000000 in 1000ms"),
             std::string::npos);
 }
 
 TEST_F(StatisticsTest, IdentifiersAboveTwelveCountInTheTotalOnly) {
-  GestureCounters.perId[12] = 0;
+  viewer.gestures.counters.perId[12] = 0;
   Play({{kGidBegin, 0}, {13, 1}, {0xFFFFFFFFu, 2}, {kGidEnd, 1000}});
-  EXPECT_EQ(GestureCounters.total, 4u);
-  EXPECT_EQ(SessionStats.gestureCount, 2u);
-  EXPECT_EQ(GestureCounters.perId[12], 0u);
+  EXPECT_EQ(viewer.gestures.counters.total, 4u);
+  EXPECT_EQ(viewer.gestures.session.gestureCount, 2u);
+  EXPECT_EQ(viewer.gestures.counters.perId[12], 0u);
   EXPECT_NE(ReadoutText().find("Count: 2 in 1000ms"), std::string::npos);
 }
 
 TEST_F(StatisticsTest, MessagesAfterEndGoOnCounting) {
   Play({{kGidBegin, 0}, {kGidPan, 1}, {kGidEnd, 2}, {kGidPan, 3}, {kGidHold, 4}});
-  EXPECT_EQ(GestureCounters.total, 5u);
-  EXPECT_EQ(GestureCounters.perId[kGidPan], 2u);
-  EXPECT_EQ(GestureCounters.perId[kGidHold], 1u);
-  EXPECT_EQ(GestureCounters.perId[kGidEnd], 1u);
+  EXPECT_EQ(viewer.gestures.counters.total, 5u);
+  EXPECT_EQ(viewer.gestures.counters.perId[kGidPan], 2u);
+  EXPECT_EQ(viewer.gestures.counters.perId[kGidHold], 1u);
+  EXPECT_EQ(viewer.gestures.counters.perId[kGidEnd], 1u);
   // The statistics message reads the per-kind counts when it is handled.
-  OnStatistics();
+  OnStatistics(viewer.gestures);
   EXPECT_EQ(plat::DebugCaptured().substr(plat::DebugCaptured().rfind("Statistics: ")),
             StatisticsLine(500, 1, 2, 2, 0, 0, 1, 0, 0) + "\n");
 }
@@ -188,7 +188,8 @@ TEST_F(StatisticsTest, BackToBackSessionsEachReportTheirOwnFigures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     plat::DebugCaptureBegin();
-    for (std::uint32_t id : c.ids) ASSERT_TRUE(plat::DeliverGesture(MainWindow, Gesture(id)));
+    for (std::uint32_t id : c.ids)
+      ASSERT_TRUE(plat::DeliverGesture(viewer.windows.main, Gesture(id)));
     Pump();
     std::vector<std::string> lines;
     const std::string captured = plat::DebugCaptured();
@@ -200,10 +201,10 @@ TEST_F(StatisticsTest, BackToBackSessionsEachReportTheirOwnFigures) {
 }
 
 TEST_F(StatisticsTest, EveryEndWritesTheWholeCountOfLostPacketsWhenItChanged) {
-  PacketQueue.dropped.store(1904);
+  viewer.packets.SetDropped(1904);
   Play({{kGidBegin, 0}, {kGidEnd, 1}});
   Play({{kGidBegin, 2}, {kGidEnd, 3}});
-  PacketQueue.dropped.store(1905);
+  viewer.packets.SetDropped(1905);
   Play({{kGidBegin, 4}, {kGidEnd, 5}});
   const std::string captured = plat::DebugCaptured();
   const std::string line = "TouchReader: 1904 raw touch packets dropped so far\n";
@@ -211,36 +212,37 @@ TEST_F(StatisticsTest, EveryEndWritesTheWholeCountOfLostPacketsWhenItChanged) {
   EXPECT_EQ(captured.find(line), captured.rfind(line)) << "said once while it stays";
   EXPECT_NE(captured.find("TouchReader: 1905 raw touch packets dropped so far\n"),
             std::string::npos);
-  PacketQueue.dropped.store(0);
+  viewer.packets.SetDropped(0);
 }
 
 TEST_F(StatisticsTest, ShowStatisticsOffWritesNothing) {
-  Settings.ShowStatistics = 0;
+  settings.ShowStatistics = 0;
   Play({{kGidBegin, 0}, {kGidPan, 1}, {kGidEnd, 2}});
   SetReadoutText(u"kept");
-  OnStatistics();
+  OnStatistics(viewer.gestures);
   EXPECT_EQ(plat::DebugCaptured().find("Statistics"), std::string::npos);
   EXPECT_EQ(ReadoutText(), "kept");
-  EXPECT_EQ(SessionStats.gestureCount, 1u) << "the session itself is still measured";
+  EXPECT_EQ(viewer.gestures.session.gestureCount, 1u) << "the session itself is still measured";
 }
 
 TEST_F(StatisticsTest, ShowDataOffKeepsTheReadoutText) {
-  Settings.ShowData = 0;
+  settings.ShowData = 0;
+  settings.DisplayMode = 1;
   SetReadoutText(u"kept");
-  DuplicateIdFlag = 1;
+  QueueDuplicateIds();
   Play({{kGidBegin, 0}, {kGidPan, 1}, {kGidEnd, 2}});
   EXPECT_NE(plat::DebugCaptured().find("Statistics: 500 G/sec Count: 1 in 2ms"), std::string::npos);
   EXPECT_NE(plat::DebugCaptured().find("\nWarning, Duplicate dwID found!"), std::string::npos);
   EXPECT_EQ(ReadoutText(), "kept");
-  EXPECT_EQ(ReadoutState.lastGesture.size, 0u);
+  EXPECT_EQ(viewer.readout.state.lastGesture.size, 0u);
 }
 
 using OnGestureTest = PipelineTest;
 
 TEST_F(OnGestureTest, AFailedFetchChangesNothing) {
   Play({{kGidBegin, 0}, {kGidPan, 5}});
-  const GestureCountersRecord counters = GestureCounters;
-  const SessionStatsRecord stats = SessionStats;
+  const GestureCountersRecord counters = viewer.gestures.counters;
+  const SessionStatsRecord stats = viewer.gestures.session;
   const std::string text = ReadoutText();
   const std::uint32_t live = plat::LiveGestureHandles();
 
@@ -249,13 +251,15 @@ TEST_F(OnGestureTest, AFailedFetchChangesNothing) {
   Send(Gesture(kGidEnd), 20);
   plat::FaultReset();
   // A forged gesture message whose handle was never made.
-  plat::PostMessage(MainWindow, plat::kWmGesture, 0, static_cast<plat::LParam>(0x70FFFFF0u));
+  plat::PostMessage(viewer.windows.main, plat::kWmGesture, 0,
+                    static_cast<plat::LParam>(0x70FFFFF0u));
   Pump();
 
-  EXPECT_EQ(GestureCounters.total, counters.total);
-  for (int i = 0; i < 13; ++i) EXPECT_EQ(GestureCounters.perId[i], counters.perId[i]) << i;
-  EXPECT_EQ(SessionStats.gestureCount, stats.gestureCount);
-  EXPECT_EQ(SessionStats.ticksAtBegin, stats.ticksAtBegin);
+  EXPECT_EQ(viewer.gestures.counters.total, counters.total);
+  for (std::uint32_t i = 0; i < kGestureIdCount; ++i)
+    EXPECT_EQ(viewer.gestures.counters.perId[i], counters.perId[i]) << i;
+  EXPECT_EQ(viewer.gestures.session.gestureCount, stats.gestureCount);
+  EXPECT_EQ(viewer.gestures.session.ticksAtBegin, stats.ticksAtBegin);
   EXPECT_EQ(ReadoutText(), text);
   EXPECT_EQ(plat::DebugCaptured().find("Statistics"), std::string::npos);
   EXPECT_EQ(plat::LiveGestureHandles(), live) << "default processing still released the handles";
@@ -264,8 +268,8 @@ TEST_F(OnGestureTest, AFailedFetchChangesNothing) {
 TEST_F(OnGestureTest, ADisplayModeWithoutDrawingStillCountsAndDescribes) {
   for (std::int32_t mode : {0, 6}) {
     SCOPED_TRACE(mode);
-    Settings.DisplayMode = mode;
-    GestureCounters = {};
+    settings.DisplayMode = mode;
+    viewer.gestures.counters = {};
     Play({{kGidBegin, 0}, {kGidSelect, 1}});
     EXPECT_EQ(ReadoutText().rfind("Gesture: SELECT ", 0), 0u) << ReadoutText();
     Play({{kGidEnd, 4}});
@@ -279,25 +283,16 @@ TEST_F(OnGestureTest, ADisplayModeWithoutDrawingStillCountsAndDescribes) {
 TEST_F(OnGestureTest, RawPacketsAreDrainedOnlyInTheRawDisplayModes) {
   for (std::int32_t mode : {1, 2, 3, 4, 5}) {
     SCOPED_TRACE(mode);
-    Settings.DisplayMode = mode;
-    DiscardPackets();
-    auto* packet =
-        static_cast<TouchPacket*>(plat::LocalAlloc(plat::kMemZeroInit, sizeof(TouchPacket)));
-    ASSERT_TRUE(packet);
-    packet->count = 3;
-    packet->records[0].dwID = 5;
-    packet->records[1].dwID = 7;
-    packet->records[2].dwID = 5;
-    plat::EnterCriticalSection(&PacketQueue.lock);
-    PushBackPacket(packet);
-    plat::LeaveCriticalSection(&PacketQueue.lock);
+    settings.DisplayMode = mode;
+    DiscardPackets(viewer.packets, viewer.wake);
+    QueueDuplicateIds();
     plat::DebugCaptureEnd();
     plat::DebugCaptureBegin();
 
     Play({{kGidPan, 1}});
     const bool raw = mode == 1 || mode == 3;
     const std::string debug = plat::DebugCaptured();
-    EXPECT_EQ(PacketQueue.count.load(), raw ? 0u : 1u);
+    EXPECT_EQ(viewer.packets.Count(), raw ? 0u : 1u);
     if (raw) {
       EXPECT_EQ(debug.find("TP[1 of 3]: "), 0u) << debug;
       EXPECT_EQ(debug.size() - debug.rfind("\nWarning, Duplicate dwID found!\n"), 32u)
@@ -307,41 +302,46 @@ TEST_F(OnGestureTest, RawPacketsAreDrainedOnlyInTheRawDisplayModes) {
       EXPECT_EQ(debug, "");
       EXPECT_EQ(ReadoutText().rfind("Gesture: PAN ", 0), 0u);
     }
-    EXPECT_EQ(DuplicateIdFlag, 0u);
   }
-  DiscardPackets();
+  DiscardPackets(viewer.packets, viewer.wake);
 }
 
 TEST_F(OnGestureTest, BeginClearsTheReadoutAndTheLiftSeenFlag) {
   Play({{kGidPan, 0}});
   ASSERT_NE(ReadoutText(), "");
-  LiftSeenFlag.store(1);
+  viewer.liftSeen.Set();
   Play({{kGidBegin, 1}});
   EXPECT_EQ(ReadoutText(), "");
-  EXPECT_EQ(LiftSeenFlag.load(), 0u);
-  LiftSeenFlag.store(1);
+  EXPECT_EQ(viewer.liftSeen.Seen(), 0u);
+  viewer.liftSeen.Set();
   Play({{kGidEnd, 2}});
-  EXPECT_EQ(LiftSeenFlag.load(), 0u);
+  EXPECT_EQ(viewer.liftSeen.Seen(), 0u);
 }
 
+// The warning belongs to the message whose drain found the duplicate: the drain returns
+// it, nothing is left over for the next message.
 TEST_F(OnGestureTest, TheDuplicateIdentifierWarningIsShownOncePerMessage) {
+  settings.DisplayMode = 3;
   const std::uint32_t alerts = plat::AlertCount();
-  DuplicateIdFlag = 1;
+  QueueDuplicateIds();
+  QueueDuplicateIds();  // two in one drain: still one warning
   Play({{kGidBegin, 0}});
-  EXPECT_EQ(plat::DebugCaptured(), "\nWarning, Duplicate dwID found!\n");
+  const std::string debug = plat::DebugCaptured();
+  EXPECT_EQ(debug.find("TP[1 of 3]: "), 0u) << debug;
+  EXPECT_EQ(debug.size() - debug.find("\nWarning, Duplicate dwID found!\n"), 32u)
+      << "once, after the dump";
   EXPECT_EQ(ReadoutText(), "\nWarning, Duplicate dwID found!")
       << "shown after the BEGIN cleared the readout";
-  EXPECT_EQ(DuplicateIdFlag, 0u);
   EXPECT_EQ(plat::AlertCount(), alerts + 1);
 
   Play({{kGidPan, 1}});
-  EXPECT_EQ(plat::AlertCount(), alerts + 1) << "cleared: not shown again";
+  EXPECT_EQ(plat::AlertCount(), alerts + 1) << "nothing drained: not shown again";
 
-  Settings.ShowIDWarning = 0;
-  DuplicateIdFlag = 1;
+  settings.ShowIDWarning = 0;
+  QueueDuplicateIds();
   Play({{kGidPan, 2}});
-  EXPECT_EQ(DuplicateIdFlag, 1u);
   EXPECT_EQ(plat::AlertCount(), alerts + 1);
+  EXPECT_EQ(viewer.packets.Count(), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -110,12 +112,22 @@ TEST_F(PerfHooksTest, RefusedOpenRegistersNothingAndReleases) {
   EXPECT_EQ(Calls(true), (std::vector<std::string>{"log-acquire", "log-open", "log-release"}));
 }
 
-// Last of the suite: the interface stays acquired afterwards, as it must while others
-// hold it, and the process-wide pointer keeps it.
+// The interface stays acquired afterwards, as it must while others hold it, and the
+// process-wide pointer keeps it: run in a child process, so that the tests after this
+// one find no interface held.
 TEST_F(PerfHooksTest, SharedReferenceCountIsLeftAsFound) {
   setenv("ORVALIS_PERF_FAKE_REFCOUNT", "3", 1);
   Install("logging", "libPerfLogging.so");
-  RunHooks();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    OpenPerfHooks();
+    ClosePerfHooks();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   std::vector<std::string> calls = Calls(false);
   ASSERT_EQ(calls.size(), 4u) << ReadFile(log_);
   EXPECT_NE(calls[1].find("refcount=4"), std::string::npos) << calls[1];

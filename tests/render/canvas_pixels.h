@@ -20,18 +20,18 @@ inline plat::ColorRef SurfacePixel(cairo_surface_t* surface, int x, int y) {
   return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
 }
 
-inline plat::ColorRef CanvasPixel(int x, int y) {
-  return SurfacePixel(plat::DCSurface(Canvas), x, y);
+inline plat::ColorRef CanvasPixel(plat::Hdc canvas, int x, int y) {
+  return SurfacePixel(plat::DCSurface(canvas), x, y);
 }
 
 // The smallest rectangle holding every pixel of `area` that differs from `background`;
 // an empty rectangle (all zero) when there is none.
-inline plat::Rect InkBox(const plat::Rect& area, plat::ColorRef background) {
+inline plat::Rect InkBox(plat::Hdc canvas, const plat::Rect& area, plat::ColorRef background) {
   plat::Rect box{0, 0, 0, 0};
   bool any = false;
   for (int y = area.top; y < area.bottom; ++y) {
     for (int x = area.left; x < area.right; ++x) {
-      if (CanvasPixel(x, y) == background) continue;
+      if (CanvasPixel(canvas, x, y) == background) continue;
       if (!any) {
         box = {x, y, x + 1, y + 1};
         any = true;
@@ -46,10 +46,10 @@ inline plat::Rect InkBox(const plat::Rect& area, plat::ColorRef background) {
 }
 
 // Pixels of `area` exactly of `color`.
-inline int CountPixels(const plat::Rect& area, plat::ColorRef color) {
+inline int CountPixels(plat::Hdc canvas, const plat::Rect& area, plat::ColorRef color) {
   int count = 0;
   for (int y = area.top; y < area.bottom; ++y) {
-    for (int x = area.left; x < area.right; ++x) count += CanvasPixel(x, y) == color;
+    for (int x = area.left; x < area.right; ++x) count += CanvasPixel(canvas, x, y) == color;
   }
   return count;
 }
@@ -59,12 +59,12 @@ inline int CountPixels(const plat::Rect& area, plat::ColorRef color) {
 namespace render_test {
 
 // The smallest rectangle holding every pixel of `area` that is exactly `color`.
-inline plat::Rect ColorBox(const plat::Rect& area, plat::ColorRef color) {
+inline plat::Rect ColorBox(plat::Hdc canvas, const plat::Rect& area, plat::ColorRef color) {
   plat::Rect box{0, 0, 0, 0};
   bool any = false;
   for (int y = area.top; y < area.bottom; ++y) {
     for (int x = area.left; x < area.right; ++x) {
-      if (CanvasPixel(x, y) != color) continue;
+      if (CanvasPixel(canvas, x, y) != color) continue;
       if (!any) box = {x, y, x + 1, y + 1};
       any = true;
       if (x < box.left) box.left = x;

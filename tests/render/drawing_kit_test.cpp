@@ -14,11 +14,12 @@ namespace {
 
 using DrawingKitTest = RenderTest;
 
-void ExpectClientShowsCanvas(const std::string& name) {
+void ExpectClientShowsCanvas(const RenderState& render, plat::Hwnd window,
+                             const std::string& name) {
   SCOPED_TRACE(name);
   const std::string path = OutputPath("client_" + name + ".png");
   std::string error;
-  ASSERT_TRUE(plat::WriteClientPng(MainWindow, path, &error)) << error;
+  ASSERT_TRUE(plat::WriteClientPng(window, path, &error)) << error;
   cairo_surface_t* client = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(cairo_surface_status(client), CAIRO_STATUS_SUCCESS);
   const int width = cairo_image_surface_get_width(client);
@@ -27,7 +28,8 @@ void ExpectClientShowsCanvas(const std::string& name) {
   EXPECT_GT(height, 380);
   long differing = 0;
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) differing += SurfacePixel(client, x, y) != CanvasPixel(x, y);
+    for (int x = 0; x < width; ++x)
+      differing += SurfacePixel(client, x, y) != CanvasPixel(render.canvas, x, y);
   }
   cairo_surface_destroy(client);
   EXPECT_EQ(differing, 0);
@@ -42,7 +44,7 @@ TEST_F(DrawingKitTest, DisplayFontsAreBoldWithTheirHeightsAt96Dpi) {
   for (int n = 1; n <= 24; ++n) {
     SCOPED_TRACE(n);
     plat::LogFont font{};
-    ASSERT_EQ(plat::GetObject(DrawingKit.DisplayFonts[n], sizeof(font), &font),
+    ASSERT_EQ(plat::GetObject(render.kit.DisplayFonts[n], sizeof(font), &font),
               static_cast<int>(sizeof(font)));
     EXPECT_EQ(font.height, -heights[n]);
     EXPECT_EQ(font.weight, 700);
@@ -57,14 +59,14 @@ TEST_F(DrawingKitTest, DisplayFontsAreBoldWithTheirHeightsAt96Dpi) {
 
 TEST_F(DrawingKitTest, BrushesTakeTheGestureColoursAndLeaveTheOtherEntriesEmpty) {
   // Distinct colours, so that a brush in the wrong entry shows; PAN not red.
-  DestroyDrawingKit();
-  Settings.PANColor = 0x102030;
-  Settings.SCROLLColor = 0x112233;
-  Settings.HOLDColor = 0x123456;
-  Settings.SELECTColor = 0x13579B;
-  Settings.DSELECTColor = 0x14285A;
-  Settings.DMColor = 0x155AA5;
-  ASSERT_TRUE(CreateDrawingKit());
+  DestroyDrawingKit(render.kit);
+  settings.PANColor = 0x102030;
+  settings.SCROLLColor = 0x112233;
+  settings.HOLDColor = 0x123456;
+  settings.SELECTColor = 0x13579B;
+  settings.DSELECTColor = 0x14285A;
+  settings.DMColor = 0x155AA5;
+  ASSERT_TRUE(CreateDrawingKit(render));
 
   const struct {
     int entry;
@@ -73,28 +75,28 @@ TEST_F(DrawingKitTest, BrushesTakeTheGestureColoursAndLeaveTheOtherEntriesEmpty)
                 {11, 0x14285A}, {12, 0x155AA5}, {13, 0x000000}, {14, 0x0000FF}};
   for (const auto& f : filled) {
     SCOPED_TRACE(f.entry);
-    ASSERT_NE(DrawingKit.GestureBrushes[f.entry], plat::kNoHandle);
+    ASSERT_NE(render.kit.GestureBrushes[f.entry], plat::kNoHandle);
     const plat::Rect spot = {f.entry * 10, 10, f.entry * 10 + 5, 15};
-    plat::FillRect(Canvas, &spot, DrawingKit.GestureBrushes[f.entry]);
-    EXPECT_EQ(CanvasPixel(f.entry * 10 + 2, 12), f.color);
+    plat::FillRect(render.canvas, &spot, render.kit.GestureBrushes[f.entry]);
+    EXPECT_EQ(CanvasPixel(render.canvas, f.entry * 10 + 2, 12), f.color);
   }
-  for (int entry : {1, 2, 3, 5, 6, 7}) EXPECT_EQ(DrawingKit.GestureBrushes[entry], plat::kNoHandle);
+  for (int entry : {1, 2, 3, 5, 6, 7}) EXPECT_EQ(render.kit.GestureBrushes[entry], plat::kNoHandle);
 }
 
 TEST_F(DrawingKitTest, DestroyDeletesEveryObject) {
-  const plat::Hgdiobj font = DrawingKit.DisplayFonts[24];
-  const plat::Hgdiobj brush = DrawingKit.GestureBrushes[14];
-  DestroyDrawingKit();
+  const plat::Hgdiobj font = render.kit.DisplayFonts[24];
+  const plat::Hgdiobj brush = render.kit.GestureBrushes[14];
+  DestroyDrawingKit(render.kit);
   plat::LogFont description{};
   EXPECT_EQ(plat::GetObject(font, sizeof(description), &description), 0);
   const plat::Rect spot = {0, 0, 4, 4};
-  EXPECT_EQ(plat::FillRect(Canvas, &spot, brush), 0);
-  EXPECT_EQ(DrawingKit.DisplayFonts[24], plat::kNoHandle);
-  EXPECT_EQ(DrawingKit.GestureBrushes[14], plat::kNoHandle);
+  EXPECT_EQ(plat::FillRect(render.canvas, &spot, brush), 0);
+  EXPECT_EQ(render.kit.DisplayFonts[24], plat::kNoHandle);
+  EXPECT_EQ(render.kit.GestureBrushes[14], plat::kNoHandle);
 }
 
 TEST_F(DrawingKitTest, CanvasIsScreenSized) {
-  cairo_surface_t* surface = plat::DCSurface(Canvas);
+  cairo_surface_t* surface = plat::DCSurface(render.canvas);
   ASSERT_NE(surface, nullptr);
   EXPECT_EQ(cairo_image_surface_get_width(surface), kScreenWidth);
   EXPECT_EQ(cairo_image_surface_get_height(surface), kScreenHeight);
@@ -104,18 +106,18 @@ TEST_F(DrawingKitTest, CanvasIsScreenSized) {
 // after one for a small part (the paint context is clipped to the requested part).
 TEST_F(DrawingKitTest, PaintShowsTheCanvasInTheClientArea) {
   UseMainWindow();
-  DrawBackground();
+  DrawBackground(render);
   const plat::Rect marker = {600, 300, 700, 380};
-  plat::FillRect(Canvas, &marker, DrawingKit.GestureBrushes[plat::kGidScroll]);
-  plat::InvalidateRect(MainWindow, nullptr, true);
+  plat::FillRect(render.canvas, &marker, render.kit.GestureBrushes[plat::kGidScroll]);
+  plat::InvalidateRect(viewer.windows.main, nullptr, true);
   ASSERT_EQ(TakePaints(), 1);
-  ExpectClientShowsCanvas("full");
+  ExpectClientShowsCanvas(render, viewer.windows.main, "full");
 
   const plat::Rect small = {2, 2, 6, 6};
-  plat::FillRect(Canvas, &small, DrawingKit.GestureBrushes[plat::kGidPan]);
-  plat::InvalidateRect(MainWindow, &small, false);
+  plat::FillRect(render.canvas, &small, render.kit.GestureBrushes[plat::kGidPan]);
+  plat::InvalidateRect(viewer.windows.main, &small, false);
   ASSERT_EQ(TakePaints(), 1);
-  ExpectClientShowsCanvas("partial");
+  ExpectClientShowsCanvas(render, viewer.windows.main, "partial");
 }
 
 }  // namespace

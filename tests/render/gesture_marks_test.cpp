@@ -19,25 +19,26 @@ class GestureMarksTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    Settings.DisplayMode = 2;
-    DrawBackground();
+    settings.DisplayMode = 2;
+    DrawBackground(render);
   }
 };
 
 // A mark of radius 5 centred on (x, y): filled, black-outlined, nothing beyond it.
-void ExpectMark(int x, int y, plat::ColorRef fill, plat::ColorRef around = kWhite) {
+void ExpectMark(plat::Hdc canvas, int x, int y, plat::ColorRef fill,
+                plat::ColorRef around = kWhite) {
   SCOPED_TRACE(::testing::Message() << "mark at " << x << "," << y);
-  EXPECT_EQ(CanvasPixel(x, y), fill);
-  EXPECT_EQ(CanvasPixel(x - 5, y), kBlack);
-  EXPECT_EQ(CanvasPixel(x, y - 5), kBlack);
+  EXPECT_EQ(CanvasPixel(canvas, x, y), fill);
+  EXPECT_EQ(CanvasPixel(canvas, x - 5, y), kBlack);
+  EXPECT_EQ(CanvasPixel(canvas, x, y - 5), kBlack);
   for (auto [dx, dy] : {std::pair{-7, 0}, {7, 0}, {0, -7}, {0, 7}}) {
-    EXPECT_EQ(CanvasPixel(x + dx, y + dy), around) << dx << "," << dy;
+    EXPECT_EQ(CanvasPixel(canvas, x + dx, y + dy), around) << dx << "," << dy;
   }
 }
 
 TEST_F(GestureMarksTest, EachKindInItsColourTenPixelsAbove) {
   UseMainWindow();
-  Settings.ShowDM = 1;
+  settings.ShowDM = 1;
   const struct {
     std::uint32_t id;
     plat::ColorRef color;
@@ -52,15 +53,15 @@ TEST_F(GestureMarksTest, EachKindInItsColourTenPixelsAbove) {
   for (const auto& k : kinds) {
     SCOPED_TRACE(k.id);
     const plat::GestureRecord record = Gesture(k.id, x, 200);
-    DrawGestureMarks(&record);
-    ExpectMark(x, 190, k.color);
-    EXPECT_EQ(CanvasPixel(x, 200), kWhite);
+    DrawGestureMarks(render, &record);
+    ExpectMark(render.canvas, x, 190, k.color);
+    EXPECT_EQ(CanvasPixel(render.canvas, x, 200), kWhite);
     EXPECT_EQ(TakePaints(), 1);
 
-    Settings.*k.gate = 0;
+    settings.*k.gate = 0;
     const plat::GestureRecord gated = Gesture(k.id, x, 300);
-    DrawGestureMarks(&gated);
-    EXPECT_EQ(CanvasPixel(x, 290), kWhite);
+    DrawGestureMarks(render, &gated);
+    EXPECT_EQ(CanvasPixel(render.canvas, x, 290), kWhite);
     EXPECT_EQ(TakePaints(), 0);
     x += 40;
   }
@@ -71,40 +72,40 @@ TEST_F(GestureMarksTest, OtherKindsDrawNothingAndRequestNoRepaint) {
   for (std::uint32_t id : {plat::kGidBegin, plat::kGidEnd, plat::kGidRotate, 3u, 7u, 13u, 14u}) {
     SCOPED_TRACE(id);
     const plat::GestureRecord record = Gesture(id, 400, 300);
-    DrawGestureMarks(&record);
-    EXPECT_EQ(CanvasPixel(400, 290), kWhite);
+    DrawGestureMarks(render, &record);
+    EXPECT_EQ(CanvasPixel(render.canvas, 400, 290), kWhite);
     EXPECT_EQ(TakePaints(), 0);
   }
-  DrawGestureMarks(nullptr);
+  DrawGestureMarks(render, nullptr);
   EXPECT_EQ(TakePaints(), 0);
-  const plat::Hdc canvas = Canvas;
-  Canvas = plat::kNoHandle;
+  const plat::Hdc canvas = render.canvas;
+  render.canvas = plat::kNoHandle;
   const plat::GestureRecord pan = Gesture(plat::kGidPan, 400, 300);
-  DrawGestureMarks(&pan);
-  Canvas = canvas;
+  DrawGestureMarks(render, &pan);
+  render.canvas = canvas;
   EXPECT_EQ(TakePaints(), 0);
-  EXPECT_EQ(CanvasPixel(400, 290), kWhite);
+  EXPECT_EQ(CanvasPixel(render.canvas, 400, 290), kWhite);
 }
 
 TEST_F(GestureMarksTest, NeverRedAndFallsBackToBlack) {
-  LiftSeenFlag.store(1);
+  viewer.liftSeen.Set();
   const plat::GestureRecord scroll = Gesture(plat::kGidScroll, 400, 300);
-  DrawGestureMarks(&scroll);
-  ExpectMark(400, 290, 0x00FF00);
+  DrawGestureMarks(render, &scroll);
+  ExpectMark(render.canvas, 400, 290, 0x00FF00);
 
-  const plat::Hgdiobj hold = DrawingKit.GestureBrushes[plat::kGidHold];
-  DrawingKit.GestureBrushes[plat::kGidHold] = plat::kNoHandle;
+  const plat::Hgdiobj hold = render.kit.GestureBrushes[plat::kGidHold];
+  render.kit.GestureBrushes[plat::kGidHold] = plat::kNoHandle;
   const plat::GestureRecord record = Gesture(plat::kGidHold, 500, 300);
-  DrawGestureMarks(&record);
-  DrawingKit.GestureBrushes[plat::kGidHold] = hold;
-  EXPECT_EQ(CanvasPixel(500, 290), kBlack);
-  EXPECT_EQ(CanvasPixel(500, 298), kWhite);
+  DrawGestureMarks(render, &record);
+  render.kit.GestureBrushes[plat::kGidHold] = hold;
+  EXPECT_EQ(CanvasPixel(render.canvas, 500, 290), kBlack);
+  EXPECT_EQ(CanvasPixel(render.canvas, 500, 298), kWhite);
 }
 
 TEST_F(GestureMarksTest, PanDiscInBkColorUnlessInertia) {
   const plat::Rect under = {420, 200, 580, 380};
-  const plat::Hgdiobj green = DrawingKit.GestureBrushes[plat::kGidScroll];
-  Settings.BkColor = 0xF0E0D0;
+  const plat::Hgdiobj green = render.kit.GestureBrushes[plat::kGidScroll];
+  settings.BkColor = 0xF0E0D0;
   const struct {
     const char* name;
     std::uint32_t upper, flags;
@@ -115,45 +116,45 @@ TEST_F(GestureMarksTest, PanDiscInBkColorUnlessInertia) {
                {"zero", 0, 0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    plat::FillRect(Canvas, &under, green);
+    plat::FillRect(render.canvas, &under, green);
     const plat::GestureRecord pan =
         Gesture(plat::kGidPan, 500, 300, c.flags, Arguments(c.upper, 0));
-    DrawGestureMarks(&pan);
-    ExpectMark(500, 290, 0x0000FF, c.disc ? 0xF0E0D0 : 0x00FF00);
+    DrawGestureMarks(render, &pan);
+    ExpectMark(render.canvas, 500, 290, 0x0000FF, c.disc ? 0xF0E0D0 : 0x00FF00);
     // The disc's box is (440, 230)..(560, 350): black outline, BkColor inside.
-    EXPECT_EQ(CanvasPixel(440, 290), c.disc ? kBlack : 0x00FF00u);
-    EXPECT_EQ(CanvasPixel(470, 290), c.disc ? 0xF0E0D0u : 0x00FF00u);
-    EXPECT_EQ(CanvasPixel(500, 240), c.disc ? 0xF0E0D0u : 0x00FF00u);
-    EXPECT_EQ(CanvasPixel(436, 290), 0x00FF00u);
-    EXPECT_EQ(CanvasPixel(500, 226), 0x00FF00u);
+    EXPECT_EQ(CanvasPixel(render.canvas, 440, 290), c.disc ? kBlack : 0x00FF00u);
+    EXPECT_EQ(CanvasPixel(render.canvas, 470, 290), c.disc ? 0xF0E0D0u : 0x00FF00u);
+    EXPECT_EQ(CanvasPixel(render.canvas, 500, 240), c.disc ? 0xF0E0D0u : 0x00FF00u);
+    EXPECT_EQ(CanvasPixel(render.canvas, 436, 290), 0x00FF00u);
+    EXPECT_EQ(CanvasPixel(render.canvas, 500, 226), 0x00FF00u);
   }
 }
 
 TEST_F(GestureMarksTest, DirectManipulationSecondMark) {
-  Settings.ShowDM = 1;
+  settings.ShowDM = 1;
   const std::uint32_t lower = static_cast<std::uint16_t>(-20) | (30u << 16);
   const plat::GestureRecord dm =
       Gesture(plat::kGidDirectManipulation, 400, 300, 0, Arguments(0, lower));
-  DrawGestureMarks(&dm);
-  ExpectMark(400, 290, 0x999999);
-  ExpectMark(380, 320, 0x999999);
+  DrawGestureMarks(render, &dm);
+  ExpectMark(render.canvas, 400, 290, 0x999999);
+  ExpectMark(render.canvas, 380, 320, 0x999999);
 
   const plat::GestureRecord plain = Gesture(plat::kGidDirectManipulation, 600, 300);
-  DrawGestureMarks(&plain);
-  ExpectMark(600, 290, 0x999999);
-  EXPECT_EQ(CanvasPixel(580, 320), kWhite);
-  EXPECT_TRUE(MatchesReference("dm_two_marks", PanelTextAreas()));
+  DrawGestureMarks(render, &plain);
+  ExpectMark(render.canvas, 600, 290, 0x999999);
+  EXPECT_EQ(CanvasPixel(render.canvas, 580, 320), kWhite);
+  EXPECT_TRUE(MatchesReference(render.canvas, "dm_two_marks", PanelTextAreas()));
 }
 
 TEST_F(GestureMarksTest, PictureOfPanDiscUnderItsMark) {
   const plat::GestureRecord pan = Gesture(plat::kGidPan, 240, 160, 0, Arguments(120, 0));
-  DrawGestureMarks(&pan);
-  EXPECT_TRUE(MatchesReference("pan_disc_under_mark", PanelTextAreas()));
+  DrawGestureMarks(render, &pan);
+  EXPECT_TRUE(MatchesReference(render.canvas, "pan_disc_under_mark", PanelTextAreas()));
 }
 
 // Extreme arguments and settings wrap around in 32 bits and are clipped by the drawing.
 TEST_F(GestureMarksTest, ExtremeArgumentsNeitherCrashNorStall) {
-  Settings.ShowDM = 1;
+  settings.ShowDM = 1;
   const struct {
     const char* name;
     std::uint32_t id;
@@ -172,29 +173,29 @@ TEST_F(GestureMarksTest, ExtremeArgumentsNeitherCrashNorStall) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Settings.GestureOffsetX = c.offsetX;
-    Settings.GestureOffsetY = c.offsetY;
-    DrawBackground();
+    settings.GestureOffsetX = c.offsetX;
+    settings.GestureOffsetY = c.offsetY;
+    DrawBackground(render);
     const plat::GestureRecord record = Gesture(c.id, c.x, c.y, 0, c.arguments);
-    DrawGestureMarks(&record);
+    DrawGestureMarks(render, &record);
   }
   // A disc of radius 0x3FFFFFFF around (400, 290) covers the whole Canvas.
-  Settings.GestureOffsetX = 0;
-  Settings.GestureOffsetY = -10;
-  DrawBackground();
+  settings.GestureOffsetX = 0;
+  settings.GestureOffsetY = -10;
+  DrawBackground(render);
   const plat::GestureRecord huge = Gesture(plat::kGidPan, 400, 300, 0, Arguments(0x7FFFFFFF, 0));
-  DrawGestureMarks(&huge);
-  EXPECT_EQ(CanvasPixel(100, 100), kWhite);
-  EXPECT_EQ(CanvasPixel(799, 479), kWhite);
-  ExpectMark(400, 290, 0x0000FF);
+  DrawGestureMarks(render, &huge);
+  EXPECT_EQ(CanvasPixel(render.canvas, 100, 100), kWhite);
+  EXPECT_EQ(CanvasPixel(render.canvas, 799, 479), kWhite);
+  ExpectMark(render.canvas, 400, 290, 0x0000FF);
 }
 
 TEST_F(GestureMarksTest, RestoresTheCanvasBrush) {
   const plat::Hgdiobj mine = plat::CreateSolidBrush(0x445566);
-  const plat::Hgdiobj earlier = plat::SelectObject(Canvas, mine);
+  const plat::Hgdiobj earlier = plat::SelectObject(render.canvas, mine);
   const plat::GestureRecord pan = Gesture(plat::kGidPan, 400, 300, 0, Arguments(100, 0));
-  DrawGestureMarks(&pan);
-  EXPECT_EQ(plat::SelectObject(Canvas, earlier), mine);
+  DrawGestureMarks(render, &pan);
+  EXPECT_EQ(plat::SelectObject(render.canvas, earlier), mine);
   EXPECT_TRUE(plat::DeleteObject(mine));
 }
 

@@ -23,17 +23,17 @@ const Label kLabelBoxes[] = {{plat::kGidPan, {20, 80, 220, 120}},
                              {plat::kGidHold, {20, 320, 220, 360}}};
 
 // The pixels of one label box, to see which boxes a highlight touched.
-std::vector<plat::ColorRef> Snapshot(const plat::Rect& r) {
+std::vector<plat::ColorRef> Snapshot(plat::Hdc canvas, const plat::Rect& r) {
   std::vector<plat::ColorRef> pixels;
   for (int y = r.top; y < r.bottom; ++y) {
-    for (int x = r.left; x < r.right; ++x) pixels.push_back(CanvasPixel(x, y));
+    for (int x = r.left; x < r.right; ++x) pixels.push_back(CanvasPixel(canvas, x, y));
   }
   return pixels;
 }
 
-std::vector<plat::ColorRef> PixelsOf(const plat::Rect& r, plat::ColorRef color) {
+std::vector<plat::ColorRef> PixelsOf(plat::Hdc canvas, const plat::Rect& r, plat::ColorRef color) {
   std::vector<plat::ColorRef> mask;
-  for (plat::ColorRef p : Snapshot(r)) mask.push_back(p == color);
+  for (plat::ColorRef p : Snapshot(canvas, r)) mask.push_back(p == color);
   return mask;
 }
 
@@ -41,31 +41,31 @@ class HighlightTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    DrawBackground();
+    DrawBackground(render);
   }
 };
 
 TEST_F(HighlightTest, EachKindRecoloursOnlyItsOwnLabel) {
-  Settings.PANColor = 0x2020C0;
-  Settings.SCROLLColor = 0x20C020;
-  Settings.SELECTColor = 0xC020C0;
-  Settings.DSELECTColor = 0x20C0C0;
-  Settings.HOLDColor = 0xC0C020;
+  settings.PANColor = 0x2020C0;
+  settings.SCROLLColor = 0x20C020;
+  settings.SELECTColor = 0xC020C0;
+  settings.DSELECTColor = 0x20C0C0;
+  settings.HOLDColor = 0xC0C020;
   const plat::ColorRef colors[] = {0x2020C0, 0x20C020, 0xC020C0, 0x20C0C0, 0xC0C020};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
-    DrawBackground();
+    DrawBackground(render);
     std::vector<std::vector<plat::ColorRef>> before;
-    for (const Label& l : kLabelBoxes) before.push_back(Snapshot(l.box));
+    for (const Label& l : kLabelBoxes) before.push_back(Snapshot(render.canvas, l.box));
     const plat::GestureRecord record = Gesture(kLabelBoxes[i].id, 400, 300);
-    HighlightGestureLabel(&record);
+    HighlightGestureLabel(render, &record);
     for (int j = 0; j < 5; ++j) {
-      EXPECT_EQ(Snapshot(kLabelBoxes[j].box) != before[j], i == j) << "label " << j;
+      EXPECT_EQ(Snapshot(render.canvas, kLabelBoxes[j].box) != before[j], i == j) << "label " << j;
     }
-    EXPECT_GT(CountPixels(kLabelBoxes[i].box, colors[i]), 20);
+    EXPECT_GT(CountPixels(render.canvas, kLabelBoxes[i].box, colors[i]), 20);
     // The box keeps its outline and fill: only the text is redrawn.
-    EXPECT_EQ(CanvasPixel(21, kLabelBoxes[i].box.top + 1), 0x999999u);
-    EXPECT_EQ(CanvasPixel(20, kLabelBoxes[i].box.top), 0x000000u);
+    EXPECT_EQ(CanvasPixel(render.canvas, 21, kLabelBoxes[i].box.top + 1), 0x999999u);
+    EXPECT_EQ(CanvasPixel(render.canvas, 20, kLabelBoxes[i].box.top), 0x000000u);
   }
 }
 
@@ -73,10 +73,10 @@ TEST_F(HighlightTest, EachKindRecoloursOnlyItsOwnLabel) {
 TEST_F(HighlightTest, ScrollTextShowsTheDirection) {
   const plat::Rect box = kLabelBoxes[1].box;
   auto scrollMask = [&](std::uint32_t upper) {
-    DrawBackground();
+    DrawBackground(render);
     const plat::GestureRecord record = Gesture(plat::kGidScroll, 0, 0, 0, Arguments(upper, 0));
-    HighlightGestureLabel(&record);
-    return PixelsOf(box, Settings.SCROLLColor);
+    HighlightGestureLabel(render, &record);
+    return PixelsOf(render.canvas, box, settings.SCROLLColor);
   };
   const auto none = scrollMask(0);
   EXPECT_EQ(scrollMask(0x00050000), none);  // 5: "SCROLL -"
@@ -95,16 +95,16 @@ TEST_F(HighlightTest, ScrollTextShowsTheDirection) {
 
 TEST_F(HighlightTest, PictureScrollRight) {
   const plat::GestureRecord record = Gesture(plat::kGidScroll, 0, 0, 0, Arguments(2 << 16, 0));
-  HighlightGestureLabel(&record);
-  EXPECT_TRUE(MatchesReference("scroll_right_highlighted", PanelTextAreas()));
+  HighlightGestureLabel(render, &record);
+  EXPECT_TRUE(MatchesReference(render.canvas, "scroll_right_highlighted", PanelTextAreas()));
 }
 
 TEST_F(HighlightTest, LiftSeenTurnsTheHighlightRed) {
-  LiftSeenFlag.store(1);
+  viewer.liftSeen.Set();
   const plat::GestureRecord hold = Gesture(plat::kGidHold, 0, 0);
-  HighlightGestureLabel(&hold);
-  EXPECT_GT(CountPixels(kLabelBoxes[4].box, kRed), 20);
-  EXPECT_EQ(CountPixels(kLabelBoxes[4].box, Settings.HOLDColor), 0);
+  HighlightGestureLabel(render, &hold);
+  EXPECT_GT(CountPixels(render.canvas, kLabelBoxes[4].box, kRed), 20);
+  EXPECT_EQ(CountPixels(render.canvas, kLabelBoxes[4].box, settings.HOLDColor), 0);
 }
 
 // These change no label but still ask for a repaint.
@@ -123,13 +123,13 @@ TEST_F(HighlightTest, NoLabelButARepaint) {
                {"unnamed", &unnamed, 1},
                {"none", nullptr, 1},
                {"icons off", &pan, 0}};
-  const std::vector<plat::ColorRef> before = Snapshot({16, 50, 223, 363});
+  const std::vector<plat::ColorRef> before = Snapshot(render.canvas, {16, 50, 223, 363});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Settings.ShowGestureIcons = c.showIcons;
-    HighlightGestureLabel(c.record);
+    settings.ShowGestureIcons = c.showIcons;
+    HighlightGestureLabel(render, c.record);
     EXPECT_EQ(TakePaints(), 1);
-    EXPECT_EQ(Snapshot({16, 50, 223, 363}), before);
+    EXPECT_EQ(Snapshot(render.canvas, {16, 50, 223, 363}), before);
   }
 }
 

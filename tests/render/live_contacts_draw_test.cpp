@@ -21,17 +21,17 @@ class LiveDrawTest : public RenderTest {
   void SetUp() override {
     RenderTest::SetUp();
     const plat::Rect all{0, 0, kScreenWidth, kScreenHeight};
-    plat::FillRect(Canvas, &all, plat::GetStockObject(plat::kStockWhiteBrush));
-    ASSERT_TRUE(CreateLiveDrawing());
-    ResetLiveContacts();
+    plat::FillRect(render.canvas, &all, plat::GetStockObject(plat::kStockWhiteBrush));
+    ASSERT_TRUE(CreateLiveDrawing(render));
+    ResetLiveContacts(viewer.live);
   }
   void TearDown() override {
-    DestroyLiveDrawing();
+    DestroyLiveDrawing(render);
     RenderTest::TearDown();
   }
-  static std::string Header(std::uint64_t nowUs) {
+  std::string Header(std::uint64_t nowUs) {
     char16_t text[256];
-    FormatHeaderStrip(text, 256, nowUs);
+    FormatHeaderStrip(viewer.live, text, 256, nowUs);
     std::string out;
     for (const char16_t* c = text; *c; ++c) out += static_cast<char>(*c);
     return out;
@@ -54,62 +54,62 @@ TEST_F(LiveDrawTest, LinesCoverExactlyTheirPixels) {
   const plat::Hgdiobj brush = plat::GetStockObject(plat::kStockBlackBrush);
   const plat::Rect area{0, 0, 200, 200};
   for (const Case& c : cases) {
-    plat::FillRect(Canvas, &area, plat::GetStockObject(plat::kStockWhiteBrush));
-    FillLine(Canvas, brush, c.x0, c.y0, c.x1, c.y1, c.thickness);
-    const plat::Rect box = InkBox(area, kWhite);
+    plat::FillRect(render.canvas, &area, plat::GetStockObject(plat::kStockWhiteBrush));
+    FillLine(render.canvas, brush, c.x0, c.y0, c.x1, c.y1, c.thickness);
+    const plat::Rect box = InkBox(render.canvas, area, kWhite);
     EXPECT_EQ(box.left, c.box.left) << c.x0 << "," << c.y0;
     EXPECT_EQ(box.top, c.box.top) << c.x0 << "," << c.y0;
     EXPECT_EQ(box.right, c.box.right) << c.x0 << "," << c.y0;
     EXPECT_EQ(box.bottom, c.box.bottom) << c.x0 << "," << c.y0;
-    EXPECT_EQ(CountPixels(area, 0x000000), c.pixels) << c.x0 << "," << c.y0;
+    EXPECT_EQ(CountPixels(render.canvas, area, 0x000000), c.pixels) << c.x0 << "," << c.y0;
   }
 }
 
 TEST_F(LiveDrawTest, TrailsAreDrawnOnceInTheContactsColour) {
-  LiveContactInput(LiveInput{3, 100, 200, kTouchFlagDown, false, 0, 0, 0, 0});
-  LiveContactInput(LiveInput{3, 300, 200, kTouchFlagMove, false, 0, 0, 0, 1000});
-  LiveContactInput(LiveInput{14, 500, 300, kTouchFlagDown, false, 0, 0, 0, 1000});
-  DrawLiveTrails();
+  LiveContactInput(viewer.live, LiveInput{3, 100, 200, kTouchFlagDown, false, 0, 0, 0, 0});
+  LiveContactInput(viewer.live, LiveInput{3, 300, 200, kTouchFlagMove, false, 0, 0, 0, 1000});
+  LiveContactInput(viewer.live, LiveInput{14, 500, 300, kTouchFlagDown, false, 0, 0, 0, 1000});
+  DrawLiveTrails(render, viewer.live);
   const plat::ColorRef three = LiveContactColor(3);
   EXPECT_NE(three, LiveContactColor(14));
   // The ring where it went down, the line to where it is.
-  const plat::Rect ring = ColorBox({80, 180, 120, 220}, three);
+  const plat::Rect ring = ColorBox(render.canvas, {80, 180, 120, 220}, three);
   EXPECT_EQ(ring.left, 95);
   EXPECT_EQ(ring.top, 195);
   EXPECT_EQ(ring.bottom, 206);
-  EXPECT_EQ(CanvasPixel(200, 200), three);
-  EXPECT_EQ(CanvasPixel(200, 201), three);  // two pixels across
-  EXPECT_EQ(CanvasPixel(200, 199), kWhite);
-  EXPECT_EQ(CanvasPixel(200, 202), kWhite);
-  EXPECT_GT(CountPixels({480, 280, 520, 320}, LiveContactColor(14)), 10);
+  EXPECT_EQ(CanvasPixel(render.canvas, 200, 200), three);
+  EXPECT_EQ(CanvasPixel(render.canvas, 200, 201), three);  // two pixels across
+  EXPECT_EQ(CanvasPixel(render.canvas, 200, 199), kWhite);
+  EXPECT_EQ(CanvasPixel(render.canvas, 200, 202), kWhite);
+  EXPECT_GT(CountPixels(render.canvas, {480, 280, 520, 320}, LiveContactColor(14)), 10);
 
   // Drawn steps are used up: the next draw adds only what came since.
   const plat::Rect all{0, 0, 800, 480};
-  plat::FillRect(Canvas, &all, plat::GetStockObject(plat::kStockWhiteBrush));
-  LiveContactInput(LiveInput{3, 300, 260, kTouchFlagUp, false, 0, 0, 0, 2000});
-  DrawLiveTrails();
-  EXPECT_EQ(CountPixels({0, 0, 800, 480}, LiveContactColor(14)), 0);
-  EXPECT_EQ(CanvasPixel(300, 230), three);  // from the last position down
-  EXPECT_EQ(CanvasPixel(296, 256), three);  // the lift's cross
-  EXPECT_EQ(CanvasPixel(200, 200), kWhite);
+  plat::FillRect(render.canvas, &all, plat::GetStockObject(plat::kStockWhiteBrush));
+  LiveContactInput(viewer.live, LiveInput{3, 300, 260, kTouchFlagUp, false, 0, 0, 0, 2000});
+  DrawLiveTrails(render, viewer.live);
+  EXPECT_EQ(CountPixels(render.canvas, {0, 0, 800, 480}, LiveContactColor(14)), 0);
+  EXPECT_EQ(CanvasPixel(render.canvas, 300, 230), three);  // from the last position down
+  EXPECT_EQ(CanvasPixel(render.canvas, 296, 256), three);  // the lift's cross
+  EXPECT_EQ(CanvasPixel(render.canvas, 200, 200), kWhite);
 }
 
 TEST_F(LiveDrawTest, TheHeaderNamesTheLatestContactAndTurnsRedAfterAFailedCheck) {
   EXPECT_EQ(Header(0), "down 0 (most 0)   no contact yet   0 Hz");
-  LiveContactInput(LiveInput{9, 120, 340, kTouchFlagDown, true, 8, 6, 1000, 0});
-  LiveContactInput(LiveInput{9, 150, 380, kTouchFlagMove, true, 8, 6, 1100, 100000});
-  for (int i = 0; i < 30; ++i) LiveReport(100000 + i * 10000);
+  LiveContactInput(viewer.live, LiveInput{9, 120, 340, kTouchFlagDown, true, 8, 6, 1000, 0});
+  LiveContactInput(viewer.live, LiveInput{9, 150, 380, kTouchFlagMove, true, 8, 6, 1100, 100000});
+  for (int i = 0; i < 30; ++i) LiveReport(viewer.live, 100000 + i * 10000);
   EXPECT_EQ(Header(400000),
             "down 1 (most 1)   id 9 at (150, 380) px  500 px/s  size 8x6 px   30 Hz");
 
-  DrawHeaderStrip(400000);
-  EXPECT_EQ(CanvasPixel(kScreenWidth - 2, 5), 0xE8E8E8);
-  EXPECT_EQ(CountPixels({0, 0, kScreenWidth, kHeaderStripHeight}, 0x0000FF), 0);
-  LiveContacts.sizeCheckFailed = true;
+  DrawHeaderStrip(render, viewer.live, 400000);
+  EXPECT_EQ(CanvasPixel(render.canvas, kScreenWidth - 2, 5), 0xE8E8E8);
+  EXPECT_EQ(CountPixels(render.canvas, {0, 0, kScreenWidth, kHeaderStripHeight}, 0x0000FF), 0);
+  viewer.live.sizeCheckFailed = true;
   EXPECT_NE(Header(400000).find("CHECK FAILED: contact size"), std::string::npos);
-  DrawHeaderStrip(400000);
-  EXPECT_GT(CountPixels({0, 0, kScreenWidth, kHeaderStripHeight}, 0x0000FF), 20);
-  ClearLiveTrails();
+  DrawHeaderStrip(render, viewer.live, 400000);
+  EXPECT_GT(CountPixels(render.canvas, {0, 0, kScreenWidth, kHeaderStripHeight}, 0x0000FF), 20);
+  ClearLiveTrails(viewer.live);
   EXPECT_EQ(Header(400000).find("CHECK FAILED"), std::string::npos);
 }
 

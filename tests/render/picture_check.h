@@ -55,9 +55,9 @@ inline int ChannelDistance(plat::ColorRef a, plat::ColorRef b) {
   return worst;
 }
 
-inline ::testing::AssertionResult MatchesReference(const std::string& name,
+inline ::testing::AssertionResult MatchesReference(plat::Hdc canvas, const std::string& name,
                                                    const std::vector<plat::Rect>& textAreas) {
-  cairo_surface_t* actual = plat::DCSurface(Canvas);
+  cairo_surface_t* actual = plat::DCSurface(canvas);
   if (!actual) return ::testing::AssertionFailure() << "no Canvas surface";
   cairo_surface_flush(actual);
   const std::string reference = ReferencePath(name);

@@ -11,35 +11,27 @@ namespace {
 struct Step {
   std::uint32_t span;  // the upper argument word
   std::uint32_t flags;
-  std::uint32_t index;  // SampleFontIndex afterwards
-  std::uint32_t last;   // PinchLastSpan afterwards
+  std::uint32_t index;  // pinch.sampleFontIndex afterwards
+  std::uint32_t last;   // pinch.lastSpan afterwards
   bool tracking;
 };
 
 class PinchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = Settings.DisplayMode;
-    Settings.DisplayMode = 4;
-    SampleFontIndex = 10;
-    PinchTracking = false;
-    PinchLastSpan = 0;
-  }
-  void TearDown() override { Settings.DisplayMode = saved_; }
-
-  static void Run(std::uint32_t id, const std::vector<Step>& steps) {
+  void Run(std::uint32_t id, const std::vector<Step>& steps) {
     for (std::size_t i = 0; i < steps.size(); ++i) {
       SCOPED_TRACE(::testing::Message() << "step " << i << ", span " << steps[i].span);
       const plat::GestureRecord record =
           Gesture(id, 0, 0, steps[i].flags, Arguments(steps[i].span, 0x1234));
-      TrackPinch(&record);
-      EXPECT_EQ(SampleFontIndex, steps[i].index);
-      EXPECT_EQ(PinchLastSpan, steps[i].last);
-      EXPECT_EQ(PinchTracking, steps[i].tracking);
+      TrackPinch(pinch, displayMode, &record);
+      EXPECT_EQ(pinch.sampleFontIndex, steps[i].index);
+      EXPECT_EQ(pinch.lastSpan, steps[i].last);
+      EXPECT_EQ(pinch.tracking, steps[i].tracking);
     }
   }
 
-  std::int32_t saved_ = 0;
+  PinchState pinch;
+  std::int32_t displayMode = 4;
 };
 
 constexpr std::uint32_t kB = plat::kGfBegin;
@@ -60,11 +52,11 @@ TEST_F(PinchTest, SlowChangesAddUpUntilTheyPassFifteen) {
 }
 
 TEST_F(PinchTest, IndexStaysWithinOneAndTwentyFour) {
-  SampleFontIndex = 24;
+  pinch.sampleFontIndex = 24;
   Run(plat::kGidScroll,
       {{100, kB, 24, 100, true}, {200, 0, 24, 200, true}, {150, 0, 23, 150, true}});
-  SampleFontIndex = 1;
-  PinchTracking = false;
+  pinch.sampleFontIndex = 1;
+  pinch.tracking = false;
   Run(plat::kGidScroll, {{300, kB, 1, 300, true}, {100, 0, 1, 100, true}, {200, 0, 2, 200, true}});
 }
 
@@ -75,9 +67,9 @@ TEST_F(PinchTest, RecordsThatAreSkipped) {
                       {300, kE | kI, 10, 200, true},
                       {260, kB, 11, 260, true}});  // a begin flag while tracking is a step
   Run(plat::kGidDirectManipulation, {{400, 0, 11, 260, true}, {400, kE, 11, 260, true}});
-  TrackPinch(nullptr);
-  EXPECT_EQ(SampleFontIndex, 11u);
-  EXPECT_TRUE(PinchTracking);
+  TrackPinch(pinch, displayMode, nullptr);
+  EXPECT_EQ(pinch.sampleFontIndex, 11u);
+  EXPECT_TRUE(pinch.tracking);
 }
 
 TEST_F(PinchTest, DifferenceWrapsAroundInThirtyTwoBits) {
@@ -90,7 +82,7 @@ TEST_F(PinchTest, DifferenceWrapsAroundInThirtyTwoBits) {
 TEST_F(PinchTest, ModesOneToThreeIgnoreEverything) {
   for (std::int32_t mode : {1, 2, 3}) {
     SCOPED_TRACE(mode);
-    Settings.DisplayMode = mode;
+    displayMode = mode;
     Run(plat::kGidPan, {{200, kB, 10, 0, false}, {300, 0, 10, 0, false}});
   }
 }
@@ -99,7 +91,7 @@ TEST_F(PinchTest, ModesOneToThreeIgnoreEverything) {
 TEST_F(PinchTest, OtherModesTrackWithoutSteps) {
   for (std::int32_t mode : {5, 0, 7}) {
     SCOPED_TRACE(mode);
-    Settings.DisplayMode = mode;
+    displayMode = mode;
     Run(plat::kGidPan, {{200, kB, 10, 200, true}, {300, 0, 10, 200, true}, {9, kE, 10, 0, false}});
   }
 }

@@ -1,7 +1,7 @@
 // The shared set-up of the rendering tests: the headless display at 800x480 (once per
-// program), and per test a fresh device root, the Settings loaded from an empty
-// registry (so every default, and BkMode 0 since no wallpaper file exists), the
-// DrawingKit and the Canvas. A test that needs the main window (to see repaint
+// program), and per test a fresh device root and a fresh viewer with its settings loaded
+// from an empty registry (so every default, and BkMode 0 since no wallpaper file exists),
+// its DrawingKit and its Canvas. A test that needs the main window (to see repaint
 // requests) calls UseMainWindow().
 #pragma once
 #include <gtest/gtest.h>
@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
-#include "core/lift_seen.h"
 #include "platform/base/memory.h"
 #include "platform/draw/draw.h"
 #include "platform/draw/surface.h"
@@ -24,11 +22,10 @@
 #include "render/pinch.h"
 #include "render/wallpaper.h"
 #include "settings/settings.h"
-#include "support/canvas_release.h"
 #include "support/gesture_builder.h"
 #include "support/headless_display.h"
 #include "support/test_env.h"
-#include "touch/packet_queue.h"
+#include "support/test_viewer.h"
 
 namespace render_test {
 
@@ -36,14 +33,18 @@ constexpr std::int32_t kScreenWidth = 800;
 constexpr std::int32_t kScreenHeight = 480;
 constexpr const char16_t* kTestClass = u"RenderTestClass";
 
-// Paint messages the test window has had.
-inline int PaintCount = 0;
+// The test window's paints: counted, from the Canvas of the running test's viewer.
+struct TestPaints {
+  int count = 0;
+  const RenderState* render = nullptr;
+};
+inline TestPaints Paints;
 
 inline plat::LResult TestWindowProc(plat::Hwnd window, std::uint32_t message, plat::WParam w,
                                     plat::LParam l) {
-  if (message == plat::kWmPaint) {
-    ++PaintCount;
-    return PaintFromCanvas(window);
+  if (message == plat::kWmPaint && Paints.render) {
+    ++Paints.count;
+    return PaintFromCanvas(*Paints.render, window);
   }
   return plat::DefWindowProc(window, message, w, l);
 }
@@ -78,46 +79,36 @@ inline plat::GestureRecord Gesture(std::uint32_t id, std::int32_t x, std::int32_
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    LoadSettings();
-    LoadSelectedWallpaper();
-    ASSERT_EQ(ScreenWidth, kScreenWidth);
-    ASSERT_EQ(ScreenHeight, kScreenHeight);
-    LiftSeenFlag.store(0);
-    SampleFontIndex = 10;
-    PinchTracking = false;
-    PinchLastSpan = 0;
-    ASSERT_TRUE(CreateDrawingKit());
-    CreateCanvas();
-    ASSERT_NE(Canvas, plat::kNoHandle);
+    LoadSettings(settings, viewer.screen, false);
+    LoadSelectedWallpaper(settings, render.wallpaper);
+    ASSERT_EQ(viewer.screen.width, kScreenWidth);
+    ASSERT_EQ(viewer.screen.height, kScreenHeight);
+    ASSERT_TRUE(CreateDrawingKit(render));
+    CreateCanvas(render);
+    ASSERT_NE(render.canvas, plat::kNoHandle);
+    Paints = TestPaints{0, &render};
   }
 
   void TearDown() override {
-    if (MainWindow != plat::kNoHandle) plat::DestroyWindow(MainWindow);
-    MainWindow = plat::kNoHandle;
-    DestroyDrawingKit();
-    testing_support::ReleaseCanvas();
-    if (Wallpaper.bitmap != plat::kNoHandle) plat::DeleteObject(Wallpaper.bitmap);
-    Wallpaper = WallpaperRecord{};
-    plat::LocalFree(Settings.FileName);
-    plat::LocalFree(Settings.BkImage);
-    Settings.FileName = Settings.BkImage = nullptr;
-    LiftSeenFlag.store(0);
+    if (viewer.windows.main != plat::kNoHandle) plat::DestroyWindow(viewer.windows.main);
+    viewer.windows.main = plat::kNoHandle;
+    Paints = TestPaints{};
   }
 
   // A main window covering the screen that paints from the Canvas, already painted once.
   void UseMainWindow() {
-    MainWindow =
+    viewer.windows.main =
         plat::CreateWindow(0, kTestClass, u"render test", plat::kWsVisible | plat::kWsCaption, 0, 0,
                            kScreenWidth, kScreenHeight, plat::kNoHandle, 0, 0, nullptr);
-    ASSERT_NE(MainWindow, plat::kNoHandle);
+    ASSERT_NE(viewer.windows.main, plat::kNoHandle);
     TakePaints();
   }
 
   // Paints the main window now if anything requested it; the paints since the last call.
   int TakePaints() {
-    plat::UpdateWindow(MainWindow);
-    const int paints = PaintCount;
-    PaintCount = 0;
+    plat::UpdateWindow(viewer.windows.main);
+    const int paints = Paints.count;
+    Paints.count = 0;
     return paints;
   }
 
@@ -127,6 +118,10 @@ class RenderTest : public ::testing::Test {
   }
 
   testing_support::TestDirs dirs_;
+  testing_support::TestViewer fresh_;
+  Viewer& viewer = *fresh_;
+  ViewerSettings& settings = viewer.settings;
+  RenderState& render = viewer.render;
 };
 
 }  // namespace render_test

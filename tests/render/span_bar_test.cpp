@@ -16,31 +16,31 @@ class SpanBarTest : public RenderTest {
  protected:
   void SetUp() override {
     RenderTest::SetUp();
-    Settings.DisplayMode = 5;
-    DrawBackground();
+    settings.DisplayMode = 5;
+    DrawBackground(render);
   }
 };
 
 // The bar (x - h, y - 5)..(x + h, y + 5): a black one-pixel edge, filled inside.
-void ExpectBar(int left, int right, int y, plat::ColorRef fill) {
+void ExpectBar(plat::Hdc canvas, int left, int right, int y, plat::ColorRef fill) {
   SCOPED_TRACE(::testing::Message() << "bar " << left << ".." << right << " at " << y);
   const int mid = (left + right) / 2;
-  EXPECT_EQ(CanvasPixel(left, y), kBlack);
-  EXPECT_EQ(CanvasPixel(right - 1, y), kBlack);
-  EXPECT_EQ(CanvasPixel(mid, y - 5), kBlack);
-  EXPECT_EQ(CanvasPixel(mid, y + 4), kBlack);
-  EXPECT_EQ(CanvasPixel(left + 1, y), fill);
-  EXPECT_EQ(CanvasPixel(right - 2, y), fill);
-  EXPECT_EQ(CanvasPixel(mid, y - 4), fill);
-  EXPECT_EQ(CanvasPixel(mid, y + 3), fill);
+  EXPECT_EQ(CanvasPixel(canvas, left, y), kBlack);
+  EXPECT_EQ(CanvasPixel(canvas, right - 1, y), kBlack);
+  EXPECT_EQ(CanvasPixel(canvas, mid, y - 5), kBlack);
+  EXPECT_EQ(CanvasPixel(canvas, mid, y + 4), kBlack);
+  EXPECT_EQ(CanvasPixel(canvas, left + 1, y), fill);
+  EXPECT_EQ(CanvasPixel(canvas, right - 2, y), fill);
+  EXPECT_EQ(CanvasPixel(canvas, mid, y - 4), fill);
+  EXPECT_EQ(CanvasPixel(canvas, mid, y + 3), fill);
   if (left > 0) {
-    EXPECT_EQ(CanvasPixel(left - 1, y), kWhite);
+    EXPECT_EQ(CanvasPixel(canvas, left - 1, y), kWhite);
   }
   if (right < kScreenWidth) {
-    EXPECT_EQ(CanvasPixel(right, y), kWhite);
+    EXPECT_EQ(CanvasPixel(canvas, right, y), kWhite);
   }
-  EXPECT_EQ(CanvasPixel(mid, y - 6), kWhite);
-  EXPECT_EQ(CanvasPixel(mid, y + 5), kWhite);
+  EXPECT_EQ(CanvasPixel(canvas, mid, y - 6), kWhite);
+  EXPECT_EQ(CanvasPixel(canvas, mid, y + 5), kWhite);
 }
 
 TEST_F(SpanBarTest, HalfWidthFromTheUpperWord) {
@@ -52,22 +52,22 @@ TEST_F(SpanBarTest, HalfWidthFromTheUpperWord) {
                {0x80000000, 266}, {0xFFFFFFFF, 266}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.upper);
-    DrawBackground();
+    DrawBackground(render);
     const plat::GestureRecord pan = Gesture(plat::kGidPan, 400, 420, 0, Arguments(c.upper, 7));
-    DrawSpanBar(&pan);
+    DrawSpanBar(render, &pan);
     if (c.h >= 2) {
-      ExpectBar(400 - c.h, 400 + c.h, 420, 0x0000FF);
+      ExpectBar(render.canvas, 400 - c.h, 400 + c.h, 420, 0x0000FF);
     } else {
-      EXPECT_EQ(CanvasPixel(399, 420), kBlack);
+      EXPECT_EQ(CanvasPixel(render.canvas, 399, 420), kBlack);
     }
   }
 }
 
 TEST_F(SpanBarTest, PictureClippedAtTheLeftEdge) {
   const plat::GestureRecord scroll = Gesture(plat::kGidScroll, 50, 420, 0, Arguments(300, 0));
-  DrawSpanBar(&scroll);
-  ExpectBar(0, 200, 420, 0x00FF00);
-  EXPECT_TRUE(MatchesReference("span_bar_clipped_left", PanelTextAreas()));
+  DrawSpanBar(render, &scroll);
+  ExpectBar(render.canvas, 0, 200, 420, 0x00FF00);
+  EXPECT_TRUE(MatchesReference(render.canvas, "span_bar_clipped_left", PanelTextAreas()));
 }
 
 TEST_F(SpanBarTest, NoBrushLeavesTheEdgeUnfilledWithoutRepaint) {
@@ -88,12 +88,16 @@ TEST_F(SpanBarTest, NoBrushLeavesTheEdgeUnfilledWithoutRepaint) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    DrawBackground();
+    DrawBackground(render);
     TakePaints();
-    LiftSeenFlag.store(c.liftSeen);
+    if (c.liftSeen) {
+      viewer.liftSeen.Set();
+    } else {
+      viewer.liftSeen.Clear();
+    }
     const plat::GestureRecord record = Gesture(c.id, 500, 420, 0, Arguments(200, 0));
-    DrawSpanBar(&record);
-    ExpectBar(400, 600, 420, c.fill);
+    DrawSpanBar(render, &record);
+    ExpectBar(render.canvas, 400, 600, 420, c.fill);
     EXPECT_EQ(TakePaints(), c.filled ? 1 : 0);
   }
 }
@@ -102,10 +106,10 @@ TEST_F(SpanBarTest, OtherModesDrawNothing) {
   UseMainWindow();
   const plat::GestureRecord pan = Gesture(plat::kGidPan, 500, 420, 0, Arguments(200, 0));
   for (std::int32_t mode : {4, 2, 0}) {
-    Settings.DisplayMode = mode;
-    DrawSpanBar(&pan);
+    settings.DisplayMode = mode;
+    DrawSpanBar(render, &pan);
     EXPECT_EQ(TakePaints(), 0);
-    EXPECT_EQ(CanvasPixel(400, 420), kWhite);
+    EXPECT_EQ(CanvasPixel(render.canvas, 400, 420), kWhite);
   }
 }
 
@@ -113,9 +117,9 @@ TEST_F(SpanBarTest, OffScreenLocationsAreClippedAway) {
   for (auto [x, y] : {std::pair{-32768, 420}, {32767, 420}, {400, -32768}, {-32768, 32767}}) {
     SCOPED_TRACE(::testing::Message() << x << "," << y);
     const plat::GestureRecord pan = Gesture(plat::kGidPan, x, y, 0, Arguments(0xFFFFFFFF, 0));
-    DrawSpanBar(&pan);
+    DrawSpanBar(render, &pan);
   }
-  EXPECT_EQ(CountPixels({0, 364, 800, 480}, kWhite), 800 * 116);
+  EXPECT_EQ(CountPixels(render.canvas, {0, 364, 800, 480}, kWhite), 800 * 116);
 }
 
 }  // namespace

@@ -17,16 +17,16 @@ namespace {
 
 using WallpaperTest = RenderTest;
 
-void ExpectNothingHeld() {
-  EXPECT_EQ(Wallpaper.bitmap, plat::kNoHandle);
-  EXPECT_EQ(Wallpaper.width, 0);
-  EXPECT_EQ(Wallpaper.height, 0);
-  EXPECT_EQ(Wallpaper.info.width, 0);
+void ExpectNothingHeld(const WallpaperRecord& wallpaper) {
+  EXPECT_EQ(wallpaper.bitmap, plat::kNoHandle);
+  EXPECT_EQ(wallpaper.width, 0);
+  EXPECT_EQ(wallpaper.height, 0);
+  EXPECT_EQ(wallpaper.info.width, 0);
 }
 
 TEST_F(WallpaperTest, MissingFileIsRefused) {
-  EXPECT_FALSE(LoadWallpaper());
-  ExpectNothingHeld();
+  EXPECT_FALSE(LoadWallpaper(render.wallpaper));
+  ExpectNothingHeld(render.wallpaper);
 }
 
 TEST_F(WallpaperTest, BadFilesAreRefusedAndReleaseTheHeldBitmap) {
@@ -52,10 +52,10 @@ TEST_F(WallpaperTest, BadFilesAreRefusedAndReleaseTheHeldBitmap) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteWallpaper(good);
-    ASSERT_TRUE(LoadWallpaper());
+    ASSERT_TRUE(LoadWallpaper(render.wallpaper));
     WriteWallpaper(c.contents);
-    EXPECT_FALSE(LoadWallpaper());
-    ExpectNothingHeld();
+    EXPECT_FALSE(LoadWallpaper(render.wallpaper));
+    ExpectNothingHeld(render.wallpaper);
   }
 }
 
@@ -72,13 +72,13 @@ TEST_F(WallpaperTest, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteWallpaper(QuadrantWallpaper(24));
-    ASSERT_TRUE(LoadWallpaper());
+    ASSERT_TRUE(LoadWallpaper(render.wallpaper));
     std::filesystem::remove(path);
     c.make(path);
     plat::DebugCaptureBegin();
-    EXPECT_FALSE(LoadWallpaper());
+    EXPECT_FALSE(LoadWallpaper(render.wallpaper));
     EXPECT_EQ(plat::DebugCaptureEnd(), "bitmap refused: " + path + ": not a regular file\n");
-    ExpectNothingHeld();
+    ExpectNothingHeld(render.wallpaper);
     std::filesystem::remove(path);
   }
 }
@@ -88,43 +88,43 @@ TEST_F(WallpaperTest, ShowsUnscaledTopLeftOnBkColor) {
   for (int bits : {24, 8}) {
     SCOPED_TRACE(bits);
     WriteWallpaper(QuadrantWallpaper(bits));
-    ASSERT_TRUE(LoadWallpaper());
-    EXPECT_EQ(Wallpaper.width, 100);
-    EXPECT_EQ(Wallpaper.height, 50);
-    Settings.BkMode = 1;
-    Settings.BkColor = 0x80A0C0;
-    DrawBackground();
-    EXPECT_EQ(CanvasPixel(0, 0), kQuadTopLeft);
-    EXPECT_EQ(CanvasPixel(99, 0), kQuadTopRight);
-    EXPECT_EQ(CanvasPixel(0, 49), kQuadBottomLeft);
-    EXPECT_EQ(CanvasPixel(99, 49), kQuadBottomRight);
-    EXPECT_EQ(CanvasPixel(49, 24), kQuadTopLeft);
-    EXPECT_EQ(CanvasPixel(50, 25), kQuadBottomRight);
-    EXPECT_EQ(CanvasPixel(100, 0), 0x80A0C0u);
-    EXPECT_EQ(CanvasPixel(10, 50), 0x80A0C0u);
-    EXPECT_EQ(CanvasPixel(799, 479), 0x80A0C0u);
+    ASSERT_TRUE(LoadWallpaper(render.wallpaper));
+    EXPECT_EQ(render.wallpaper.width, 100);
+    EXPECT_EQ(render.wallpaper.height, 50);
+    settings.BkMode = 1;
+    settings.BkColor = 0x80A0C0;
+    DrawBackground(render);
+    EXPECT_EQ(CanvasPixel(render.canvas, 0, 0), kQuadTopLeft);
+    EXPECT_EQ(CanvasPixel(render.canvas, 99, 0), kQuadTopRight);
+    EXPECT_EQ(CanvasPixel(render.canvas, 0, 49), kQuadBottomLeft);
+    EXPECT_EQ(CanvasPixel(render.canvas, 99, 49), kQuadBottomRight);
+    EXPECT_EQ(CanvasPixel(render.canvas, 49, 24), kQuadTopLeft);
+    EXPECT_EQ(CanvasPixel(render.canvas, 50, 25), kQuadBottomRight);
+    EXPECT_EQ(CanvasPixel(render.canvas, 100, 0), 0x80A0C0u);
+    EXPECT_EQ(CanvasPixel(render.canvas, 10, 50), 0x80A0C0u);
+    EXPECT_EQ(CanvasPixel(render.canvas, 799, 479), 0x80A0C0u);
   }
 }
 
 TEST_F(WallpaperTest, BkImageDoesNotSelectTheFile) {
   WriteWallpaper(QuadrantWallpaper(24));
   testing_support::WriteFile(dirs_.root() + "/FlashDisk/other.bmp", MakeBmp(7, 3, 24, Quadrant));
-  plat::LocalFree(Settings.BkImage);
-  Settings.BkImage = nullptr;
+  plat::LocalFree(settings.BkImage);
+  settings.BkImage = nullptr;
   static char16_t other[] = u"\\FlashDisk\\other.bmp";
-  Settings.BkImage = other;
-  EXPECT_TRUE(LoadWallpaper());
-  Settings.BkImage = nullptr;
-  EXPECT_EQ(Wallpaper.width, 100);
-  EXPECT_EQ(Wallpaper.height, 50);
+  settings.BkImage = other;
+  EXPECT_TRUE(LoadWallpaper(render.wallpaper));
+  settings.BkImage = nullptr;
+  EXPECT_EQ(render.wallpaper.width, 100);
+  EXPECT_EQ(render.wallpaper.height, 50);
 }
 
 TEST_F(WallpaperTest, PictureWithSmallWallpaper) {
   WriteWallpaper(QuadrantWallpaper(24));
-  ASSERT_TRUE(LoadWallpaper());
-  Settings.BkMode = 1;
-  DrawBackground();
-  EXPECT_TRUE(MatchesReference("bkmode1_wallpaper_100x50", PanelTextAreas()));
+  ASSERT_TRUE(LoadWallpaper(render.wallpaper));
+  settings.BkMode = 1;
+  DrawBackground(render);
+  EXPECT_TRUE(MatchesReference(render.canvas, "bkmode1_wallpaper_100x50", PanelTextAreas()));
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/app_state.h"
 #include "platform/base/fault.h"
 #include "platform/base/metrics.h"
 #include "platform/registry/hive_document.h"
@@ -96,40 +95,43 @@ std::string FirstRunFile(std::size_t values = kValueCount) {
 
 class SettingsStore : public ::testing::Test {
  protected:
-  void SetUp() override {
-    plat::SetScreenSize(800, 480);
-    CompanionMode = 0;
-  }
+  void SetUp() override { plat::SetScreenSize(800, 480); }
   void TearDown() override {
     plat::FaultReset();
-    CompanionMode = 0;
+    ReleaseWallpaper(wallpaper);
   }
   std::string File() const { return ReadFile(dirs_.RegistryFile()); }
+  void Load() {
+    LoadSettings(settings, screen, companion);
+    LoadSelectedWallpaper(settings, wallpaper);
+  }
   testing_support::TestDirs dirs_;
+  ViewerSettings settings;
+  Screen screen;
+  WallpaperRecord wallpaper{};
+  bool companion = false;
 };
 
 TEST_F(SettingsStore, FirstRunWritesEveryDefaultAndASecondRunNothing) {
-  LoadSettings();
-  LoadSelectedWallpaper();
+  Load();
   EXPECT_EQ(File(), FirstRunFile());
-  EXPECT_EQ(ScreenWidth, 800);
-  EXPECT_EQ(ScreenHeight, 480);
-  EXPECT_EQ(ScreenRect.right, 800);
-  EXPECT_EQ(ScreenRect.bottom, 480);
-  EXPECT_EQ(Settings.ButtonY, 400);
-  EXPECT_EQ(Settings.GestInfoPan_Y, 120);
-  EXPECT_EQ(Settings.GestInfoHold_Y, 360);
-  EXPECT_EQ(Settings.WindowY, 390);
-  EXPECT_EQ(Settings.RawOffsetY, -15);
-  EXPECT_EQ(Settings.MacroMode, 20871);
-  EXPECT_EQ(Settings.BkMode, 0) << "no wallpaper file: the rule turns it off in memory";
-  ASSERT_NE(Settings.FileName, nullptr);
-  EXPECT_EQ(std::u16string(Settings.FileName), u"");
+  EXPECT_EQ(screen.width, 800);
+  EXPECT_EQ(screen.height, 480);
+  EXPECT_EQ(screen.rect.right, 800);
+  EXPECT_EQ(screen.rect.bottom, 480);
+  EXPECT_EQ(settings.ButtonY, 400);
+  EXPECT_EQ(settings.GestInfoPan_Y, 120);
+  EXPECT_EQ(settings.GestInfoHold_Y, 360);
+  EXPECT_EQ(settings.WindowY, 390);
+  EXPECT_EQ(settings.RawOffsetY, -15);
+  EXPECT_EQ(settings.MacroMode, 20871);
+  EXPECT_EQ(settings.BkMode, 0) << "no wallpaper file: the rule turns it off in memory";
+  ASSERT_NE(settings.FileName, nullptr);
+  EXPECT_EQ(std::u16string(settings.FileName), u"");
 
   struct stat before, after;
   ASSERT_EQ(stat(dirs_.RegistryFile().c_str(), &before), 0);
-  LoadSettings();
-  LoadSelectedWallpaper();
+  Load();
   ASSERT_EQ(stat(dirs_.RegistryFile().c_str(), &after), 0);
   EXPECT_EQ(File(), FirstRunFile());
   EXPECT_EQ(before.st_ino, after.st_ino) << "a complete key is not rewritten";
@@ -273,14 +275,13 @@ TEST_F(SettingsStore, StoredValuesAndTheStartRules) {
     std::string text = kHeader;
     for (const std::string& line : c.stored) text += line + "\n";
     WriteFile(dirs.RegistryFile(), text);
-    CompanionMode = c.companion;
-    LoadSettings();
-    LoadSelectedWallpaper();
-    EXPECT_EQ(Settings.DisplayMode, c.displayMode) << c.what;
-    EXPECT_EQ(Settings.ShowContact, c.showContact) << c.what;
-    EXPECT_EQ(Settings.BkMode, c.bkMode) << c.what;
-    EXPECT_EQ(std::u16string(Settings.FileName), c.fileName) << c.what;
-    EXPECT_EQ(std::u16string(Settings.BkImage), c.bkImage) << c.what;
+    companion = c.companion;
+    Load();
+    EXPECT_EQ(settings.DisplayMode, c.displayMode) << c.what;
+    EXPECT_EQ(settings.ShowContact, c.showContact) << c.what;
+    EXPECT_EQ(settings.BkMode, c.bkMode) << c.what;
+    EXPECT_EQ(std::u16string(settings.FileName), c.fileName) << c.what;
+    EXPECT_EQ(std::u16string(settings.BkImage), c.bkImage) << c.what;
     std::string file = ReadFile(dirs.RegistryFile());
     for (const std::string& line : c.fileHas)
       EXPECT_NE(file.find("\n" + line + "\n"), std::string::npos) << c.what << ": " << line << "\n"
@@ -304,12 +305,11 @@ TEST_F(SettingsStore, DamagedFileLoadsAndKeepsEveryGoodValue) {
                               "\"Custom\"=hex:01,02\n"
                               "\"WindowX\"=dwo";
   WriteFile(dirs_.RegistryFile(), damaged);
-  LoadSettings();
-  LoadSelectedWallpaper();
-  EXPECT_EQ(Settings.DisplayMode, 5) << "the first of two duplicates is read";
-  EXPECT_EQ(Settings.ButtonX, 7);
-  EXPECT_EQ(Settings.ShowData, 1);
-  EXPECT_EQ(Settings.WindowX, 20);
+  Load();
+  EXPECT_EQ(settings.DisplayMode, 5) << "the first of two duplicates is read";
+  EXPECT_EQ(settings.ButtonX, 7);
+  EXPECT_EQ(settings.ShowData, 1);
+  EXPECT_EQ(settings.WindowX, 20);
   std::string file = File();
   for (const char* kept :
        {"\"Orphan\"=dword:00000009\n", "garbage line\n", "\"DisplayMode\"=dword:00000005\n",
@@ -321,22 +321,20 @@ TEST_F(SettingsStore, DamagedFileLoadsAndKeepsEveryGoodValue) {
 
 TEST_F(SettingsStore, WithoutTheKeyEveryDefaultAndNoFile) {
   plat::FaultArm(plat::FaultOp::kRegistryOpen);
-  LoadSettings();
-  LoadSelectedWallpaper();
-  EXPECT_EQ(Settings.DisplayMode, 2);
-  EXPECT_EQ(Settings.GestInfoDblSelect_Y, 300);
-  EXPECT_EQ(Settings.ContactsMax, 80u);
-  ASSERT_NE(Settings.BkImage, nullptr);
-  EXPECT_EQ(Settings.BkImage[0], 0);
+  Load();
+  EXPECT_EQ(settings.DisplayMode, 2);
+  EXPECT_EQ(settings.GestInfoDblSelect_Y, 300);
+  EXPECT_EQ(settings.ContactsMax, 80u);
+  ASSERT_NE(settings.BkImage, nullptr);
+  EXPECT_EQ(settings.BkImage[0], 0);
   struct stat st;
   EXPECT_NE(stat(dirs_.RegistryFile().c_str(), &st), 0);
 }
 
 TEST_F(SettingsStore, FailedWriteBacksAreIgnored) {
   plat::FaultArm(plat::FaultOp::kRegistrySet);
-  LoadSettings();
-  LoadSelectedWallpaper();
-  EXPECT_EQ(Settings.ButtonY, 400);
+  Load();
+  EXPECT_EQ(settings.ButtonY, 400);
   EXPECT_EQ(File(), kComment + kHeader) << "the key exists, no value reached it";
 }
 
@@ -395,11 +393,11 @@ const char* const kPrintedFirstRun[] = {
 };
 static_assert(sizeof kPrintedFirstRun / sizeof kPrintedFirstRun[0] == kValueCount);
 
-std::vector<std::string> PrintedLines() {
+std::vector<std::string> PrintedLines(const SettingsRecord& settings) {
   std::FILE* out = std::tmpfile();
   EXPECT_NE(out, nullptr);
   if (!out) return {};
-  EXPECT_EQ(PrintSettings(out), 0);
+  EXPECT_EQ(PrintSettings(out, settings), 0);
   std::rewind(out);
   std::vector<std::string> lines;
   char buf[512];
@@ -414,9 +412,8 @@ std::vector<std::string> PrintedLines() {
 }
 
 TEST_F(SettingsStore, PrintsOneLinePerValueInTableOrder) {
-  LoadSettings();
-  LoadSelectedWallpaper();
-  EXPECT_EQ(PrintedLines(),
+  Load();
+  EXPECT_EQ(PrintedLines(settings),
             std::vector<std::string>(std::begin(kPrintedFirstRun), std::end(kPrintedFirstRun)));
 }
 
@@ -429,8 +426,7 @@ TEST_F(SettingsStore, PrintsStoredValuesWithTheirUnitAndColourReference) {
                                       "\"ContactsMax\"=dword:ffffffff\n"
                                       "\"PANColor\"=dword:ffffffff\n"
                                       "\"BkColor\"=dword:00123456\n");
-  LoadSettings();
-  LoadSelectedWallpaper();
+  Load();
   std::vector<std::string> expected(std::begin(kPrintedFirstRun), std::end(kPrintedFirstRun));
   const std::pair<std::size_t, const char*> changed[] = {
       {4, "RawOffsetX = -2147483648 pixels"}, {45, "ContactsMax = -1 quarter pixels"},
@@ -438,7 +434,7 @@ TEST_F(SettingsStore, PrintsStoredValuesWithTheirUnitAndColourReference) {
       {47, "FileName = \"a \"b\"\""},
   };
   for (const auto& [index, line] : changed) expected[index] = line;
-  EXPECT_EQ(PrintedLines(), expected);
+  EXPECT_EQ(PrintedLines(settings), expected);
 }
 
 // A child process runs a first load and is killed at the n-th step of the file writes.
@@ -468,8 +464,7 @@ TEST_F(SettingsStore, AKilledFirstRunLeavesAWholeFile) {
     if (pid == 0) {
       KillAt = step;
       plat::SetRegistryWriteHook(KillAtStep);
-      LoadSettings();
-      LoadSelectedWallpaper();
+      Load();
       _exit(0);
     }
     int status = 0;
@@ -482,8 +477,7 @@ TEST_F(SettingsStore, AKilledFirstRunLeavesAWholeFile) {
     if (file.empty()) whole = true;  // killed before the first rename: still no file
     for (std::size_t k = 0; k <= kValueCount && !whole; ++k) whole = file == FirstRunFile(k);
     EXPECT_TRUE(whole) << "step " << step << " left:\n" << file;
-    LoadSettings();
-    LoadSelectedWallpaper();  // the next start completes the key
+    Load();  // the next start completes the key
     EXPECT_EQ(ReadFile(dirs.RegistryFile()), FirstRunFile()) << "step " << step;
   }
   RecordProperty("kills", static_cast<int>(steps.size()));

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/base/paths.h"
 
@@ -39,9 +40,24 @@ struct ProcessDirs {
 };
 ProcessDirs g_processDirs;
 
+void Restore(const char* name, bool set, const std::string& value) {
+  if (set) {
+    setenv(name, value.c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
 }  // namespace
 
 TestDirs::TestDirs() {
+  for (auto [name, saved] :
+       {std::pair{"ORVALIS_ROOT", &savedRoot_}, std::pair{"ORVALIS_RUNTIME_DIR", &savedRuntime_}}) {
+    const char* value = getenv(name);
+    saved->set = value != nullptr;
+    saved->value = value ? value : "";
+  }
+  savedDeviceRoot_ = plat::DeviceRoot();
   const char* tmp = getenv("ORVALIS_TEST_TMP");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orvtest.XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -60,6 +76,10 @@ TestDirs::TestDirs() {
 TestDirs::~TestDirs() {
   std::error_code ec;
   fs::remove_all(base_, ec);
+  Restore("ORVALIS_ROOT", savedRoot_.set, savedRoot_.value);
+  Restore("ORVALIS_RUNTIME_DIR", savedRuntime_.set, savedRuntime_.value);
+  std::string error;
+  plat::InitDeviceRoot(savedDeviceRoot_, &error);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -1,6 +1,7 @@
 // A private device root and namespace directory for one test (or one test program):
 // fresh temporary directories, exported as ORVALIS_ROOT and ORVALIS_RUNTIME_DIR and made
-// the device root. Removed again at the end.
+// the device root. Removed again at the end, and the environment and device root it
+// replaced are put back, so that later tests of the same process see them again.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -21,7 +22,14 @@ class TestDirs {
   std::string RegistryFile() const { return root_ + "/registry/HKLM.reg"; }
 
  private:
+  // An environment value as it was: unset, or its text.
+  struct SavedVariable {
+    bool set = false;
+    std::string value;
+  };
   std::string base_, root_, runtime_;
+  SavedVariable savedRoot_, savedRuntime_;
+  std::string savedDeviceRoot_;
 };
 
 // Whole-file helpers for fixtures.

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
-#include "core/app_state.h"
 #include "core/lift_seen.h"
 #include "platform/base/debug.h"
 #include "platform/base/fault.h"
-#include "platform/base/memory.h"
 #include "platform/kernel/kernel.h"
 #include "platform/queue/message_queue.h"
 #include "support/test_env.h"
@@ -19,8 +18,10 @@
 
 namespace {
 
-constexpr plat::QueueOptions kReaderOptions = {20, 0, 20, 704, 1};
-constexpr plat::QueueOptions kWriterOptions = {20, 0, 20, 704, 0};
+constexpr plat::QueueOptions kReaderOptions = {20, 0, kTouchQueueCapacity, kTouchMessageMax,
+                                               kTouchQueueReadAccess};
+constexpr plat::QueueOptions kWriterOptions = {20, 0, kTouchQueueCapacity, kTouchMessageMax,
+                                               kTouchQueueWriteAccess};
 constexpr std::uint32_t kJoinMs = 30000;
 
 // Waits until `done` holds; the time-out is only a safety net.
@@ -47,27 +48,22 @@ std::vector<TouchPoint> Points(std::size_t n, std::uint32_t firstId, std::uint32
 class ReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DiscardPackets();
-    PacketQueue.dropped.store(0);
-    LiftSeenFlag.store(0);
-    RawTouchQueue = plat::CreateMsgQueue(u"TouchInput", &kReaderOptions);
-    ASSERT_NE(RawTouchQueue, plat::kNoHandle);
-    writer_ = plat::CreateMsgQueue(u"TouchInput", &kWriterOptions);
+    reader_.touchQueue = plat::CreateMsgQueue(kTouchQueueNameW.text, &kReaderOptions);
+    ASSERT_NE(reader_.touchQueue, plat::kNoHandle);
+    writer_ = plat::CreateMsgQueue(kTouchQueueNameW.text, &kWriterOptions);
     ASSERT_NE(writer_, plat::kNoHandle);
-    StopEvent = plat::CreateEvent(nullptr, false, false);
-    ASSERT_NE(StopEvent, plat::kNoHandle);
+    reader_.stopEvent = plat::CreateEvent(nullptr, false, false);
+    ASSERT_NE(reader_.stopEvent, plat::kNoHandle);
   }
   void TearDown() override {
     Stop();
-    DiscardPackets();
-    plat::CloseHandle(StopEvent);
+    plat::CloseHandle(reader_.stopEvent);
     plat::CloseHandle(writer_);
-    plat::CloseHandle(RawTouchQueue);
-    RawTouchQueue = StopEvent = plat::kNoHandle;
+    plat::CloseHandle(reader_.touchQueue);
     plat::FaultReset();
   }
   void Start() {
-    thread_ = plat::CreateThread(TouchReader, nullptr);
+    thread_ = plat::CreateThread(TouchReader, &reader_);
     ASSERT_NE(thread_, plat::kNoHandle);
   }
   // Starts the reader and returns once its initial drain is over: probes are sent until
@@ -79,20 +75,21 @@ class ReaderTest : public ::testing::Test {
     constexpr std::uint32_t kProbe = 0xF0000000;
     for (std::uint32_t probe = 0;; ++probe) {
       Send(Points(1, kProbe + probe));
-      if (!WaitFor([&] { return PacketQueue.count.load() >= 1; }, std::chrono::milliseconds(20)))
-        continue;
-      plat::EnterCriticalSection(&PacketQueue.lock);
-      const std::uint32_t id = PacketQueue.sentinel.next->packet->records[0].dwID;
-      plat::LeaveCriticalSection(&PacketQueue.lock);
+      if (!WaitFor([&] { return packets_.Count() >= 1; }, std::chrono::milliseconds(20))) continue;
+      std::uint32_t id;
+      {
+        const PacketQueue::Guard guard(packets_.Lock());
+        id = packets_.Front()->packet.records[0].dwID;
+      }
       ASSERT_GE(id, kProbe) << "a message sent before the start became a packet";
       ASSERT_TRUE(WaitForPackets(probe - (id - kProbe) + 1));
-      DiscardPackets();
+      packets_.Discard();
       return;
     }
   }
   void Stop() {
     if (thread_ == plat::kNoHandle) return;
-    plat::SetEvent(StopEvent);
+    plat::SetEvent(reader_.stopEvent);
     EXPECT_EQ(plat::WaitForSingleObject(thread_, kJoinMs), plat::kWaitObject0);
     plat::CloseHandle(thread_);
     thread_ = plat::kNoHandle;
@@ -103,25 +100,29 @@ class ReaderTest : public ::testing::Test {
   void Send(const std::vector<TouchPoint>& points) {
     Send(points.data(), static_cast<std::uint32_t>(points.size() * sizeof(TouchPoint)));
   }
-  static std::uint32_t Dropped() { return PacketQueue.dropped.load(); }
+  std::uint32_t Dropped() const { return packets_.Dropped(); }
   bool WaitForPackets(std::uint32_t n) {
-    return WaitFor([&] { return PacketQueue.count.load() >= n; });
+    return WaitFor([&] { return packets_.Count() >= n; });
   }
-  // The front packet, taken out under the lock.
-  std::vector<TouchPoint> TakeFront(std::uint32_t* count) {
-    plat::EnterCriticalSection(&PacketQueue.lock);
-    TouchPacket* p = PopFrontPacket();
-    plat::LeaveCriticalSection(&PacketQueue.lock);
+  // The front packet, taken out under the lock; *sequence (when given) its message number.
+  std::vector<TouchPoint> TakeFront(std::uint32_t* count, std::uint64_t* sequence = nullptr) {
+    const PacketQueue::Guard guard(packets_.Lock());
+    const QueuedPacket* front = packets_.Front();
     std::vector<TouchPoint> points;
     *count = 0xFFFFFFFF;
-    if (p) {
-      *count = p->count;
-      points.assign(p->records, p->records + kMaxTouchPoints);
-      plat::LocalFree(p);
+    if (front) {
+      *count = front->packet.count;
+      if (sequence) *sequence = front->sequence;
+      points.assign(front->packet.records, front->packet.records + kMaxTouchPoints);
+      packets_.PopFront();
     }
     return points;
   }
 
+  PacketQueue packets_;
+  LiftSeen liftSeen_;
+  LiveWake wake_;
+  TouchReaderContext reader_{plat::kNoHandle, plat::kNoHandle, &packets_, &liftSeen_, &wake_};
   plat::Handle writer_ = plat::kNoHandle;
   plat::Handle thread_ = plat::kNoHandle;
 };
@@ -132,7 +133,7 @@ TEST_F(ReaderTest, MessagesWaitingAtStartAreDropped) {
   Send(Points(2, 7));
   ASSERT_TRUE(WaitForPackets(1));
   Stop();
-  EXPECT_EQ(PacketQueue.count.load(), 1u);
+  EXPECT_EQ(packets_.Count(), 1u);
   std::uint32_t count;
   const std::vector<TouchPoint> p = TakeFront(&count);
   EXPECT_EQ(count, 2u);
@@ -164,31 +165,38 @@ TEST_F(ReaderTest, LiftSeenOnlyForTheUpFlag) {
   StartPastDrain();
   Send(Points(3, 1, kTouchFlagDown | kTouchFlagMove));
   ASSERT_TRUE(WaitForPackets(1));
-  EXPECT_EQ(LiftSeenFlag.load(), 0u);
+  EXPECT_FALSE(liftSeen_.Seen());
   std::vector<TouchPoint> lift = Points(3, 1, kTouchFlagMove);
   lift[2].dwFlags = kTouchFlagUp;
   Send(lift);
   ASSERT_TRUE(WaitForPackets(2));
-  DiscardPackets();
-  EXPECT_EQ(LiftSeenFlag.load(), 1u);  // stays set after the packet is gone
-  EXPECT_EQ(PacketQueue.count.load(), 0u);
+  packets_.Discard();
+  EXPECT_TRUE(liftSeen_.Seen());  // stays set after the packet is gone
+  EXPECT_EQ(packets_.Count(), 0u);
 }
 
 TEST_F(ReaderTest, StopMovesEveryWaitingMessageFirst) {
   StartPastDrain();
   // While the test holds the lock the reader cannot append: messages pile up.
-  plat::EnterCriticalSection(&PacketQueue.lock);
-  for (std::uint32_t i = 0; i < 20; ++i) Send(Points(1, i));
-  plat::SetEvent(StopEvent);
-  plat::LeaveCriticalSection(&PacketQueue.lock);
+  {
+    const PacketQueue::Guard guard(packets_.Lock());
+    for (std::uint32_t i = 0; i < 20; ++i) Send(Points(1, i));
+    plat::SetEvent(reader_.stopEvent);
+  }
   ASSERT_EQ(plat::WaitForSingleObject(thread_, kJoinMs), plat::kWaitObject0);
   plat::CloseHandle(thread_);
   thread_ = plat::kNoHandle;
-  EXPECT_EQ(PacketQueue.count.load(), 20u);
-  EXPECT_EQ(plat::MsgQueueCount(RawTouchQueue), 0u);
+  EXPECT_EQ(packets_.Count(), 20u);
+  EXPECT_EQ(plat::MsgQueueCount(reader_.touchQueue), 0u);
+  std::uint64_t previous = 0;
   for (std::uint32_t i = 0; i < 20; ++i) {
     std::uint32_t count;
-    EXPECT_EQ(TakeFront(&count)[0].dwID, i);
+    std::uint64_t sequence = 0;
+    EXPECT_EQ(TakeFront(&count, &sequence)[0].dwID, i);
+    if (i > 0) {
+      EXPECT_EQ(sequence, previous + 1) << "each message gets the next number";
+    }
+    previous = sequence;
   }
 }
 
@@ -202,51 +210,76 @@ TEST_F(PacketQueueTest, FullQueueDropsTheOldestAndReportsTheWholeCountAtTheEnd) 
   ASSERT_TRUE(WaitFor([&] { return Dropped() == total - kPacketQueueBound; }));
   Stop();
   const std::string debug = plat::DebugCaptureEnd();
-  EXPECT_EQ(PacketQueue.count.load(), kPacketQueueBound);
+  EXPECT_EQ(packets_.Count(), kPacketQueueBound);
   // Each thousandth, then the whole count when the reader ends.
   EXPECT_EQ(debug,
             "TouchReader: 1000 raw touch packets dropped so far\n"
             "TouchReader: 1005 raw touch packets dropped so far\n");
-  EXPECT_EQ(LiftSeenFlag.load(), 1u);  // set by the first packet, which was dropped
+  EXPECT_TRUE(liftSeen_.Seen());  // set by the first packet, which was dropped
   std::uint32_t count;
   EXPECT_EQ(TakeFront(&count)[0].dwID, total - kPacketQueueBound);
 }
 
-TEST_F(PacketQueueTest, PacketThatCannotBeAllocatedIsDroppedAndTheLockReleased) {
+// The packets live in the queue from its construction: with every allocation failing the
+// reader still loses nothing.
+TEST_F(PacketQueueTest, TheReaderAllocatesNothingPerPacket) {
   StartPastDrain();
-  Send(Points(1, 1));
-  ASSERT_TRUE(WaitForPackets(1));
   plat::FaultArm(plat::FaultOp::kAlloc);
-  Send(Points(1, 2));
-  ASSERT_TRUE(WaitFor([&] { return Dropped() == 1; }));
-  plat::FaultDisarm(plat::FaultOp::kAlloc);
-  Send(Points(1, 3));
-  ASSERT_TRUE(WaitForPackets(2));
+  for (std::uint32_t i = 1; i <= 3; ++i) Send(Points(2, 10 * i));
+  ASSERT_TRUE(WaitForPackets(3));
   Stop();
-  std::uint32_t count;
-  EXPECT_EQ(TakeFront(&count)[0].dwID, 1u);
-  EXPECT_EQ(TakeFront(&count)[0].dwID, 3u);
-  EXPECT_EQ(PacketQueue.count.load(), 0u);
+  plat::FaultDisarm(plat::FaultOp::kAlloc);
+  EXPECT_EQ(Dropped(), 0u);
+  for (std::uint32_t i = 1; i <= 3; ++i) {
+    std::uint32_t count;
+    EXPECT_EQ(TakeFront(&count)[1].dwID, 10 * i + 1);
+    EXPECT_EQ(count, 2u);
+  }
 }
 
-TEST_F(PacketQueueTest, DiscardEmptiesTheQueueInOrderAndCopesWithEmpty) {
-  DiscardPackets();  // empty: only the lock
-  EXPECT_EQ(PacketQueue.count.load(), 0u);
+TEST_F(PacketQueueTest, DiscardEmptiesTheQueueAndCopesWithEmpty) {
+  packets_.Discard();  // empty: only the lock
+  EXPECT_EQ(packets_.Count(), 0u);
   StartPastDrain();
   for (std::uint32_t i = 0; i < 5; ++i) Send(Points(1, i));
   ASSERT_TRUE(WaitForPackets(5));
-  DiscardPackets();
-  EXPECT_EQ(PacketQueue.count.load(), 0u);
-  EXPECT_EQ(PacketQueue.sentinel.next, &PacketQueue.sentinel);
-  EXPECT_EQ(PacketQueue.sentinel.previous, &PacketQueue.sentinel);
+  packets_.Discard();
+  EXPECT_EQ(packets_.Count(), 0u);
   std::uint32_t count;
   TakeFront(&count);
   EXPECT_EQ(count, 0xFFFFFFFFu);  // nothing left to take
+  Send(Points(1, 9));             // the ring starts again after a discard
+  ASSERT_TRUE(WaitForPackets(1));
+  EXPECT_EQ(TakeFront(&count)[0].dwID, 9u);
+}
+
+// Wrapping around the ring keeps the order and leaves no records of older packets behind.
+TEST(PacketRingTest, KeepsOrderAcrossTheWrapAndZeroesBehindShortPackets) {
+  auto queue = std::make_unique<PacketQueue>();
+  const PacketQueue::Guard guard(queue->Lock());
+  const std::vector<TouchPoint> full = Points(kMaxTouchPoints, 100);
+  for (std::uint32_t round = 0; round < 3; ++round) {
+    for (std::uint32_t i = 0; i < kPacketQueueBound - 1; ++i) {
+      queue->Append(full.data(), i % 2 == 0 ? kMaxTouchPoints : 1, i, i + 1);
+    }
+    for (std::uint32_t i = 0; i < kPacketQueueBound - 1; ++i) {
+      const QueuedPacket* front = queue->Front();
+      ASSERT_NE(front, nullptr);
+      ASSERT_EQ(front->sequence, i + 1u);
+      ASSERT_EQ(front->readUs, i);
+      ASSERT_EQ(front->packet.count, i % 2 == 0 ? kMaxTouchPoints : 1u);
+      ASSERT_EQ(front->packet.records[kMaxTouchPoints - 1].dwID,
+                i % 2 == 0 ? 100u + kMaxTouchPoints - 1 : 0u);
+      queue->PopFront();
+    }
+    EXPECT_EQ(queue->Front(), nullptr);
+  }
+  EXPECT_EQ(queue->Dropped(), 0u);
 }
 
 TEST_F(ReaderTest, FailedWaitEndsTheThread) {
-  plat::CloseHandle(StopEvent);
-  StopEvent = plat::kNoHandle;  // an invalid handle makes the wait fail
+  plat::CloseHandle(reader_.stopEvent);
+  reader_.stopEvent = plat::kNoHandle;  // an invalid handle makes the wait fail
   Start();
   ASSERT_EQ(plat::WaitForSingleObject(thread_, kJoinMs), plat::kWaitObject0);
   std::uint32_t code = 1;

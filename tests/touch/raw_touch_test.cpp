@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
 #include "gesture/data_readout.h"
 #include "platform/base/debug.h"
 #include "platform/base/fault.h"
@@ -23,8 +22,6 @@
 #include "touch/raw_touch.h"
 
 namespace {
-
-using testing_support::QueuePoints;
 
 constexpr std::uint32_t WM_APP_CONTACTS_WARNING = 0x8002;
 
@@ -49,30 +46,35 @@ TouchPoint Sized(std::uint32_t cx, std::uint32_t cy) {
 class RawTouchTest : public touch_test::TouchWindowTest {
  protected:
   static void SetUpTestSuite() {
-    OpenWindow(TestWindowProc, u"RawTouchTest", plat::GetStockObject(plat::kStockWhiteBrush));
+    OpenWindowSystem(TestWindowProc, u"RawTouchTest", plat::GetStockObject(plat::kStockWhiteBrush));
   }
   void SetUp() override {
-    Settings = SettingsRecord{};
-    Settings.ContactsMin = 12;
-    Settings.ContactsMax = 80;
-    DuplicateIdFlag = 0;
-    DiscardPackets();
+    TouchWindowTest::SetUp();
+    settings.ContactsMin = 12;
+    settings.ContactsMax = 80;
     const plat::Rect all{0, 0, 800, 480};
-    plat::FillRect(Canvas, &all, plat::GetStockObject(plat::kStockWhiteBrush));
+    plat::FillRect(render.canvas, &all, plat::GetStockObject(plat::kStockWhiteBrush));
     Pump();
     plat::Point origin{0, 0};
-    plat::ClientToScreen(MainWindow, &origin);
+    plat::ClientToScreen(viewer.windows.main, &origin);
     origin_ = origin;
   }
   void TearDown() override {
-    DiscardPackets();
     plat::TraceEnd();
+    TouchWindowTest::TearDown();
   }
 
-  // Drains the queue onto the Canvas, the packets going to the DataReadout as in the program.
-  static void Drain() { DrawRawTouches({Canvas, ShowPacketInReadout}); }
+  // Drains the queue onto the Canvas, the packets going to the DataReadout as in the
+  // program; returns what the drain found.
+  DrainFindings Drain() {
+    return DrawRawTouches(Scope(), {render.canvas, ShowPacketInReadout, &viewer.readout});
+  }
+  // Queues a packet of `points` on the viewer's queue.
+  void QueuePoints(const std::vector<TouchPoint>& points) {
+    testing_support::QueuePoints(viewer.packets, points);
+  }
   // Handles the paint that is due, so that the next one comes from DrawRawTouches.
-  static void Pump() { plat::UpdateWindow(MainWindow); }
+  void Pump() { plat::UpdateWindow(viewer.windows.main); }
   // The posted message that DrawRawTouches left, or 0 when it posted none (the window's
   // repaint comes next in that case).
   static bool NextPosted(plat::Msg* msg) {
@@ -83,15 +85,15 @@ class RawTouchTest : public touch_test::TouchWindowTest {
     }
     return true;
   }
-  static std::uint32_t Pixel(int x, int y) {
-    cairo_surface_t* s = plat::DCSurface(Canvas);
+  std::uint32_t Pixel(int x, int y) {
+    cairo_surface_t* s = plat::DCSurface(render.canvas);
     cairo_surface_flush(s);
     const unsigned char* row = cairo_image_surface_get_data(s) +
                                static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(s);
     return reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFF;
   }
   // The smallest box holding every black pixel, (l, t, r, b) with r, b excluded.
-  static plat::Rect BlackBox() {
+  plat::Rect BlackBox() {
     plat::Rect box{800, 480, -1, -1};
     for (int y = 0; y < 480; ++y) {
       for (int x = 0; x < 800; ++x) {
@@ -126,7 +128,7 @@ TEST_F(RawTouchTest, DumpsEveryContactInTheExactFormat) {
   QueuePoints({a, Contact(7), Contact(9)});
   QueuePoints({});  // an empty packet: no line, still handed to the readout and freed
   QueuePoints({Contact(11, -4, 3)});
-  Settings.ShowData = 1;
+  settings.ShowData = 1;
   plat::DebugCaptureBegin();
   Drain();
   const std::string out = plat::DebugCaptureEnd();
@@ -143,21 +145,24 @@ TEST_F(RawTouchTest, DumpsEveryContactInTheExactFormat) {
             "TP[1 of 1]: (-4,3) hSource:00000000 dwID:0000000B dwFlags:00000000 "
             "dwMask:00000000 dwTime:00000000 cxContact:00000000 cyContact:00000000 "
             "dwPropertyOffset:00000000 cbProperty:00000000\n");
-  EXPECT_EQ(PacketQueue.count.load(), 0u);
-  EXPECT_EQ(PacketQueue.sentinel.next, &PacketQueue.sentinel);
+  EXPECT_EQ(viewer.packets.Count(), 0u);
+  EXPECT_EQ(viewer.packets.Front(), nullptr);
   // The readout got the last packet.
-  EXPECT_EQ(ReadoutState.lastPacket.count, 1u);
-  EXPECT_EQ(ReadoutState.lastPacket.records[0].dwID, 11u);
+  EXPECT_EQ(viewer.readout.state.lastPacket.count, 1u);
+  EXPECT_EQ(viewer.readout.state.lastPacket.records[0].dwID, 11u);
 }
 
-TEST_F(RawTouchTest, EmptyQueueDoesNothingAndKeepsTheFlag) {
-  DuplicateIdFlag = 1;
+TEST_F(RawTouchTest, EmptyQueueDoesNothingAndFindsNothing) {
+  settings.ShowIDWarning = 1;
+  settings.ShowContactsWarning = 1;
   plat::DebugCaptureBegin();
   plat::TraceBegin();
-  Drain();
+  const DrainFindings found = Drain();
   EXPECT_TRUE(Shapes(plat::TraceEnd()).empty());
   EXPECT_EQ(plat::DebugCaptureEnd(), "");
-  EXPECT_EQ(DuplicateIdFlag, 1u);
+  EXPECT_FALSE(found.duplicateId);
+  EXPECT_FALSE(found.sizeWarning);
+  EXPECT_EQ(found.packets, 0u);
 }
 
 TEST_F(RawTouchTest, DuplicateScanComparesWithinOnePacketOnly) {
@@ -165,28 +170,28 @@ TEST_F(RawTouchTest, DuplicateScanComparesWithinOnePacketOnly) {
     const char* name;
     std::int32_t showIdWarning;
     std::vector<std::vector<std::uint32_t>> packets;
-    std::uint32_t flag;
+    bool found;
   } cases[] = {
-      {"5 7 5", 1, {{5, 7, 5}}, 1},
-      {"last two equal", 1, {{1, 2, 3, 3}}, 1},
-      {"no repeat", 1, {{1, 2, 3, 4}}, 0},
-      {"one in each of two packets", 1, {{5}, {5}}, 0},
-      {"repeat in a later packet", 1, {{1, 2}, {}, {3, 4, 4}}, 1},
-      {"warning off", 0, {{5, 7, 5}}, 0},
+      {"5 7 5", 1, {{5, 7, 5}}, true},
+      {"last two equal", 1, {{1, 2, 3, 3}}, true},
+      {"no repeat", 1, {{1, 2, 3, 4}}, false},
+      {"one in each of two packets", 1, {{5}, {5}}, false},
+      {"repeat in a later packet", 1, {{1, 2}, {}, {3, 4, 4}}, true},
+      {"warning off", 0, {{5, 7, 5}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Settings.ShowIDWarning = c.showIdWarning;
-    DuplicateIdFlag = 1;  // every drain starts by clearing it
+    settings.ShowIDWarning = c.showIdWarning;
     for (const auto& ids : c.packets) {
       std::vector<TouchPoint> points;
       for (std::uint32_t id : ids) points.push_back(Contact(id));
       QueuePoints(points);
     }
     plat::DebugCaptureBegin();
-    Drain();
+    const DrainFindings found = Drain();
     plat::DebugCaptureEnd();
-    EXPECT_EQ(DuplicateIdFlag, c.flag);
+    EXPECT_EQ(found.duplicateId, c.found);
+    EXPECT_EQ(found.packets, c.packets.size());
     plat::Msg msg;
     EXPECT_FALSE(NextPosted(&msg));
   }
@@ -212,9 +217,9 @@ TEST_F(RawTouchTest, SizeCheckPostsTheContactsWarning) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Settings.ShowContactsWarning = c.show;
-    Settings.ShowContact = 1;
-    Settings.ContactsMin = c.contactsMin;
+    settings.ShowContactsWarning = c.show;
+    settings.ShowContact = 1;
+    settings.ContactsMin = c.contactsMin;
     QueuePoints(c.points);
     plat::DebugCaptureBegin();
     Drain();
@@ -226,7 +231,7 @@ TEST_F(RawTouchTest, SizeCheckPostsTheContactsWarning) {
       continue;
     }
     ASSERT_TRUE(posted);
-    EXPECT_EQ(msg.window, MainWindow);
+    EXPECT_EQ(msg.window, viewer.windows.main);
     EXPECT_EQ(msg.message, WM_APP_CONTACTS_WARNING);
     EXPECT_EQ(msg.wParam, static_cast<plat::WParam>(c.posted));
     EXPECT_EQ(msg.lParam, 0);
@@ -235,8 +240,8 @@ TEST_F(RawTouchTest, SizeCheckPostsTheContactsWarning) {
 }
 
 TEST_F(RawTouchTest, MarkIsAnEllipseAroundTheContact) {
-  Settings.RawOffsetY = -15;
-  Settings.ShowContact = 1;
+  settings.RawOffsetY = -15;
+  settings.ShowContact = 1;
   QueuePoints({Contact(1)});  // no size: the plain 10-pixel mark even with ShowContact on
   plat::DebugCaptureBegin();
   plat::TraceBegin();
@@ -257,8 +262,8 @@ TEST_F(RawTouchTest, MarkIsAnEllipseAroundTheContact) {
 }
 
 TEST_F(RawTouchTest, SizedContactIsAFilledRectangleOfItsSize) {
-  Settings.RawOffsetY = -15;
-  Settings.ShowContact = 1;
+  settings.RawOffsetY = -15;
+  settings.ShowContact = 1;
   QueuePoints({Sized(40, 40)});
   plat::DebugCaptureBegin();
   plat::TraceBegin();
@@ -296,9 +301,9 @@ TEST_F(RawTouchTest, MarkArithmeticWrapsIn32Bits) {
        {static_cast<std::int32_t>(0x7FFFFFF0u + 0x80000000u - 20u) / 4, -5,
         static_cast<std::int32_t>(0x7FFFFFF0u + 0x80000000u + 20u) / 4, 5}},
   };
-  Settings.ShowContact = 1;
+  settings.ShowContact = 1;
   for (const Case& c : cases) {
-    Settings.RawOffsetX = c.rawOffsetX;
+    settings.RawOffsetX = c.rawOffsetX;
     QueuePoints({c.point});
     plat::DebugCaptureBegin();
     plat::TraceBegin();

@@ -15,8 +15,8 @@ namespace touchtool {
 
 namespace {
 
-constexpr plat::QueueOptions kWriterOptions = {sizeof(plat::QueueOptions), 0, 20, kTouchMessageMax,
-                                               0};
+constexpr plat::QueueOptions kWriterOptions = {sizeof(plat::QueueOptions), 0, kTouchQueueCapacity,
+                                               kTouchMessageMax, kTouchQueueWriteAccess};
 constexpr int kUnreadWaitMs = 1000;  // at exit, time given to a reader to catch up
 constexpr int kTakenWaitMs = 100;    // per frame sent to the gesture engine too
 
