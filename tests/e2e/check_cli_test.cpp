@@ -18,6 +18,7 @@
 
 #include "e2e/e2e_support.h"
 #include "e2e/emulated_device_support.h"
+#include "tools/touch/checks/check_registry.h"
 
 namespace {
 
@@ -25,11 +26,11 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using testing_support::RecordingPath;
 
-const std::vector<std::string> kCheckNames = {
-    "report-rate",           "report-gaps",    "dropped-frames",        "timestamps",
-    "duplicate-tracking-id", "contact-bounce", "single-frame-contacts", "stuck-contacts",
-    "max-contacts",          "btn-touch",      "size-present",          "size-zero",
-    "size-minor-gt-major",   "size-range",     "position-range",        "position-jumps"};
+std::vector<std::string> CheckNames() {
+  std::vector<std::string> names;
+  for (const touchtool::CheckInfo& c : touchtool::CheckRegistry()) names.push_back(c.name);
+  return names;
+}
 
 // The replay arguments of a recording: --evemu FILE, with --desc for an events file.
 std::vector<std::string> Source(const std::string& file) {
@@ -70,12 +71,15 @@ e2e::ToolResult ParseChecks(const std::vector<std::string>& files) {
       "import json, sys\n"
       "for i, path in enumerate(sys.argv[1:]):\n"
       "    d = json.load(open(path))\n"
-      "    for k in ('device', 'frames', 'contacts', 'duration_ms', 'checks'):\n"
+      "    for k in ('device', 'frames', 'contacts', 'duration_ms', 'cut', 'checks'):\n"
       "        assert k in d, (path, k)\n"
+      "    assert d['device']['kind'] in ('touch screen', 'touchpad', 'tablet touch'), path\n"
       "    for c in d['checks']:\n"
-      "        assert set(c) == {'name', 'verdict', 'figure', 'threshold', 'detail',\n"
-      "                          'first_at_ms'}, (path, c)\n"
-      "        assert c['verdict'] in ('pass', 'fail', 'n/a'), (path, c)\n"
+      "        assert set(c) == {'name', 'verdict', 'unit', 'description', 'figure', 'threshold',\n"
+      "                          'occurrences', 'detail', 'first'}, (path, c)\n"
+      "        assert c['verdict'] in ('pass', 'warn', 'fail', 'n/a'), (path, c)\n"
+      "        f = c['first']\n"
+      "        assert f is None or set(f) == {'ms', 'time', 'line', 'slot', 'tracking_id'}\n"
       "        print(i, c['name'], c['verdict'])\n"};
   args.insert(args.end(), files.begin(), files.end());
   return e2e::Run(python, args);
@@ -119,7 +123,7 @@ TEST(CheckCliE2E, EveryRecordingGivesValidJsonWithEveryCheckAndItsExitCode) {
   const std::vector<Parsed> verdicts = Verdicts(parsed, jsonFiles.size());
   for (std::size_t i = 0; i < recordings.size(); ++i) {
     SCOPED_TRACE(recordings[i]);
-    EXPECT_EQ(verdicts[i].names, kCheckNames);
+    EXPECT_EQ(verdicts[i].names, CheckNames());
     EXPECT_EQ(codes[i], verdicts[i].failed ? 3 : 0);
   }
 }
@@ -131,20 +135,115 @@ TEST(CheckCliE2E, TableOnStdoutAndJsonInAFile) {
   for (const std::string& a : Source("ELAN_CANDO_Windows7.1-finger-drag-up-down.events"))
     args.push_back(a);
   const e2e::ToolResult run = e2e::Run("orvalis-touch", args);
-  // The first contact goes down with a minor size of 0.
-  EXPECT_EQ(run.exitCode, 3) << run.err;
-  EXPECT_THAT(run.out, HasSubstr("\"ELAN CANDO Windows7\", protocol B (slots): 322 frames"));
-  EXPECT_TRUE(std::regex_search(run.out, std::regex("\nsize-zero +1 +0 +fail ")));
+  // The first contact goes down without a minor size: unknown, not 0. The position
+  // axes have no resolution: a warning.
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_THAT(run.out, HasSubstr("\"ELAN CANDO Windows7\", touch screen, protocol B (slots): "
+                                 "322 frames"));
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("\nsize-zero +0 +0 +pass")));
   EXPECT_TRUE(std::regex_search(run.out, std::regex("\nreport-rate +111.1 Hz +>= 60 Hz +pass ")));
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("\ndevice-properties +1 +0 +warn ")));
   const e2e::ToolResult parsed = ParseChecks({json});
   ASSERT_EQ(parsed.exitCode, 0) << parsed.err;
-  EXPECT_THAT(parsed.out, HasSubstr("0 size-zero fail\n"));
+  EXPECT_THAT(parsed.out, HasSubstr("0 device-properties warn\n"));
 
-  // A higher minimum rate fails the same recording's rate.
-  args.push_back("--min-rate");
-  args.push_back("120");
-  EXPECT_TRUE(std::regex_search(e2e::Run("orvalis-touch", args).out,
-                                std::regex("\nreport-rate +111.1 Hz +>= 120 Hz +fail ")));
+  // A higher minimum rate fails the same recording's rate; --strict fails a warning.
+  std::vector<std::string> faster = args;
+  faster.insert(faster.end(), {"--min-rate", "120"});
+  const e2e::ToolResult slow = e2e::Run("orvalis-touch", faster);
+  EXPECT_EQ(slow.exitCode, 3);
+  EXPECT_TRUE(std::regex_search(slow.out, std::regex("\nreport-rate +111.1 Hz +>= 120 Hz +fail ")));
+  std::vector<std::string> strict = args;
+  strict.push_back("--strict");
+  EXPECT_EQ(e2e::Run("orvalis-touch", strict).exitCode, 3);
+}
+
+// --thresholds sets the checks' thresholds from name=value lines; --only and --skip
+// pick checks by name; every threshold the file may set is in the manual page.
+TEST(CheckCliE2E, ThresholdsOnlyAndSkip) {
+  testing_support::TestDirs dirs;
+  std::vector<std::string> source = Source("ELAN_CANDO_Windows7.1-finger-drag-up-down.events");
+  const std::string good = TempFile(dirs, "good.thresholds",
+                                    "# a slower display\n"
+                                    "min-rate = 150\n"
+                                    "\n"
+                                    "jump-mm=5 # tight\n");
+  std::vector<std::string> args = {"--check", "--thresholds", good, "--only",
+                                   "report-rate,position-jumps"};
+  args.insert(args.end(), source.begin(), source.end());
+  const e2e::ToolResult run = e2e::Run("orvalis-touch", args);
+  EXPECT_EQ(run.exitCode, 3) << run.err;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("\nreport-rate +111.1 Hz +>= 150 Hz +fail ")))
+      << run.out;
+  EXPECT_THAT(run.out, ::testing::Not(HasSubstr("\nsize-zero")));
+  // --min-rate on the command line wins over the file's.
+  args.insert(args.begin(), {"--min-rate", "100"});
+  EXPECT_EQ(e2e::Run("orvalis-touch", args).exitCode, 0);
+
+  args = {"--check", "--skip", "device-properties,size-present"};
+  args.insert(args.end(), source.begin(), source.end());
+  const e2e::ToolResult skipped = e2e::Run("orvalis-touch", args);
+  EXPECT_THAT(skipped.out, ::testing::Not(HasSubstr("device-properties")));
+  args.push_back("--strict");
+  EXPECT_EQ(e2e::Run("orvalis-touch", args).exitCode, 0);
+
+  // A bad line is one error naming the file and the line.
+  struct Bad {
+    const char* text;
+    const char* error;
+  };
+  const Bad bad[] = {
+      {"min-rate=60\nspeed=3\n", ":2: no threshold named 'speed'\n"},
+      {"\n\njump-mm=far\n", ":3: jump-mm: not a number\n"},
+      {"max-gap-share=101\n", ":1: max-gap-share: out of range (0 to 100)\n"},
+      {"min-rate 60\n", ":1: not a name=value line\n"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.text);
+    const std::string file = TempFile(dirs, "bad.thresholds", b.text);
+    std::vector<std::string> a = {"--check", "--thresholds", file};
+    a.insert(a.end(), source.begin(), source.end());
+    const e2e::ToolResult r = e2e::Run("orvalis-touch", a);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "orvalis-touch: error: " + file + b.error);
+    EXPECT_EQ(r.out, "");
+  }
+
+  const std::string page =
+      testing_support::ReadFile(std::string(ORVALIS_SOURCE_DIR) + "/docs/man/orvalis-touch.1.scd");
+  for (const touchtool::ThresholdInfo& t : touchtool::ThresholdRegistry()) {
+    EXPECT_THAT(page, HasSubstr(std::string("*") + t.name + "*")) << t.name;
+  }
+  for (const touchtool::CheckInfo& c : touchtool::CheckRegistry()) {
+    EXPECT_THAT(page, HasSubstr(std::string("\n*") + c.name + "*\n")) << c.name;
+  }
+}
+
+// What gives no verdicts is an error: a device that is no touch device, a source
+// without events.
+TEST(CheckCliE2E, NoTouchDeviceAndNoEventsExitOne) {
+  testing_support::TestDirs dirs;
+  std::string keyboard = "N: Keyboard with knobs\nI: 0003 046d c52b 0111\nP: 00 00 00 00\n";
+  keyboard += "B: 00 0b 00 00 00 00 00 00 00\nB: 01 00 00 00 00 00 00 00 00\n";
+  keyboard += "B: 01 fe ff ff ff ff ff ff ff\nB: 03 00 00 00 00 00 ff ff ff\n";
+  for (int code = 0x28; code < 0x40; ++code) {
+    char line[48];
+    std::snprintf(line, sizeof line, "A: %02x 0 255 0 0 0\n", code);
+    keyboard += line;
+  }
+  keyboard += "E: 0.000000 0003 0035 10\nE: 0.000000 0000 0000 0\n";
+  const std::string kb = TempFile(dirs, "keyboard.evemu", keyboard);
+  const e2e::ToolResult refused = e2e::Run("orvalis-touch", {"--check", "--replay", kb});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_THAT(refused.err, ::testing::StartsWith("orvalis-touch: error: not a touch device: "));
+  EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1);
+  EXPECT_EQ(refused.out, "");
+
+  const std::string desc = RecordingPath("ELAN_Touchscreen.desc");
+  const e2e::ToolResult none = e2e::Run("orvalis-touch", {"--check", "--replay", desc});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_EQ(none.err, "orvalis-touch: error: " + desc + ": no events\n");
+  EXPECT_EQ(none.out, "");
 }
 
 // Contact sizes against a device root's settings: ContactsMin..ContactsMax in quarter
@@ -193,9 +292,10 @@ TEST(CheckCliE2E, LiveDeviceIsCheckedToItsEnd) {
   ASSERT_TRUE(testing_support::InputExists(events));
   const e2e::ToolResult run = e2e::Run("orvalis-touch", {"--check", "--device", e2e::kEmulatedNode},
                                        20000, e2e::EmulatedDevice(events, desc));
-  EXPECT_EQ(run.exitCode, 3) << run.err;  // the device declares no contact size
-  EXPECT_THAT(run.out, HasSubstr("\"EP0430M09\", protocol B (slots): 98 frames, 2 contacts"));
-  EXPECT_TRUE(std::regex_search(run.out, std::regex("\nsize-present +0 size axes .* fail ")));
+  EXPECT_EQ(run.exitCode, 0) << run.err;  // no contact size axis: a warning
+  EXPECT_THAT(run.out, HasSubstr("\"EP0430M09\", touch screen, protocol B (slots): 98 frames, "
+                                 "2 contacts"));
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("\nsize-present +0 size axes .* warn ")));
   EXPECT_TRUE(std::regex_search(run.out, std::regex("\nstuck-contacts +0 +0 +pass")));
 
   // A device that stays: read until Ctrl+C, then the same table and verdicts.
@@ -209,7 +309,7 @@ TEST(CheckCliE2E, LiveDeviceIsCheckedToItsEnd) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(fs::exists(done)) << "the device was not read to its end";
   live.Signal(SIGINT);
-  EXPECT_EQ(live.Wait(), 3) << live.Stderr();
+  EXPECT_EQ(live.Wait(), 0) << live.Stderr();
   EXPECT_EQ(live.Stdout(), run.out);
   EXPECT_EQ(live.Stderr(), "");
 }
@@ -226,12 +326,14 @@ TEST(CheckCliE2E, ScriptIsCheckedAsATouchScreen) {
   const e2e::ToolResult run = e2e::Run("orvalis-touch", {"--check", "--script", script});
   EXPECT_EQ(run.exitCode, 3) << run.err;
   EXPECT_THAT(run.out,
-              HasSubstr("\"script\", TouchPoints of a script: 3 frames, 2 contacts, 20 ms"));
+              HasSubstr("\"script\", touch screen, TouchPoints of a script: 3 frames, 2 contacts, "
+                        "20 ms"));
   EXPECT_TRUE(std::regex_search(
-      run.out, std::regex("\nduplicate-tracking-id +1 +0 +fail .*first at 10 ms, slot 1, "
-                          "tracking id 5")));
+      run.out, std::regex("\nduplicate-tracking-id +1 +0 +fail .*first at 10 ms \\(0.010000\\), "
+                          "slot 1, tracking id 5")));
   for (const char* name :
-       {"dropped-frames", "timestamps", "max-contacts", "btn-touch", "size-minor-gt-major"}) {
+       {"dropped-frames", "timestamps", "max-contacts", "btn-touch", "size-minor-gt-major",
+        "axis-range", "tracking-id-change", "device-properties"}) {
     EXPECT_TRUE(std::regex_search(run.out, std::regex(std::string("\n") + name + " .* n/a ")))
         << name << "\n"
         << run.out;
@@ -266,6 +368,11 @@ TEST(CheckCliE2E, WrongUsageExitsTwo) {
       {"--check", "--gestures", "--evemu", r},
       {"--describe", "--script", r},
       {"--check", "--root", "--evemu", r},
+      {"--check", "--skip", "report-speed", "--evemu", r},
+      {"--check", "--only", "report-rate,", "--evemu", r},
+      {"--check", "--skip", "report-rate", "--only", "timestamps", "--evemu", r},
+      {"--describe", "--strict", "--evemu", r},
+      {"--check", "--thresholds", "", "--evemu", r},
   };
   for (const std::vector<std::string>& args : cases) {
     std::string line;
@@ -290,19 +397,20 @@ TEST(CheckCliE2E, FeedingRunWarnsOfEachFailedCheck) {
   e2e::Viewer viewer(dirs);
   ASSERT_TRUE(viewer.Started()) << viewer.process().Stderr();
   std::vector<std::string> args = {"--fast"};
-  for (const std::string& a : Source("ELAN_CANDO_Windows7.1-finger-drag-up-down.events"))
+  for (const std::string& a : Source("N-Trig_MultiTouch.1-finger-drag-NW-SE.events"))
     args.push_back(a);
   const e2e::ToolResult run = e2e::Run("orvalis-touch", args);
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.err,
-            "orvalis-touch: warning: check size-zero failed: 1 (threshold 0); 1 time, first at "
-            "0 ms, slot 0, tracking id 0\n");
+  EXPECT_THAT(run.err, ::testing::StartsWith(
+                           "orvalis-touch: warning: check device-properties failed: 3 (threshold "
+                           "0); touch screen, not direct; a touch screen without "
+                           "INPUT_PROP_DIRECT; BTN_TOOL_* named 2 fingers with 1 contacts down"));
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
   EXPECT_THAT(run.out, HasSubstr("messages sent to \"TouchInput\""));
 
-  // A recording without faults runs quietly.
+  // A recording with warnings only runs quietly.
   args = {"--fast"};
-  for (const std::string& a : Source("N-Trig_MultiTouch.1-finger-drag-NW-SE.events"))
-    args.push_back(a);
+  for (const std::string& a : Source("dell_canvas_touch.evemu")) args.push_back(a);
   const e2e::ToolResult clean = e2e::Run("orvalis-touch", args);
   EXPECT_EQ(clean.exitCode, 0) << clean.err;
   EXPECT_EQ(clean.err, "");

@@ -36,7 +36,7 @@ Expected FromFrames(const std::string& events, const std::string& desc) {
   while (recording.events->Next(&e, &error) == touchtool::ReadStatus::kEvent) {
     if (first) startUs = e.TimeUs();
     first = false;
-    if (!stream.Feed(e, e.TimeUs() - startUs)) continue;
+    if (!stream.Feed(e, touchtool::Place{e.TimeUs() - startUs})) continue;
     const touchtool::ContactFrame& f = stream.frame();
     expected.contacts += f.downCount + f.endedCount;
     bool changed = f.endedCount > 0;

@@ -57,6 +57,8 @@ TEST_P(SubcommandFormsE2E, CheckDescribeAndRecordPrintWhatTheOlderFormPrinted) {
       {{"check", "--replay", events, "--desc", desc},
        {"--check", "--replay", events, "--desc", desc}},
       {{"check", yaml}, {"--check", "--replay", yaml}},
+      {{"check", "--strict", "--skip", "report-gaps", yaml},
+       {"--check", "--strict", "--skip", "report-gaps", "--replay", yaml}},
       {{"check", "--json", "-", "--min-rate", "100", "--replay", yaml},
        {"--check", "--json", "-", "--min-rate", "100", "--replay", yaml}},
       {{"check", "--record", "@OUT", "--replay", events, "--desc", desc},

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/base/command_line.h"
+#include "tools/touch/checks/check_registry.h"
 #include "tools/touch/checks/check_report.h"
 #include "tools/touch/checks/device_description.h"
 #include "tools/touch/checks/root_contact_sizes.h"
@@ -39,7 +40,20 @@ bool WriteJson(const std::string& path, const std::string& json, std::ostream& o
 bool MakeCheckOptions(const ToolOptions& options, const std::atomic<bool>* stop,
                       CheckOptions* checks, std::string* error) {
   *checks = CheckOptions{};
-  checks->minRateHz = options.minRateHz;
+  const CheckControls& controls = options.checkControls;
+  if (!controls.thresholdsPath.empty()) {
+    std::string text;
+    if (!ReadFileText(controls.thresholdsPath, &text, error) ||
+        !ParseThresholds(text, controls.thresholdsPath, &checks->thresholds, error)) {
+      return false;
+    }
+  }
+  if (controls.minRateGiven || controls.thresholdsPath.empty()) {
+    checks->thresholds.minRateHz = options.minRateHz;
+  }
+  checks->strict = controls.strict;
+  checks->skip = controls.skip;
+  checks->only = controls.only;
   checks->fromTouchPoints = options.source == SourceKind::kScript;
   checks->stopped = stop;
   if (options.rootDir.empty()) return true;
@@ -62,6 +76,8 @@ int RunCheck(TouchSource* source, const EventObservers& also, std::ostream& out,
   run.track = false;            // the frames at the times the delays give, without waiting for them
   UnsentSink discard(nullptr);  // --check prints its own findings only
   if (!source->Run(run, stop, &discard, &error)) return Fail(err, error);
+  if (!checks.notTouch().empty()) return Fail(err, "not a touch device: " + checks.notTouch());
+  if (checks.report().events == 0) return Fail(err, source->path() + ": no events");
   if (!options.jsonPath.empty() && !WriteJson(options.jsonPath, checks.Json(), out, &error)) {
     return Fail(err, error);
   }
@@ -79,6 +95,11 @@ int RunDescribe(const TouchSource& source, std::ostream& out, std::ostream& err)
 }
 
 void WarnFailedChecks(const DriverChecks& checks, std::ostream& err) {
+  if (!checks.notTouch().empty()) {
+    err << plat::WarningLine(kProgram,
+                             "no driver checks: not a touch device: " + checks.notTouch());
+    return;
+  }
   for (const std::string& line : checks.FailedChecks()) {
     err << plat::WarningLine(kProgram, line);
   }

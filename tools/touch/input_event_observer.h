@@ -14,6 +14,7 @@ struct InputEvent {
   std::uint16_t type = 0;
   std::uint16_t code = 0;
   std::int32_t value = 0;
+  std::int64_t line = 0;  // the line of its recording that holds it, from 1; 0: no file
 
   std::int64_t TimeUs() const { return sec * 1000000 + usec; }
 };

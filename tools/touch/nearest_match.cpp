@@ -9,7 +9,7 @@ void MatchNearest(const std::vector<MatchPoint>& previous, const std::vector<Mat
                   std::vector<int>* match) {
   match->assign(current.size(), -1);
   struct Pair {
-    std::int64_t distance;
+    double distance;  // squared: up to 2^65 for positions at INT_MIN and INT_MAX
     int from;
     int to;
   };
@@ -17,8 +17,8 @@ void MatchNearest(const std::vector<MatchPoint>& previous, const std::vector<Mat
   pairs.reserve(previous.size() * current.size());
   for (std::size_t i = 0; i < previous.size(); ++i) {
     for (std::size_t j = 0; j < current.size(); ++j) {
-      const std::int64_t dx = std::int64_t{current[j].x} - previous[i].x;
-      const std::int64_t dy = std::int64_t{current[j].y} - previous[i].y;
+      const double dx = static_cast<double>(std::int64_t{current[j].x} - previous[i].x);
+      const double dy = static_cast<double>(std::int64_t{current[j].y} - previous[i].y);
       pairs.push_back({dx * dx + dy * dy, static_cast<int>(i), static_cast<int>(j)});
     }
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "protocol/orvalis_protocol.h"
+#include "tools/touch/checks/check_controls.h"
 #include "tools/touch/record/record_format.h"
 #include "tools/touch/screen_size.h"
 
@@ -43,6 +44,7 @@ struct ToolOptions {
   std::string jsonPath;          // --json: the checks as JSON there, "-" for stdout
   std::uint32_t minRateHz = 60;  // --min-rate
   std::string rootDir;           // --root: size-range against that device root's contact sizes
+  CheckControls checkControls;   // --strict, --skip, --only, --thresholds
 };
 
 // Whether the run sends messages to OrvalisView: always, except a recording run without

@@ -1,6 +1,7 @@
 #include "tools/touch/touch_scale.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace touchtool {
 
@@ -18,7 +19,9 @@ std::uint32_t ScaleSize(std::int32_t value, const AxisRange& size, const AxisRan
   const std::int64_t clamped = std::clamp<std::int64_t>(value, low, high);
   const std::int64_t span =
       std::max<std::int64_t>(std::int64_t{position.maximum} - position.minimum, 0) + 1;
-  return static_cast<std::uint32_t>(clamped * pixels * 4 / span);
+  // A size axis far wider than the position axis scales beyond 32 bits: the largest.
+  return static_cast<std::uint32_t>(std::min<std::int64_t>(
+      clamped * pixels * 4 / span, std::numeric_limits<std::uint32_t>::max()));
 }
 
 }  // namespace touchtool

@@ -42,6 +42,10 @@ class TouchSource {
            std::string* error);
 
   const ToolOptions& options() const { return *options_; }
+  // The file or device read: the one --device auto or --device-name chose too.
+  const std::string& path() const {
+    return options_->source == SourceKind::kDevice ? devicePath_ : options_->path;
+  }
 
  private:
   const ToolOptions* options_ = nullptr;

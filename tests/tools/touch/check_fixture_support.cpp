@@ -331,12 +331,13 @@ bool Injection::Holds(std::int64_t us) const {
                      [&](const Window& w) { return us >= w.earliestUs && us <= w.latestUs; });
 }
 
-std::vector<std::string> RecordingFiles() {
+std::vector<std::string> RecordingFiles(bool yaml) {
   std::vector<std::string> files;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(testing_support::RecordingsDir(), ec)) {
     const std::string ext = entry.path().extension().string();
-    if (ext == ".events" || ext == ".evemu") files.push_back(entry.path().filename().string());
+    if (ext == ".events" || ext == ".evemu" || (yaml && ext == ".yml"))
+      files.push_back(entry.path().filename().string());
   }
   std::sort(files.begin(), files.end());
   return files;

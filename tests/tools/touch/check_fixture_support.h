@@ -23,8 +23,8 @@ struct Stream {
 };
 
 // The events files of data/recordings (.events with their device's .desc, and
-// self-contained .evemu), sorted by name.
-std::vector<std::string> RecordingFiles();
+// self-contained .evemu; with `yaml` the libinput record files too), sorted by name.
+std::vector<std::string> RecordingFiles(bool yaml = false);
 
 // A recording read through the tool's own reader; `file` is a name in RecordingsDir().
 ::testing::AssertionResult Load(const std::string& file, Stream* stream);

@@ -9,6 +9,7 @@
 
 #include "support/test_env.h"
 #include "tools/touch/check_fixture_support.h"
+#include "tools/touch/checks/check_registry.h"
 #include "tools/touch/checks/check_report.h"
 #include "tools/touch/checks/device_description.h"
 #include "tools/touch/record/evemu_reader.h"
@@ -16,34 +17,49 @@
 namespace touchtool {
 namespace {
 
-// Reads each JSON file with Python's json module and prints, a line per check, its name,
-// verdict, whether figure and threshold are numbers, and first_at_ms.
+// Reads each JSON file (given with the recording it was made from) with Python's json
+// module and prints, a line per check, its name, verdict, unit, whether figure and
+// threshold are numbers, and the first occurrence's time; and checks that the line the
+// first occurrence names holds an event with the time it gives.
 constexpr const char* kReadJson = R"(
-import json, sys
-for path in sys.argv[1:]:
+import json, re, sys
+args = sys.argv[1:]
+for path, recording in zip(args[0::2], args[1::2]):
     r = json.load(open(path, encoding='utf-8'))
     d = r['device']
-    print('device', d['name'], r['frames'], r['contacts'], type(r['duration_ms']).__name__)
+    lines = open(recording, encoding='utf-8', errors='replace').read().split('\n')
+    print('device', d['name'], d['kind'], r['frames'], r['contacts'],
+          type(r['duration_ms']).__name__, r['cut'])
     for c in r['checks']:
         kinds = [type(c[k]).__name__ for k in ('figure', 'threshold')]
-        print(c['name'], c['verdict'], *kinds, 'none' if c['first_at_ms'] is None else
-              round(c['first_at_ms'] * 1000))
+        f = c['first']
+        print(c['name'], c['verdict'], c['unit'], *kinds,
+              'none' if f is None else round(f['ms'] * 1000))
+        if f is None:
+            continue
+        assert set(f) == {'ms', 'time', 'line', 'slot', 'tracking_id'}, f
+        text = lines[f['line'] - 1]
+        m = re.match(r'E: (\d+\.\d+) ', text) or re.match(r'\s*- \[\s*(\d+),\s*(\d+),', text)
+        assert m, (recording, f, text)
+        time = m.group(1) if m.re.pattern.startswith('E') else '%s.%06d' % (m.group(1), int(m.group(2)))
+        assert time == f['time'], (recording, f, text)
 )";
 
 std::string Expected(const CheckReport& report) {
   std::ostringstream s;
-  s << "device " << report.device.name << " " << report.frames << " " << report.contacts << " "
-    << (report.durationUs % 1000 == 0 ? "int" : "float") << "\n";
+  s << "device " << report.device.name << " " << report.kind << " " << report.frames << " "
+    << report.contacts << " " << (report.durationUs % 1000 == 0 ? "int" : "float") << " "
+    << (report.eventsAfterLastReport > 0 ? "True" : "False") << "\n";
   const auto kind = [](const std::optional<double>& v) {
     return !v                                                      ? "NoneType"
            : *v == static_cast<double>(static_cast<long long>(*v)) ? "int"
                                                                    : "float";
   };
   for (const CheckResult& r : report.checks) {
-    s << r.name << " " << VerdictName(r.verdict) << " " << kind(r.figure) << " "
+    s << r.name << " " << VerdictName(r.verdict) << " " << r.unit << " " << kind(r.figure) << " "
       << kind(r.threshold) << " ";
     if (r.first) {
-      s << r.first->timeUs;
+      s << r.first->timeUs();
     } else {
       s << "none";
     }
@@ -52,21 +68,25 @@ std::string Expected(const CheckReport& report) {
   return s.str();
 }
 
-TEST(CheckReport, JsonOfEveryRecordingReadsBackAsTheReport) {
+TEST(CheckReport, JsonOfEveryRecordingReadsBackAsTheReportAndNamesItsLines) {
   testing_support::TestDirs dirs;
   std::string command = "python3 -c \"$ORV_READ_JSON\"";
   std::string expected;
-  const std::vector<std::string> files = check_fixtures::RecordingFiles();
-  ASSERT_FALSE(files.empty());
+  const std::vector<std::string> files = check_fixtures::RecordingFiles(true);
+  ASSERT_GE(files.size(), 48u);
+  std::size_t firsts = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     check_fixtures::Stream s;
     ASSERT_TRUE(check_fixtures::Load(files[i], &s));
     const CheckReport report = check_fixtures::RunChecks(s);
+    ASSERT_EQ(report.checks.size(), CheckRegistry().size());
+    for (const CheckResult& r : report.checks) firsts += r.first ? 1 : 0;
     const std::string path = dirs.root() + "/" + std::to_string(i) + ".json";
     testing_support::WriteFile(path, ChecksJson(report));
-    command += " " + path;
+    command += " " + path + " " + testing_support::RecordingPath(files[i]);
     expected += Expected(report);
   }
+  ASSERT_GT(firsts, 20u) << "too few first occurrences to look up";
   setenv("ORV_READ_JSON", kReadJson, 1);
   std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   ASSERT_NE(pipe, nullptr);
@@ -97,6 +117,7 @@ TEST(CheckReport, JsonStringsAreEscaped) {
 CheckReport TwoChecks() {
   CheckReport report;
   report.device.name = "panel";
+  report.kind = "touch screen";
   report.protocol = "protocol B (slots)";
   CheckResult pass;
   pass.name = "dropped-frames";
@@ -113,7 +134,7 @@ CheckReport TwoChecks() {
   fail.thresholdText = "0";
   fail.note = "largest 80 mm";
   fail.occurrences = 2;
-  fail.first = Occurrence{1234500, 3, 17};
+  fail.first = Occurrence{Place{1234500, 42, 7, 234500}, 3, 17};
   report.checks = {pass, fail};
   return report;
 }
@@ -121,16 +142,16 @@ CheckReport TwoChecks() {
 TEST(CheckReport, TableAndFailedLinesNameTheFirstOccurrence) {
   CheckReport report = TwoChecks();
   EXPECT_EQ(ChecksTable(report),
-            "\"panel\", protocol B (slots): 0 frames, 0 contacts, 0 ms\n"
+            "\"panel\", touch screen, protocol B (slots): 0 frames, 0 contacts, 0 ms\n"
             "check           figure  threshold  verdict  detail\n"
             "dropped-frames  0       0          pass\n"
             "position-jumps  2       0          fail     largest 80 mm; 2 times, first at "
-            "1234.5 ms, slot 3, tracking id 17\n");
+            "1234.5 ms (7.234500, line 42), slot 3, tracking id 17\n");
   const std::vector<std::string> lines = FailedCheckLines(report);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0],
             "check position-jumps failed: 2 (threshold 0); largest 80 mm; 2 times, first at "
-            "1234.5 ms, slot 3, tracking id 17");
+            "1234.5 ms (7.234500, line 42), slot 3, tracking id 17");
   EXPECT_EQ(ChecksExitCode(report), kExitChecksFailed);
   report.checks[1].verdict = Verdict::kNotApplicable;
   EXPECT_EQ(ChecksExitCode(report), 0);

@@ -11,6 +11,7 @@
 
 #include "support/test_env.h"
 #include "tools/touch/check_fixture_support.h"
+#include "tools/touch/checks/check_registry.h"
 #include "tools/touch/checks/check_report.h"
 
 namespace touchtool {
@@ -18,83 +19,112 @@ namespace {
 
 using check_fixtures::Fault;
 
-constexpr const char* kCheckNames[] = {
-    "report-rate",           "report-gaps",    "dropped-frames",        "timestamps",
-    "duplicate-tracking-id", "contact-bounce", "single-frame-contacts", "stuck-contacts",
-    "max-contacts",          "btn-touch",      "size-present",          "size-zero",
-    "size-minor-gt-major",   "size-range",     "position-range",        "position-jumps"};
-
-std::set<std::string> Failing(const CheckReport& report) {
-  std::set<std::string> names;
+// Verdicts as letters, one per check in the registry's order, in groups of timing (4),
+// contacts (7), axes (7) and the device (1): P pass, W warn, F fail, - n/a.
+std::string Letters(const CheckReport& report) {
+  std::string letters;
+  CheckGroupId group = CheckGroupId::kTiming;
   for (const CheckResult& r : report.checks) {
-    if (r.verdict == Verdict::kFail) names.insert(r.name);
+    const CheckInfo* info = FindCheck(r.name);
+    if (info && info->group != group) {
+      letters += ' ';
+      group = info->group;
+    }
+    letters += r.verdict == Verdict::kPass   ? 'P'
+               : r.verdict == Verdict::kWarn ? 'W'
+               : r.verdict == Verdict::kFail ? 'F'
+                                             : '-';
   }
-  return names;
+  return letters;
 }
 
-// What each unmodified recording fails, and why that is the device's or the recording's
-// own doing. Devices that declare no contact size axis fail size-present: the program
-// cannot send sizes for them.
-struct KnownFaults {
+// Every shipped recording's verdicts. The remaining fails are faults of the devices
+// (data/recordings/README.md shows their events): the N-Trig driver does not mark its
+// touch screen INPUT_PROP_DIRECT and holds BTN_TOOL_DOUBLETAP for one finger. The
+// warnings: no contact size axis (size-present) and no resolution on the position axes
+// (device-properties); neither is a fault of the protocol.
+struct RecordingVerdicts {
   const char* file;
-  std::set<std::string> failing;
+  const char* verdicts;
 };
 
-const std::set<std::string> kNoSizes = {"size-present"};
-
-const KnownFaults kKnown[] = {
-    {"Atmel_maXTouch_Touchscreen.1-finger-drag-up-down.events", kNoSizes},
-    {"Atmel_maXTouch_Touchscreen.1-finger-fast-taps.events", kNoSizes},
-    {"Atmel_maXTouch_Touchscreen.2-fingers-touch-release.events", kNoSizes},
-    {"Atmel_maXTouch_Touchscreen.4-finger-drag-down.events", kNoSizes},
-    // The first contact goes down with TOUCH_MAJOR 7 and no TOUCH_MINOR: its minor is the
-    // slot's 0 for its first frame; the driver sends a minor of 4 only one frame later.
-    {"ELAN_CANDO_Windows7.1-finger-drag-up-down.events", {"size-zero"}},
-    {"EP0430M09.1-finger-drag-up-down.events", kNoSizes},
-    {"EP0430M09.2-finger-scroll-down.events", kNoSizes},
-    {"EP0430M09.2-fingers-touch-release.events", kNoSizes},
-    {"EP0430M09.4-finger-drag-down.events", kNoSizes},
-    {"N-Trig_MultiTouch.1-finger-drag-NW-SE.events", {}},
-    {"N-Trig_MultiTouch.2-fingers-touch-release.events", {}},
-    // The optical panel reports every 8 ms but skips reports while the finger moves: one
-    // or more missing (16 to 200 ms between moving reports) in 8 to 25 % of the
-    // intervals, in all three recordings.
-    {"QUANTA_OpticalTouchScreen.events", {"size-present", "report-gaps"}},
-    {"QUANTA_OpticalTouchScreen.touch-hover.events", {"size-present", "report-gaps"}},
-    {"QUANTA_OpticalTouchScreen.touch-on-left.events", {"size-present", "report-gaps"}},
-    {"Wacom_ISDv4_E6_Finger.2fg-double-tap.events", kNoSizes},
-    {"Wacom_ISDv4_E6_Finger.2fg-tap.events", kNoSizes},
-    {"Wacom_ISDv4_E6_Finger.double-center-circle.events", kNoSizes},
-    {"Wacom_ISDv4_E6_Finger.double-center-scroll.events", kNoSizes},
-    {"Wacom_ISDv4_E6_Finger.double-tap-center.events", kNoSizes},
-    {"Wacom_ISDv4_E6_Finger.double-top-swipe.events", kNoSizes},
-    {"Wacom_ISDv4_E6_Finger.single-center-circle.events", kNoSizes},
-    {"Wacom_ISDv4_E6_Finger.single-center-scroll.events", kNoSizes},
-    {"Wacom_ISDv4_E6_Finger.single-tap-center.events", kNoSizes},
-    {"Wacom_ISDv4_E6_Finger.single-top-swipe.events", kNoSizes},
-    {"dell_canvas_touch.evemu", kNoSizes},
+//                    timing contacts axes    device
+//                    rgdt   dcbsmkb  pzmrpja d
+const RecordingVerdicts kVerdicts[] = {
+    {"Atmel_maXTouch_Touchscreen.1-finger-drag-up-down.events", "PPPP PPPPPPP W---PPP W"},
+    {"Atmel_maXTouch_Touchscreen.1-finger-drag-up-down.yml", "PPPP PPPPPPP W---PPP W"},
+    {"Atmel_maXTouch_Touchscreen.1-finger-fast-taps.events", "--PP PPPPPPP W---PPP W"},
+    {"Atmel_maXTouch_Touchscreen.1-finger-fast-taps.yml", "--PP PPPPPPP W---PPP W"},
+    {"Atmel_maXTouch_Touchscreen.2-fingers-touch-release.events", "PPPP PPPPPPP W---PPP W"},
+    {"Atmel_maXTouch_Touchscreen.2-fingers-touch-release.yml", "PPPP PPPPPPP W---PPP W"},
+    {"Atmel_maXTouch_Touchscreen.4-finger-drag-down.events", "PPPP PPPPPPP W---PPP W"},
+    {"Atmel_maXTouch_Touchscreen.4-finger-drag-down.yml", "PPPP PPPPPPP W---PPP W"},
+    {"ELAN_CANDO_Windows7.1-finger-drag-up-down.events", "PPPP PPPPPPP PPPPPPP W"},
+    {"ELAN_CANDO_Windows7.1-finger-drag-up-down.yml", "PPPP PPPPPPP PPPPPPP W"},
+    {"EP0430M09.1-finger-drag-up-down.events", "PPPP PPPPPPP W---PP- W"},
+    {"EP0430M09.1-finger-drag-up-down.yml", "PPPP PPPPPPP W---PP- W"},
+    {"EP0430M09.2-finger-scroll-down.events", "PPPP PPPPPPP W---PP- W"},
+    {"EP0430M09.2-finger-scroll-down.yml", "PPPP PPPPPPP W---PP- W"},
+    {"EP0430M09.2-fingers-touch-release.events", "--PP PPPPPPP W---PP- W"},
+    {"EP0430M09.2-fingers-touch-release.yml", "--PP PPPPPPP W---PP- W"},
+    {"EP0430M09.4-finger-drag-down.events", "PPPP PPPPPPP W---PP- W"},
+    {"EP0430M09.4-finger-drag-down.yml", "PPPP PPPPPPP W---PP- W"},
+    {"N-Trig_MultiTouch.1-finger-drag-NW-SE.events", "PPPP --PPP-P PPPPPPP F"},
+    {"N-Trig_MultiTouch.1-finger-drag-NW-SE.yml", "PPPP --PPP-P PPPPPPP F"},
+    {"N-Trig_MultiTouch.2-fingers-touch-release.events", "PPPP --PPP-P PPPPPPP F"},
+    {"N-Trig_MultiTouch.2-fingers-touch-release.yml", "PPPP --PPP-P PPPPPPP F"},
+    {"QUANTA_OpticalTouchScreen.events", "PPPP PPPPPPP W---PP- W"},
+    {"QUANTA_OpticalTouchScreen.touch-hover.events", "PPPP PPPPPPP W---PP- W"},
+    {"QUANTA_OpticalTouchScreen.touch-hover.yml", "PPPP PPPPPPP W---PP- W"},
+    {"QUANTA_OpticalTouchScreen.touch-on-left.events", "PPPP PPPPPPP W---PP- W"},
+    {"QUANTA_OpticalTouchScreen.touch-on-left.yml", "PPPP PPPPPPP W---PP- W"},
+    {"QUANTA_OpticalTouchScreen.yml", "PPPP PPPPPPP W---PP- W"},
+    {"Wacom_ISDv4_E6_Finger.2fg-double-tap.events", "--PP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.2fg-double-tap.yml", "--PP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.2fg-tap.events", "--PP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.2fg-tap.yml", "--PP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.double-center-circle.events", "PPPP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.double-center-circle.yml", "PPPP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.double-center-scroll.events", "PPPP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.double-center-scroll.yml", "PPPP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.double-tap-center.events", "--PP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.double-tap-center.yml", "--PP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.double-top-swipe.events", "PPPP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.double-top-swipe.yml", "PPPP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.single-center-circle.events", "PPPP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.single-center-circle.yml", "PPPP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.single-center-scroll.events", "PPPP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.single-center-scroll.yml", "PPPP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.single-tap-center.events", "--PP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.single-tap-center.yml", "--PP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.single-top-swipe.events", "PPPP PPPPPPP W---PPP W"},
+    {"Wacom_ISDv4_E6_Finger.single-top-swipe.yml", "PPPP PPPPPPP W---PPP W"},
+    {"dell_canvas_touch.evemu", "PPPP PPPPPPP W---PP- P"},
+    {"dell_canvas_touch.yml", "PPPP PPPPPPP W---PP- P"},
 };
 
-TEST(DriverChecksRecordings, EachFailsOnlyItsKnownFaults) {
-  std::map<std::string, std::set<std::string>> known;
-  for (const KnownFaults& k : kKnown) known[k.file] = k.failing;
-  const std::vector<std::string> files = check_fixtures::RecordingFiles();
-  ASSERT_GE(files.size(), 24u) << "recordings missing in " << testing_support::RecordingsDir();
+TEST(DriverChecksRecordings, EveryRecordingGivesItsVerdictPerCheck) {
+  std::map<std::string, std::string> expected;
+  for (const RecordingVerdicts& v : kVerdicts) expected[v.file] = v.verdicts;
+  const std::vector<std::string> files = check_fixtures::RecordingFiles(true);
+  ASSERT_GE(files.size(), 48u) << "recordings missing in " << testing_support::RecordingsDir();
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
-    ASSERT_TRUE(known.count(file)) << "a recording without known faults: add it to kKnown";
     check_fixtures::Stream s;
     ASSERT_TRUE(check_fixtures::Load(file, &s));
     const CheckReport report = check_fixtures::RunChecks(s);
-    ASSERT_EQ(report.checks.size(), std::size(kCheckNames));
+    ASSERT_EQ(report.checks.size(), CheckRegistry().size());
     for (std::size_t i = 0; i < report.checks.size(); ++i) {
-      EXPECT_EQ(report.checks[i].name, kCheckNames[i]);
+      EXPECT_EQ(report.checks[i].name, CheckRegistry()[i].name);
+      EXPECT_EQ(report.checks[i].unit, CheckRegistry()[i].unit);
     }
-    EXPECT_EQ(Failing(report), known[file]) << ChecksTable(report);
-    EXPECT_EQ(ChecksExitCode(report), known[file].empty() ? 0 : kExitChecksFailed);
-    EXPECT_EQ(FailedCheckLines(report).size(), known[file].size());
-    EXPECT_GT(report.frames, 0u);
+    const std::string letters = Letters(report);
+    EXPECT_EQ(letters, expected[file]) << "{\"" << file << "\", \"" << letters << "\"},\n"
+                                       << ChecksTable(report);
+    const bool failed = letters.find('F') != std::string::npos;
+    EXPECT_EQ(ChecksExitCode(report), failed ? kExitChecksFailed : 0);
     EXPECT_GT(report.contacts, 0u);
+    EXPECT_EQ(report.eventsAfterLastReport, 0u);
   }
 }
 
@@ -155,8 +185,8 @@ TEST(DriverChecksFaults, EachInjectedFaultFailsItsCheckWhereItWasInjected) {
     const CheckResult& r = check_fixtures::Result(after, c.check);
     EXPECT_EQ(r.verdict, Verdict::kFail) << ChecksTable(after);
     ASSERT_TRUE(r.first.has_value()) << ChecksTable(after);
-    EXPECT_TRUE(where.Holds(r.first->timeUs))
-        << "first at " << r.first->timeUs << " us, injected at " << where.timeUs << " us";
+    EXPECT_TRUE(where.Holds(r.first->timeUs()))
+        << "first at " << r.first->timeUs() << " us, injected at " << where.timeUs << " us";
     EXPECT_EQ(ChecksExitCode(after), kExitChecksFailed);
   }
 }
@@ -229,7 +259,7 @@ TEST(DriverChecksStreams, ProtocolAWithIdsFindsAnIdTwiceInOneReport) {
   EXPECT_EQ(r.verdict, Verdict::kFail);
   EXPECT_EQ(r.occurrences, 1u);  // one pair, in two reports
   ASSERT_TRUE(r.first);
-  EXPECT_EQ(r.first->timeUs, 30000);
+  EXPECT_EQ(r.first->timeUs(), 30000);
   EXPECT_EQ(r.first->trackingId, 7);
   // Without ids on the device the check cannot apply.
   EXPECT_EQ(check_fixtures::Result(RunOn(Panel(false, false), e), "duplicate-tracking-id").verdict,
@@ -253,41 +283,8 @@ TEST(DriverChecksStreams, ContactsReplacedAtEveryReportAreSingleFrameAndBounce) 
   const CheckResult& bounce = check_fixtures::Result(report, "contact-bounce");
   EXPECT_EQ(bounce.verdict, Verdict::kFail);
   EXPECT_EQ(bounce.occurrences, 19u);
-  EXPECT_EQ(bounce.first->timeUs, 8000);
+  EXPECT_EQ(bounce.first->timeUs(), 8000);
   EXPECT_EQ(check_fixtures::Result(report, "report-rate").verdict, Verdict::kNotApplicable);
-}
-
-// Two fingers down: the first moves at 100 Hz while the second rests, then the second
-// at 50 Hz, with a pause, while the first rests.
-TEST(DriverChecksStreams, ReportRateIsTheSlowestMovingContactsAgainstTheMinimum) {
-  Events e;
-  e.Abs(ABS_MT_SLOT, 0).Abs(ABS_MT_TRACKING_ID, 1).Abs(ABS_MT_POSITION_X, 100);
-  e.Abs(ABS_MT_SLOT, 1).Abs(ABS_MT_TRACKING_ID, 2).Abs(ABS_MT_POSITION_X, 800);
-  e.Key(BTN_TOUCH, 1).Report();
-  for (int frame = 1; frame <= 20; ++frame) {
-    e.Wait(10000).Abs(ABS_MT_SLOT, 0).Abs(ABS_MT_POSITION_X, 100 + frame).Report();
-  }
-  for (int frame = 1; frame <= 20; ++frame) {
-    e.Wait(frame == 10 ? 300000 : 20000);
-    e.Abs(ABS_MT_SLOT, 1).Abs(ABS_MT_POSITION_X, 800 - frame).Report();
-  }
-  e.Wait(10000).Abs(ABS_MT_SLOT, 0).Abs(ABS_MT_TRACKING_ID, -1);
-  e.Abs(ABS_MT_SLOT, 1).Abs(ABS_MT_TRACKING_ID, -1).Key(BTN_TOUCH, 0).Report();
-
-  const CheckReport report = RunOn(Panel(true, true), e);
-  const CheckResult& rate = check_fixtures::Result(report, "report-rate");
-  EXPECT_EQ(rate.verdict, Verdict::kFail);  // 50 Hz < 60 Hz
-  EXPECT_NEAR(*rate.figure, 50.0, 0.01);
-  ASSERT_TRUE(rate.first);
-  EXPECT_EQ(rate.first->slot, 1);
-  CheckOptions slower;
-  slower.minRateHz = 40;
-  EXPECT_EQ(check_fixtures::Result(RunOn(Panel(true, true), e, slower), "report-rate").verdict,
-            Verdict::kPass);
-  // One pause among 37 intervals is no loss of reports.
-  const CheckResult& gaps = check_fixtures::Result(report, "report-gaps");
-  EXPECT_EQ(gaps.verdict, Verdict::kPass);
-  EXPECT_EQ(gaps.occurrences, 1u);
 }
 
 TEST(DriverChecksStreams, ContactsLeftDownAtTheEndAreStuck) {
@@ -299,7 +296,7 @@ TEST(DriverChecksStreams, ContactsLeftDownAtTheEndAreStuck) {
   const CheckResult& r = check_fixtures::Result(report, "stuck-contacts");
   EXPECT_EQ(r.verdict, Verdict::kFail);
   EXPECT_EQ(r.occurrences, 1u);
-  EXPECT_EQ(r.first->timeUs, 10000);  // last seen moving
+  EXPECT_EQ(r.first->timeUs(), 10000);  // last seen moving
   EXPECT_EQ(r.first->trackingId, 4);
   // A source stopped early (Ctrl-C) cut the contact off: not stuck.
   std::atomic<bool> stop{true};

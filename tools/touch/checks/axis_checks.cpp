@@ -1,5 +1,6 @@
 #include "tools/touch/checks/axis_checks.h"
 
+#include <libevdev/libevdev.h>
 #include <linux/input-event-codes.h>
 
 #include <algorithm>
@@ -20,9 +21,32 @@ bool IsSizeCode(int code) {
   return std::find(std::begin(kSizeCodes), std::end(kSizeCodes), code) != std::end(kSizeCodes);
 }
 
+// Axes whose values are not a measure with a range: slot numbers (max-contacts) and
+// tracking ids (-1 ends a contact whatever the range says); and the positions.
+bool IsOtherAxis(int code) {
+  switch (code) {
+    case ABS_X:
+    case ABS_Y:
+    case ABS_MT_POSITION_X:
+    case ABS_MT_POSITION_Y:
+    case ABS_MT_TOOL_X:
+    case ABS_MT_TOOL_Y:
+    case ABS_MT_SLOT:
+    case ABS_MT_TRACKING_ID:
+      return false;
+    default:
+      return !IsSizeCode(code);
+  }
+}
+
+std::string AxisCodeName(int code) {
+  const char* name = libevdev_event_code_get_name(EV_ABS, static_cast<unsigned>(code));
+  return name ? name : "axis " + std::to_string(code);
+}
+
 }  // namespace
 
-void AxisChecks::Reset(const DeviceInfo& device, const ContactStream& stream,
+void AxisChecks::Reset(const DeviceInfo& device, std::uint32_t, const ContactStream& stream,
                        const CheckOptions& options) {
   device_ = device;
   rootSizes_ = options.contactSizes;
@@ -32,9 +56,16 @@ void AxisChecks::Reset(const DeviceInfo& device, const ContactStream& stream,
   minor_ = stream.axisOf(kRoleMinor);
   x_ = stream.axisOf(kRoleX);
   y_ = stream.axisOf(kRoleY);
-  jumpLimit_ = PlaneLimit(device, x_, y_, kJumpMm, kJumpSpanShare);
+  jumpLimit_ =
+      PlaneLimit(device, x_, y_, options.thresholds.jumpMm, options.thresholds.jumpSpanShare / 100);
   largestJump_ = 0;
-  zero_ = minorOverMajor_ = sizeOutside_ = rootOutside_ = positionOutside_ = jumps_ = Tally{};
+  zero_ = minorOverMajor_ = sizeOutside_ = rootOutside_ = positionOutside_ = jumps_ =
+      otherOutside_ = Tally{};
+  firstOtherCode_ = -1;
+  otherAxes_ = 0;
+  for (int code = 0; code < kAxisCount; ++code) {
+    if (device.Declares(code) && IsOtherAxis(code)) ++otherAxes_;
+  }
 }
 
 bool AxisChecks::OutOfRange(int code, std::int32_t value) const {
@@ -42,15 +73,23 @@ bool AxisChecks::OutOfRange(int code, std::int32_t value) const {
   return axis.declared && (value < axis.minimum || value > axis.maximum);
 }
 
-void AxisChecks::OnEvent(const InputEvent& event, std::int64_t timeUs,
-                         const ContactStream& stream) {
-  if (event.type != EV_ABS) return;
+void AxisChecks::OnEvent(const InputEvent& event, const Place& at, const ContactStream& stream) {
+  if (event.type != EV_ABS || !OutOfRange(event.code, event.value)) return;
   const bool position = event.code == stream.codeOf(kRoleX) || event.code == stream.codeOf(kRoleY);
-  const bool size = IsSizeCode(event.code);
-  if ((!position && !size) || !OutOfRange(event.code, event.value)) return;
   const Contact* c = stream.currentContact();
-  (position ? positionOutside_ : sizeOutside_)
-      .Add(timeUs, stream.currentSlot(), c ? c->trackingId : -1);
+  const int slot = stream.currentSlot();
+  const std::int32_t id = c ? c->trackingId : -1;
+  if (position) {
+    positionOutside_.Add(at, slot, id);
+  } else if (IsSizeCode(event.code)) {
+    sizeOutside_.Add(at, slot, id);
+  } else if (IsOtherAxis(event.code)) {
+    if (otherOutside_.count() == 0) {
+      firstOtherCode_ = event.code;
+      firstOtherValue_ = event.value;
+    }
+    otherOutside_.Add(at, slot, id);
+  }
 }
 
 void AxisChecks::OnFrame(const ContactFrame& frame, const ContactStream&) {
@@ -60,35 +99,40 @@ void AxisChecks::OnFrame(const ContactFrame& frame, const ContactStream&) {
       const double ratio =
           jumpLimit_.Ratio(std::int64_t{c.now.x} - c.before.x, std::int64_t{c.now.y} - c.before.y);
       if (ratio > 1) {
-        jumps_.Add(frame.timeUs, c.slot, c.trackingId);
+        jumps_.Add(frame.at, c.slot, c.trackingId);
         largestJump_ = std::max(largestJump_, ratio);
       }
     }
     if (major_ < 0) continue;
-    const bool zero = c.now.major == 0 || (minor_ >= 0 && c.now.minor == 0);
+    // Only sizes the device sent: one it never sent for the slot is unknown, not 0.
+    const bool majorKnown = c.now.Known(kRoleMajor);
+    const bool minorKnown = minor_ >= 0 && c.now.Known(kRoleMinor);
+    const bool zero = (majorKnown && c.now.major == 0) || (minorKnown && c.now.minor == 0);
     if (zero && (c.marks & kMarkZero) == 0) {
       c.marks |= kMarkZero;
-      zero_.Add(frame.timeUs, c.slot, c.trackingId);
+      zero_.Add(frame.at, c.slot, c.trackingId);
     }
-    if (minor_ >= 0 && c.now.minor > c.now.major && (c.marks & kMarkMinorOverMajor) == 0) {
+    if (majorKnown && minorKnown && c.now.minor > c.now.major &&
+        (c.marks & kMarkMinorOverMajor) == 0) {
       c.marks |= kMarkMinorOverMajor;
-      minorOverMajor_.Add(frame.timeUs, c.slot, c.trackingId);
+      minorOverMajor_.Add(frame.at, c.slot, c.trackingId);
     }
-    if (rootSizes_ && c.sizeChanged) CheckRootSize(c, frame.timeUs);
+    if (rootSizes_ && c.sizeChanged && majorKnown) CheckRootSize(c, frame.at);
   }
 }
 
 // The contact's size as the program sends it (cxContact, cyContact), against the root's.
-void AxisChecks::CheckRootSize(const Contact& c, std::int64_t timeUs) {
+void AxisChecks::CheckRootSize(const Contact& c, const Place& at) {
   const ScreenSize& screen = rootSizes_->screen;
   const AxisRange& major = device_.Axis(major_);
   const std::uint32_t cx = ScaleSize(c.now.major, major, device_.Axis(x_), screen.width);
   const std::uint32_t cy =
-      minor_ >= 0 ? ScaleSize(c.now.minor, device_.Axis(minor_), device_.Axis(y_), screen.height)
-                  : ScaleSize(c.now.major, major, device_.Axis(y_), screen.height);
+      minor_ >= 0 && c.now.Known(kRoleMinor)
+          ? ScaleSize(c.now.minor, device_.Axis(minor_), device_.Axis(y_), screen.height)
+          : ScaleSize(c.now.major, major, device_.Axis(y_), screen.height);
   const std::uint32_t low = rootSizes_->minimum, high = rootSizes_->maximum;
   if (cx < low || cy < low || cx > high || cy > high) {
-    rootOutside_.Add(timeUs, c.slot, c.trackingId);
+    rootOutside_.Add(at, c.slot, c.trackingId);
   }
 }
 
@@ -99,7 +143,8 @@ void AxisChecks::Finish(const ContactStream&, std::vector<CheckResult>* results)
   present.threshold = 1;
   present.figureText = std::to_string(sizeAxes_) + " size axes";
   present.thresholdText = ">= 1";
-  present.verdict = sizeAxes_ > 0 ? Verdict::kPass : Verdict::kFail;
+  // The protocol leaves contact sizes optional: without them the program sends none.
+  present.verdict = sizeAxes_ > 0 ? Verdict::kPass : Verdict::kWarn;
   if (sizeAxes_ == 0) present.note = "the device declares no contact size axis";
   results->push_back(present);
 
@@ -117,8 +162,9 @@ void AxisChecks::Finish(const ContactStream&, std::vector<CheckResult>* results)
     }
     // Outside the declared axis ranges, or the root's sizes: one check, both counted.
     Tally sizes = sizeOutside_;
-    const bool rootFirst = rootOutside_.first() &&
-                           (!sizes.first() || rootOutside_.first()->timeUs < sizes.first()->timeUs);
+    const bool rootFirst =
+        rootOutside_.first() &&
+        (!sizes.first() || rootOutside_.first()->timeUs() < sizes.first()->timeUs());
     CheckResult range = CountedCheck("size-range", sizes);
     range.occurrences += rootOutside_.count();
     if (rootFirst) range.first = rootOutside_.first();
@@ -142,6 +188,18 @@ void AxisChecks::Finish(const ContactStream&, std::vector<CheckResult>* results)
       jumps_.count() > 0
           ? "largest " + jumpLimit_.Describe(largestJump_) + ", limit " + jumpLimit_.Describe()
           : "limit " + jumpLimit_.Describe()));
+
+  if (otherAxes_ == 0) {
+    results->push_back(NotApplicable("axis-range", "no axis other than position and size"));
+  } else {
+    std::string note = std::to_string(otherAxes_) + " axes";
+    if (firstOtherCode_ >= 0) {
+      const AxisRange& a = device_.Axis(firstOtherCode_);
+      note += "; first " + AxisCodeName(firstOtherCode_) + " " + std::to_string(firstOtherValue_) +
+              " outside " + std::to_string(a.minimum) + ".." + std::to_string(a.maximum);
+    }
+    results->push_back(CountedCheck("axis-range", otherOutside_, note));
+  }
 }
 
 }  // namespace touchtool

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "tools/touch/checks/check_registry.h"
 #include "tools/touch/checks/check_result.h"
 #include "tools/touch/checks/contact_stream.h"
 #include "tools/touch/device_info.h"
@@ -23,7 +25,7 @@ struct ContactSizeRange {
 };
 
 struct CheckOptions {
-  double minRateHz = 60;  // a display's refresh
+  Thresholds thresholds;
   std::optional<ContactSizeRange> contactSizes;
   // The stream was made from TouchPoints (a script, see script_stream.h): the checks of
   // what only a kernel device shows do not apply.
@@ -31,16 +33,18 @@ struct CheckOptions {
   // Set when the source was stopped early (Ctrl-C): the contacts down at its end were
   // cut off, not stuck. May be null.
   const std::atomic<bool>* stopped = nullptr;
+  bool strict = false;                  // a warning fails
+  std::vector<std::string> skip, only;  // check names left out, or the only ones run
 };
 
 class CheckGroup {
  public:
   virtual ~CheckGroup() = default;
-  virtual void Reset(const DeviceInfo& device, const ContactStream& stream,
+  // `kind`: a DeviceKindBit.
+  virtual void Reset(const DeviceInfo& device, std::uint32_t kind, const ContactStream& stream,
                      const CheckOptions& options) = 0;
-  // Every event, after the stream has taken it; `timeUs` from the stream's start.
-  virtual void OnEvent(const InputEvent& event, std::int64_t timeUs,
-                       const ContactStream& stream) = 0;
+  // Every event, after the stream has taken it; `at` from the stream's start.
+  virtual void OnEvent(const InputEvent& event, const Place& at, const ContactStream& stream) = 0;
   // Every frame; the group may mark its contacts.
   virtual void OnFrame(const ContactFrame& frame, const ContactStream& stream) = 0;
   // The stream ended: the results, in the order the checks are listed.

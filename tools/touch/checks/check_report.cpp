@@ -56,12 +56,31 @@ void Pad(std::string* line, const std::string& cell, std::size_t width) {
   line->append(width > cell.size() ? width - cell.size() : 0, ' ');
 }
 
+std::string EventTime(const Place& at) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(at.sec),
+                static_cast<long long>(at.usec));
+  return text;
+}
+
+std::string FirstJson(const std::optional<Occurrence>& first) {
+  if (!first) return "null";
+  const Place& at = first->at;
+  return "{\"ms\": " + JsonNumber(Ms(at.timeUs)) + ", \"time\": " + JsonString(EventTime(at)) +
+         ", \"line\": " + (at.line > 0 ? std::to_string(at.line) : "null") +
+         ", \"slot\": " + (first->slot != -1 ? std::to_string(first->slot) : "null") +
+         ", \"tracking_id\": " +
+         (first->trackingId >= 0 ? std::to_string(first->trackingId) : "null") + "}";
+}
+
 }  // namespace
 
 const char* VerdictName(Verdict verdict) {
   switch (verdict) {
     case Verdict::kPass:
       return "pass";
+    case Verdict::kWarn:
+      return "warn";
     case Verdict::kFail:
       return "fail";
     default:
@@ -74,7 +93,10 @@ std::string CheckDetail(const CheckResult& result) {
   if (result.occurrences == 0 || !result.first) return detail;
   if (!detail.empty()) detail += "; ";
   detail += std::to_string(result.occurrences) + (result.occurrences == 1 ? " time" : " times");
-  detail += ", first at " + FormatFigure(Ms(result.first->timeUs), 1) + " ms";
+  const Place& at = result.first->at;
+  detail += ", first at " + FormatFigure(Ms(at.timeUs), 1) + " ms (" + EventTime(at);
+  if (at.line > 0) detail += ", line " + std::to_string(at.line);
+  detail += ")";
   if (result.first->slot != -1) {
     detail += ", slot " + std::to_string(result.first->slot);
   }
@@ -96,9 +118,15 @@ std::string ChecksTable(const CheckReport& report) {
   for (const auto& row : rows) {
     for (std::size_t c = 0; c < width.size(); ++c) width[c] = std::max(width[c], row[c].size());
   }
-  std::string text = "\"" + report.device.name + "\", " + report.protocol + ": " +
-                     std::to_string(report.frames) + " frames, " + std::to_string(report.contacts) +
-                     " contacts, " + FormatFigure(Ms(report.durationUs), 1) + " ms\n";
+  std::string text = QuotedName(report.device.name) + ", " + report.kind + ", " + report.protocol +
+                     ": " + std::to_string(report.frames) + " frames, " +
+                     std::to_string(report.contacts) + " contacts, " +
+                     FormatFigure(Ms(report.durationUs), 1) + " ms\n";
+  if (report.eventsAfterLastReport > 0) {
+    text += "the recording ends inside a report: its last " +
+            std::to_string(report.eventsAfterLastReport) +
+            " events, after the last SYN_REPORT, are not counted\n";
+  }
   for (const auto& row : rows) {
     std::string line;
     for (std::size_t c = 0; c < width.size(); ++c) Pad(&line, row[c], width[c] + 2);
@@ -165,23 +193,28 @@ std::string ChecksJson(const CheckReport& report) {
   std::string json =
       "{\"device\": {\"name\": " + JsonString(d.name) + ", \"bus\": " + std::to_string(d.bus) +
       ", \"vendor\": " + std::to_string(d.vendor) + ", \"product\": " + std::to_string(d.product) +
-      ", \"version\": " + std::to_string(d.version) +
+      ", \"version\": " + std::to_string(d.version) + ", \"kind\": " + JsonString(report.kind) +
       ", \"direct\": " + (d.properties.test(INPUT_PROP_DIRECT) ? "true" : "false") +
       ", \"protocol\": " + JsonString(report.protocol) +
       ", \"slots\": " + (report.slots > 0 ? std::to_string(report.slots) : "null") + "},\n";
   json += " \"frames\": " + std::to_string(report.frames) +
           ", \"contacts\": " + std::to_string(report.contacts) +
-          ", \"duration_ms\": " + JsonNumber(Ms(report.durationUs)) + ",\n \"checks\": [";
+          ", \"duration_ms\": " + JsonNumber(Ms(report.durationUs)) +
+          ", \"cut\": " + (report.eventsAfterLastReport > 0 ? "true" : "false") +
+          ", \"events_after_last_report\": " + std::to_string(report.eventsAfterLastReport) +
+          ",\n \"checks\": [";
   for (std::size_t i = 0; i < report.checks.size(); ++i) {
     const CheckResult& r = report.checks[i];
     const std::string detail = CheckDetail(r);
     json += i == 0 ? "\n" : ",\n";
-    json += "  {\"name\": " + JsonString(r.name) +
-            ", \"verdict\": " + JsonString(VerdictName(r.verdict)) +
-            ", \"figure\": " + JsonNumber(r.figure) +
-            ", \"threshold\": " + JsonNumber(r.threshold) +
-            ", \"detail\": " + (detail.empty() ? "null" : JsonString(detail)) +
-            ", \"first_at_ms\": " + (r.first ? JsonNumber(Ms(r.first->timeUs)) : "null") + "}";
+    json +=
+        "  {\"name\": " + JsonString(r.name) +
+        ", \"verdict\": " + JsonString(VerdictName(r.verdict)) +
+        ", \"unit\": " + JsonString(r.unit) + ", \"description\": " + JsonString(r.description) +
+        ", \"figure\": " + JsonNumber(r.figure) + ", \"threshold\": " + JsonNumber(r.threshold) +
+        ", \"occurrences\": " + std::to_string(r.occurrences) +
+        ", \"detail\": " + (detail.empty() ? "null" : JsonString(detail)) +
+        ", \"first\": " + FirstJson(r.first) + "}";
   }
   return json + "\n ]}\n";
 }

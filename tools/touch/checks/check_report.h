@@ -10,7 +10,7 @@ namespace touchtool {
 
 constexpr int kExitChecksFailed = 3;
 
-const char* VerdictName(Verdict verdict);  // "pass", "fail", "n/a"
+const char* VerdictName(Verdict verdict);  // "pass", "warn", "fail", "n/a"
 
 // The detail column: the note, then how often and where the fault first occurred.
 std::string CheckDetail(const CheckResult& result);
@@ -18,7 +18,10 @@ std::string CheckDetail(const CheckResult& result);
 // Columns check, figure, threshold, verdict, detail; a line of totals above them.
 std::string ChecksTable(const CheckReport& report);
 
-// {"device": {...}, "frames": N, "contacts": N, "duration_ms": N, "checks": [...]}
+// {"device": {..., "kind"}, "frames": N, "contacts": N, "duration_ms": N, "cut": B,
+//  "events_after_last_report": N, "checks": [{"name", "verdict", "unit", "description", "figure",
+//  "threshold", "occurrences", "detail", "first": {"ms", "time", "line", "slot",
+//  "tracking_id"} or null}, ...]}
 std::string ChecksJson(const CheckReport& report);
 
 // "check NAME failed: FIGURE (threshold THRESHOLD); DETAIL" for each failed check.

@@ -10,19 +10,28 @@
 
 namespace touchtool {
 
-enum class Verdict { kPass, kFail, kNotApplicable };
+enum class Verdict { kPass, kWarn, kFail, kNotApplicable };
+
+// Where an event is: its time from the stream's start, and where its source holds it
+// (see InputEvent): the line and the timestamp as the recording gives them.
+struct Place {
+  std::int64_t timeUs = 0;
+  std::int64_t line = 0;  // 0: not from a file
+  std::int64_t sec = 0, usec = 0;
+};
 
 struct Occurrence {
-  std::int64_t timeUs = 0;       // from the stream's start
+  Place at;
   int slot = -1;                 // -1: none
   std::int32_t trackingId = -1;  // -1: none
+  std::int64_t timeUs() const { return at.timeUs; }
 };
 
 // Counts a check's occurrences and keeps the first.
 class Tally {
  public:
-  void Add(std::int64_t timeUs, int slot, std::int32_t trackingId) {
-    if (count_++ == 0) first_ = Occurrence{timeUs, slot, trackingId};
+  void Add(const Place& at, int slot, std::int32_t trackingId) {
+    if (count_++ == 0) first_ = Occurrence{at, slot, trackingId};
   }
   std::uint64_t count() const { return count_; }
   const std::optional<Occurrence>& first() const { return first_; }
@@ -34,6 +43,8 @@ class Tally {
 
 struct CheckResult {
   std::string name;
+  std::string unit;         // of the figure, from the registry
+  std::string description;  // what the check looks at, from the registry
   Verdict verdict = Verdict::kNotApplicable;
   std::optional<double> figure;     // in the unit of figureText; none when not measured
   std::optional<double> threshold;  // in the same unit
@@ -46,6 +57,11 @@ struct CheckResult {
 
 struct CheckReport {
   DeviceInfo device;
+  std::string kind;      // "touch screen", "touchpad", "tablet touch"
+  std::string notTouch;  // why the device is no touch device; then there are no checks
+  std::uint64_t events =
+      0;  // The source ended inside a report: its events after the last SYN_REPORT.
+  std::uint64_t eventsAfterLastReport = 0;
   std::string protocol;  // how the device reports contacts, in words
   int slots = 0;         // declared slots, 0 for none
   std::uint64_t frames = 0;

@@ -2,6 +2,8 @@
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
+
 namespace touchtool {
 
 namespace {
@@ -25,13 +27,14 @@ bool SamePosition(const ContactValues& a, const ContactValues& b) {
 
 }  // namespace
 
-void ContactStream::Reset(const DeviceInfo& device) {
+void ContactStream::Reset(const DeviceInfo& device, double pausePeriods) {
   *this = ContactStream{};
+  pausePeriods_ = pausePeriods;
   const bool multiTouch = device.Declares(ABS_MT_POSITION_X) || device.Declares(ABS_MT_SLOT);
   if (device.Declares(ABS_MT_SLOT)) {
     mode_ = Mode::kSlots;
     const AxisRange& slot = device.Axis(ABS_MT_SLOT);
-    declaredSlots_ = slot.maximum >= 0 ? slot.maximum + 1 : 0;
+    declaredSlots_ = slot.maximum >= 0 ? std::int64_t{slot.maximum} + 1 : 0;
     currentSlot_ = slot.value >= 0 && slot.value < kMaxSlots ? slot.value : 0;
   } else if (multiTouch) {
     mode_ = Mode::kReports;
@@ -45,6 +48,8 @@ void ContactStream::Reset(const DeviceInfo& device) {
     code_[role] = axes.CodeOf(role);
     *Field(&initial_, role) = initial.v[role];
   }
+  // The description's positions are the slot's; its sizes say nothing of a contact yet.
+  initial_.known = (1u << kRoleX) | (1u << kRoleY);
   for (Slot& s : slots_) s.values = initial_;
   before_.reserve(kMaxReports);
   now_.reserve(kMaxReports);
@@ -98,8 +103,14 @@ void ContactStream::End(Slot* slot) {
   if (endedCount_ < ended_.size()) ended_[endedCount_++] = slot->contact;
 }
 
-bool ContactStream::Feed(const InputEvent& event, std::int64_t timeUs) {
+bool ContactStream::Feed(const InputEvent& event, const Place& at) {
   if (frameDone_) ClearFrame();
+  replaced_ = false;
+  if (event.type == EV_SYN && event.code == SYN_REPORT) {
+    pending_ = 0;
+  } else {
+    ++pending_;
+  }
   if (event.type == EV_SYN) {
     if (event.code == SYN_DROPPED) {
       dropping_ = true;
@@ -122,7 +133,7 @@ bool ContactStream::Feed(const InputEvent& event, std::int64_t timeUs) {
       reportsSeen_ = false;
       return false;
     }
-    BuildFrame(timeUs);
+    BuildFrame(at);
     return true;
   }
   if (dropping_) return false;
@@ -153,10 +164,12 @@ bool ContactStream::Feed(const InputEvent& event, std::int64_t timeUs) {
     Slot& s = slots_[static_cast<std::size_t>(currentSlot_)];
     if (tracking) {
       if (s.active && event.value == s.contact.trackingId) return false;
+      replaced_ = s.active && event.value >= 0;
       End(&s);
       if (event.value >= 0) Begin(&s, currentSlot_, event.value);
     } else {
       *Field(&s.values, role) = event.value;
+      s.values.known |= static_cast<std::uint8_t>(1u << role);
     }
     return false;
   }
@@ -166,11 +179,15 @@ bool ContactStream::Feed(const InputEvent& event, std::int64_t timeUs) {
       reportHasData_ = true;
     } else if (const int role = RoleOf(event.code); role >= 0) {
       *Field(&report_.values, role) = event.value;
+      report_.values.known |= static_cast<std::uint8_t>(1u << role);
       reportHasData_ = true;
     }
     return false;
   }
-  if (const int role = RoleOf(event.code); role >= 0) *Field(&slots_[0].values, role) = event.value;
+  if (const int role = RoleOf(event.code); role >= 0) {
+    *Field(&slots_[0].values, role) = event.value;
+    slots_[0].values.known |= static_cast<std::uint8_t>(1u << role);
+  }
   return false;
 }
 
@@ -188,7 +205,9 @@ void ContactStream::MatchReports() {
   for (std::size_t j = 0; j < reportCount_; ++j) byIds = byIds && reports_[j].id >= 0;
   match_.assign(reportCount_, -1);
   matched_.fill(false);
-  if (byIds) {
+  if (!byIds && PausedSince(frame_.timeUs)) {
+    // The fingers were lifted in the pause (a driver need not report it): no match.
+  } else if (byIds) {
     for (std::size_t j = 0; j < reportCount_; ++j) {
       for (std::size_t i = 0; i < listedCount_; ++i) {
         if (!matched_[i] && listed_[i].trackingId == reports_[j].id) {
@@ -234,11 +253,23 @@ void ContactStream::MatchReports() {
   reportCount_ = 0;
 }
 
+// Longer since the last frame that listed contacts than a few recent report periods (at
+// least 3 of them known; else never).
+bool ContactStream::PausedSince(std::int64_t timeUs) const {
+  if (lastListedUs_ < 0 || recentCount_ < 3) return false;
+  std::array<std::int64_t, 16> recent = recentUs_;
+  const auto end = recent.begin() + static_cast<std::ptrdiff_t>(recentCount_);
+  const auto middle = recent.begin() + static_cast<std::ptrdiff_t>(recentCount_ / 2);
+  std::nth_element(recent.begin(), middle, end);
+  return static_cast<double>(timeUs - lastListedUs_) > pausePeriods_ * static_cast<double>(*middle);
+}
+
 void ContactStream::Settle(Contact* c, const ContactValues& values) {
   c->now = values;
   const std::int64_t timeUs = frame_.timeUs;
   if (c->began) {
     c->downUs = timeUs;
+    c->downAt = c->changedAt = frame_.at;
     c->moved = c->movedInPrevious = false;
     c->sizeChanged = true;
     c->lastChangeUs = timeUs;
@@ -248,18 +279,31 @@ void ContactStream::Settle(Contact* c, const ContactValues& values) {
   c->movedInPrevious = c->moved && c->lastMovedFrame == frameIndex_ - 1;
   if (c->moved) c->lastMovedFrame = frameIndex_;
   c->sizeChanged = c->now.major != c->before.major || c->now.minor != c->before.minor;
-  if (c->moved || c->sizeChanged) c->lastChangeUs = timeUs;
+  if (c->moved || c->sizeChanged) {
+    c->lastChangeUs = timeUs;
+    c->changedAt = frame_.at;
+  }
 }
 
-void ContactStream::BuildFrame(std::int64_t timeUs) {
+void ContactStream::BuildFrame(const Place& at) {
+  const std::int64_t timeUs = at.timeUs;
   frame_.index = frameIndex_;
   frame_.previousTimeUs = frames_ == 0 ? timeUs : lastFrameUs_;
   frame_.timeUs = timeUs;
+  frame_.at = at;
   std::size_t down = 0;
   if (mode_ == Mode::kReports) {
     if (reportHasData_) EndReport();  // values without their closing SYN_MT_REPORT
     // A frame that lists no contact and releases none leaves them as they were.
     if (reportsSeen_ || reportCount_ > 0 || touchReleased_) MatchReports();
+    if (listedCount_ > 0) {
+      if (lastListedUs_ >= 0 && timeUs > lastListedUs_) {
+        recentUs_[recentNext_] = timeUs - lastListedUs_;
+        recentNext_ = (recentNext_ + 1) % recentUs_.size();
+        recentCount_ = std::min(recentCount_ + 1, recentUs_.size());
+      }
+      lastListedUs_ = timeUs;
+    }
     reportsSeen_ = false;
     for (std::size_t i = 0; i < listedCount_; ++i) {
       Settle(&listed_[i], listed_[i].now);
@@ -273,8 +317,12 @@ void ContactStream::BuildFrame(std::int64_t timeUs) {
     }
   }
   for (std::size_t i = 0; i < endedCount_; ++i) {
-    if (ended_[i].downFrame == frameIndex_) ended_[i].downUs = timeUs;
+    if (ended_[i].downFrame == frameIndex_) {
+      ended_[i].downUs = timeUs;
+      ended_[i].downAt = at;
+    }
   }
+  framedSerials_ = nextSerial_;
   frame_.down = down_.data();
   frame_.downCount = down;
   frame_.ended = ended_.data();

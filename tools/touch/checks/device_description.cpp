@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/touch/checks/check_group.h"
+#include "tools/touch/checks/contact_stream.h"
 
 namespace touchtool {
 
@@ -79,8 +80,19 @@ std::string DescribeDevice(const DeviceInfo& d) {
           (properties.empty() ? "" : " (" + properties + ")") + "\n";
 
   if (d.Declares(ABS_MT_SLOT)) {
+    // In 64 bits: ABS_MT_SLOT may declare 0..INT_MAX, or a range that holds no slot.
     const AxisRange& slot = d.Axis(ABS_MT_SLOT);
-    text += "slots       " + std::to_string(std::max(slot.maximum - slot.minimum + 1, 0)) + "\n";
+    const std::int64_t slots = std::int64_t{slot.maximum} - slot.minimum + 1;
+    if (slots <= 0 || slot.minimum != 0) {
+      text += "slots       none that count (ABS_MT_SLOT " + std::to_string(slot.minimum) + ".." +
+              std::to_string(slot.maximum) + ")\n";
+    } else {
+      text += "slots       " + std::to_string(slots);
+      if (slots > ContactStream::kMaxSlots) {
+        text += " (the first " + std::to_string(ContactStream::kMaxSlots) + " are followed)";
+      }
+      text += "\n";
+    }
   } else if (d.Declares(ABS_MT_POSITION_X)) {
     text += "slots       none (contacts in SYN_MT_REPORT reports)\n";
   } else {

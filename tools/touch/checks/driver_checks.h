@@ -11,6 +11,7 @@
 #include "tools/touch/checks/check_result.h"
 #include "tools/touch/checks/contact_checks.h"
 #include "tools/touch/checks/contact_stream.h"
+#include "tools/touch/checks/device_checks.h"
 #include "tools/touch/checks/timing_checks.h"
 #include "tools/touch/input_event_observer.h"
 
@@ -35,6 +36,8 @@ class DriverChecks : public InputEventObserver {
   std::string Json() const;
   std::vector<std::string> FailedChecks() const;
   int ExitCode() const;
+  // Not a touch device: why (the checks did not run); empty for a touch device.
+  const std::string& notTouch() const { return notTouch_; }
 
  private:
   CheckOptions options_;
@@ -43,7 +46,11 @@ class DriverChecks : public InputEventObserver {
   TimingChecks timing_;
   ContactChecks contacts_;
   AxisChecks axes_;
-  CheckGroup* groups_[3] = {&timing_, &contacts_, &axes_};
+  DeviceChecks deviceChecks_;
+  CheckGroup* groups_[4] = {&timing_, &contacts_, &axes_, &deviceChecks_};
+  std::uint32_t kind_ = 0;
+  std::string notTouch_;
+  std::uint64_t events_ = 0;
   bool started_ = false;
   bool finished_ = false;
   std::int64_t startUs_ = 0;

@@ -3,6 +3,7 @@
 #include <linux/input-event-codes.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace touchtool {
@@ -24,131 +25,105 @@ std::string Ms(double us) {
   return FormatFigure(us / 1000.0) + " ms";
 }
 
+std::string Why(double minIntervals) {
+  return "fewer than " + FormatFigure(minIntervals, 0) +
+         " intervals with a contact moving beyond the fuzz";
+}
+
 }  // namespace
 
-void TimingChecks::Reset(const DeviceInfo&, const ContactStream&, const CheckOptions& options) {
-  minRateHz_ = options.minRateHz;
+void TimingChecks::Reset(const DeviceInfo& device, std::uint32_t, const ContactStream& stream,
+                         const CheckOptions& options) {
+  thresholds_ = options.thresholds;
+  rawFuzzX_ = std::max(device.Axis(stream.axisOf(kRoleX)).fuzz, 0);
+  rawFuzzY_ = std::max(device.Axis(stream.axisOf(kRoleY)).fuzz, 0);
+  fuzzX_ = std::max(rawFuzzX_, 1);
+  fuzzY_ = std::max(rawFuzzY_, 1);
   intervals_.clear();
   intervals_.reserve(8192);
-  counted_.clear();
-  medianIntervalUs_ = 0;
   dropped_ = backwards_ = Tally{};
 }
 
-void TimingChecks::OnEvent(const InputEvent& event, std::int64_t timeUs, const ContactStream&) {
-  if (event.type == EV_SYN && event.code == SYN_DROPPED) dropped_.Add(timeUs, -1, -1);
+void TimingChecks::OnEvent(const InputEvent& event, const Place& at, const ContactStream&) {
+  if (event.type == EV_SYN && event.code == SYN_DROPPED) dropped_.Add(at, -1, -1);
 }
 
 void TimingChecks::OnFrame(const ContactFrame& frame, const ContactStream&) {
   const std::int64_t length = frame.timeUs - frame.previousTimeUs;
-  if (length < 0) backwards_.Add(frame.timeUs, -1, -1);
+  if (length < 0) backwards_.Add(frame.at, -1, -1);
   if (length <= 0 || length > std::numeric_limits<std::int32_t>::max()) return;
   for (std::size_t i = 0; i < frame.downCount; ++i) {
     const Contact& c = *frame.down[i];
     if (!c.movedInPrevious) continue;
-    intervals_.push_back(
-        {frame.timeUs, static_cast<std::int32_t>(length), c.serial, c.slot, c.trackingId});
+    const double dx = std::fabs(static_cast<double>(std::int64_t{c.now.x} - c.before.x));
+    const double dy = std::fabs(static_cast<double>(std::int64_t{c.now.y} - c.before.y));
+    intervals_.push_back({frame.at, static_cast<std::int32_t>(length),
+                          static_cast<float>(dx / fuzzX_), static_cast<float>(dy / fuzzY_),
+                          dx > rawFuzzX_ || dy > rawFuzzY_, c.slot, c.trackingId});
   }
 }
 
 void TimingChecks::Finish(const ContactStream&, std::vector<CheckResult>* results) {
   lengths_.clear();
-  for (const Interval& i : intervals_) lengths_.push_back(i.lengthUs);
-  medianIntervalUs_ = lengths_.empty() ? 0 : Median(&lengths_);
-  results->push_back(RateResult());
-  results->push_back(GapsResult());
+  for (const Interval& i : intervals_) {
+    if (i.beyondFuzz) lengths_.push_back(i.lengthUs);
+  }
+  const std::size_t cadence = lengths_.size();
+  const double periodUs =
+      static_cast<double>(cadence) >= thresholds_.minIntervals ? Median(&lengths_) : 0;
+  results->push_back(RateResult(periodUs, cadence));
+  results->push_back(GapsResult(periodUs));
   results->push_back(CountedCheck("dropped-frames", dropped_));
   results->push_back(CountedCheck("timestamps", backwards_));
 }
 
-CheckResult TimingChecks::RateResult() {
+CheckResult TimingChecks::RateResult(double periodUs, std::size_t cadence) const {
   constexpr const char* kName = "report-rate";
-  // Per contact, in the order the contacts went down.
-  std::vector<Interval> byContact = intervals_;
-  std::stable_sort(byContact.begin(), byContact.end(),
-                   [](const Interval& a, const Interval& b) { return a.serial < b.serial; });
-  struct ContactRate {
-    double hz;
-    const Interval* firstInterval;
-  };
-  std::vector<ContactRate> rates;
-  std::size_t contactsMoving = 0;
-  for (std::size_t begin = 0; begin < byContact.size();) {
-    std::size_t end = begin;
-    while (end < byContact.size() && byContact[end].serial == byContact[begin].serial) ++end;
-    ++contactsMoving;
-    if (end - begin >= kMinIntervals) {
-      counted_.insert(counted_.end(), byContact.begin() + static_cast<std::ptrdiff_t>(begin),
-                      byContact.begin() + static_cast<std::ptrdiff_t>(end));
-      lengths_.clear();
-      for (std::size_t i = begin; i < end; ++i) lengths_.push_back(byContact[i].lengthUs);
-      rates.push_back({1e6 / Median(&lengths_), &byContact[begin]});
-    }
-    begin = end;
-  }
-  if (rates.empty()) {
-    return NotApplicable(
-        kName, "no contact moved through " + std::to_string(kMinIntervals) + " reports in a row");
-  }
-  std::stable_sort(counted_.begin(), counted_.end(),
-                   [](const Interval& a, const Interval& b) { return a.endUs < b.endUs; });
-  const double overall = 1e6 / medianIntervalUs_;
-
+  if (periodUs <= 0) return NotApplicable(kName, Why(thresholds_.minIntervals));
+  const double hz = 1e6 / periodUs;
   CheckResult r;
   r.name = kName;
-  Tally slow;  // contacts below the rate, by their first moving interval
-  std::sort(rates.begin(), rates.end(), [](const ContactRate& a, const ContactRate& b) {
-    return a.firstInterval->endUs < b.firstInterval->endUs;
-  });
-  double lowest = rates.front().hz;
-  for (const ContactRate& c : rates) {
-    lowest = std::min(lowest, c.hz);
-    if (c.hz < minRateHz_) {
-      slow.Add(c.firstInterval->endUs, c.firstInterval->slot, c.firstInterval->trackingId);
-    }
-  }
-  r.figure = lowest;
-  r.threshold = minRateHz_;
-  r.figureText = FormatFigure(lowest) + " Hz";
-  r.thresholdText = ">= " + FormatFigure(minRateHz_) + " Hz";
-  r.verdict = lowest < minRateHz_ ? Verdict::kFail : Verdict::kPass;
-  r.note = "overall " + FormatFigure(overall) + " Hz; " + std::to_string(rates.size()) + " of " +
-           std::to_string(contactsMoving) + " moving contacts with " +
-           std::to_string(kMinIntervals) + " intervals or more";
-  r.occurrences = slow.count();
-  r.first = slow.first();
+  r.figure = hz;
+  r.threshold = thresholds_.minRateHz;
+  r.figureText = FormatFigure(hz) + " Hz";
+  r.thresholdText = ">= " + FormatFigure(thresholds_.minRateHz) + " Hz";
+  r.verdict = hz < thresholds_.minRateHz ? Verdict::kFail : Verdict::kPass;
+  r.note = "median " + Ms(periodUs) + " over " + std::to_string(cadence) +
+           " intervals with a contact moving beyond the fuzz; " +
+           std::to_string(intervals_.size() - cadence) + " slower ones left out";
   return r;
 }
 
-CheckResult TimingChecks::GapsResult() {
+CheckResult TimingChecks::GapsResult(double periodUs) {
   constexpr const char* kName = "report-gaps";
-  // The same intervals as the rate's: a contact needs a few to tell a gap from a pause.
-  if (counted_.empty()) {
-    return NotApplicable(
-        kName, "no contact moved through " + std::to_string(kMinIntervals) + " reports in a row");
-  }
-  lengths_.clear();
-  for (const Interval& i : counted_) lengths_.push_back(i.lengthUs);
-  const std::size_t n = lengths_.size();
-  const double median = Median(&lengths_);
-  std::sort(lengths_.begin(), lengths_.end());
-  const double p95 = lengths_[(n * 95 + 99) / 100 - 1];  // nearest rank
-  const double longest = lengths_.back();
+  if (periodUs <= 0) return NotApplicable(kName, Why(thresholds_.minIntervals));
+  // Of the intervals in which the contact moved by more than the fuzz in every report
+  // period (at its average speed across it), those of gapFactor periods or more.
   Tally gaps;
-  for (const Interval& i : counted_) {
-    if (i.lengthUs >= kLongFactor * median) gaps.Add(i.endUs, i.slot, i.trackingId);
+  lengths_.clear();
+  for (const Interval& i : intervals_) {
+    const double periods = i.lengthUs / periodUs;
+    const double perPeriod = std::max(i.stepX, i.stepY) / std::max(periods, 1.0);
+    const bool due = perPeriod > 1 || (perPeriod >= 1 && rawFuzzX_ == 0 && rawFuzzY_ == 0);
+    if (!due && !(i.beyondFuzz && periods < thresholds_.gapFactor)) continue;
+    lengths_.push_back(i.lengthUs);
+    if (due && periods >= thresholds_.gapFactor) gaps.Add(i.end, i.slot, i.trackingId);
   }
+  const std::size_t n = std::max<std::size_t>(lengths_.size(), 1);
+  std::sort(lengths_.begin(), lengths_.end());
+  const double longest = lengths_.empty() ? 0 : lengths_.back();
   const double share = 100.0 * static_cast<double>(gaps.count()) / static_cast<double>(n);
 
   CheckResult r;
   r.name = kName;
   r.figure = share;
-  r.threshold = kMaxLongShare;
-  r.figureText = FormatFigure(share) + " % of 2 periods or more";
-  r.thresholdText = "<= " + FormatFigure(kMaxLongShare) + " %";
-  r.verdict = share > kMaxLongShare ? Verdict::kFail : Verdict::kPass;
-  r.note = "median " + Ms(median) + ", p95 " + Ms(p95) + ", longest " + Ms(longest) + " over " +
-           std::to_string(n) + " intervals with fingers moving";
+  r.threshold = thresholds_.maxGapShare;
+  r.figureText =
+      FormatFigure(share) + " % of " + FormatFigure(thresholds_.gapFactor, 2) + " periods or more";
+  r.thresholdText = "<= " + FormatFigure(thresholds_.maxGapShare) + " %";
+  r.verdict = share > thresholds_.maxGapShare ? Verdict::kFail : Verdict::kPass;
+  r.note = "median " + Ms(periodUs) + " (as report-rate), longest " + Ms(longest) + " over " +
+           std::to_string(lengths_.size()) + " intervals in which a report was due";
   r.occurrences = gaps.count();
   r.first = gaps.first();
   return r;

@@ -1,5 +1,11 @@
-// How the device reports in time: report-rate and report-gaps over the intervals in
-// which fingers move, dropped-frames (SYN_DROPPED) and timestamps running backwards.
+// How the device reports in time: report-rate and report-gaps, seen through the kernel's
+// filtering, dropped-frames (SYN_DROPPED) and timestamps running backwards.
+//
+// The kernel sends no report in which no value changed by more than its axis's fuzz, so
+// a resting or slowly drifting finger makes long intervals that say nothing of the
+// device. The device's report period is therefore the median interval over those in
+// which a contact moved by more than the fuzz, and a long interval is a gap only where
+// the contact moved so far across it that a report was due within it.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -10,37 +16,31 @@ namespace touchtool {
 
 class TimingChecks : public CheckGroup {
  public:
-  static constexpr std::size_t kMinIntervals = 10;  // per contact, for a rate of its own
-  static constexpr double kMaxLongShare = 5;        // % of intervals with a report missing
-  // A lost report makes an interval of two report periods: twice the median, give or
-  // take the timing's jitter, so strictly over 2x would catch about half of them. From
-  // 1.75x on an interval counts as two periods or more; the 1.5x of devices that
-  // alternate two polling intervals (8 and 12 ms) stays below.
-  static constexpr double kLongFactor = 1.75;
-
-  void Reset(const DeviceInfo& device, const ContactStream& stream,
+  void Reset(const DeviceInfo& device, std::uint32_t kind, const ContactStream& stream,
              const CheckOptions& options) override;
-  void OnEvent(const InputEvent& event, std::int64_t timeUs, const ContactStream& stream) override;
+  void OnEvent(const InputEvent& event, const Place& at, const ContactStream& stream) override;
   void OnFrame(const ContactFrame& frame, const ContactStream& stream) override;
   void Finish(const ContactStream& stream, std::vector<CheckResult>* results) override;
 
  private:
-  // The time between two frames in both of which one contact's position changed.
+  // The time between two frames in both of which one contact's position changed, and
+  // how far it moved across it, in units of its axis's fuzz (of 1 without one).
   struct Interval {
-    std::int64_t endUs;  // the frame that ends it
+    Place end;  // the frame that ends it
     std::int32_t lengthUs;
-    std::uint32_t serial;
+    float stepX, stepY;
+    bool beyondFuzz;  // moved by more than the fuzz on an axis
     int slot;
     std::int32_t trackingId;
   };
 
-  CheckResult RateResult();
-  CheckResult GapsResult();
+  CheckResult RateResult(double periodUs, std::size_t cadence) const;
+  CheckResult GapsResult(double periodUs);
 
-  double medianIntervalUs_ = 0;  // of all moving intervals
-  double minRateHz_ = 60;
+  Thresholds thresholds_;
+  double fuzzX_ = 1, fuzzY_ = 1;  // at least 1: a device unit
+  std::int32_t rawFuzzX_ = 0, rawFuzzY_ = 0;
   std::vector<Interval> intervals_;
-  std::vector<Interval> counted_;      // of the contacts with kMinIntervals or more
   std::vector<std::int32_t> lengths_;  // scratch for medians
   Tally dropped_, backwards_;
 };

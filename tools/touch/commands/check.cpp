@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "tools/touch/check_command.h"
+#include "tools/touch/checks/check_controls.h"
 #include "tools/touch/commands/subcommand.h"
 #include "tools/touch/record/recorder.h"
 #include "tools/touch/touch_source.h"
@@ -14,10 +15,30 @@ namespace {
 
 constexpr std::uint64_t kMaxRateHz = 100000;
 
-// The figures the checks compare with: those of a feeding run too.
+// --min-rate wins over a thresholds file's min-rate.
+bool SetMinRate(const ToolOption& row, ToolOptions* options, const std::string& value,
+                std::string* error) {
+  if (!plat::SetNumber<&ToolOptions::minRateHz>(row, options, value, error)) return false;
+  options->checkControls.minRateGiven = true;
+  return true;
+}
+
+// --strict, --skip, --only, --thresholds.
+bool SetControl(const ToolOption& row, ToolOptions* options, const std::string& value,
+                std::string* error) {
+  bool taken = false;
+  return ParseCheckControl(row.name, value, &options->checkControls, &taken, error);
+}
+
+// Which checks run and what they compare with: those of a feeding run too.
 constexpr ToolOption kCheckFigures[] = {
     {"--min-rate", "HZ", "a rate", "the lowest report rate of a moving finger that passes (60)",
-     plat::SetNumber<&ToolOptions::minRateHz>, false, 1, kMaxRateHz, " Hz"},
+     SetMinRate, false, 1, kMaxRateHz, " Hz"},
+    {"--strict", nullptr, nullptr, "a check's warning fails it", SetControl},
+    {"--skip", "NAME,...", "check names", "leave these checks out", SetControl},
+    {"--only", "NAME,...", "check names", "run only these checks", SetControl},
+    {"--thresholds", "FILE", "a file name", "name=value lines setting the checks' thresholds",
+     SetControl},
     {"--root", "DIR", "a folder name",
      "check contact sizes against ContactsMin..ContactsMax of that\n"
      "device root's settings, at --screen",

@@ -26,8 +26,10 @@ const Subcommand kSubcommands[] = {
      "driver on the way (the default)",
      FeedTables, kReadable | kTakesSend, nullptr, nullptr, RunFeedCommand},
     {"check", "[OPTIONS] SOURCE|FILE",
-     "read the source to its end without OrvalisView and print the driver checks", CheckTables,
-     kReadable, TakeSourceFile, ValidateCheck, RunCheckCommand},
+     "read the source to its end without OrvalisView and print the driver checks:\n"
+     "each one's figure, threshold and verdict (pass, warn, fail, n/a); not a\n"
+     "touch device or no events: exit 1",
+     CheckTables, kReadable, TakeSourceFile, ValidateCheck, RunCheckCommand},
     {"describe", "SOURCE|FILE",
      "print the device as its description declares it: ids, properties,\n"
      "slots, axes and the size in millimetres",
@@ -39,8 +41,8 @@ const Subcommand kSubcommands[] = {
     {"send", "[OPTIONS] POINT...|--bytes N",
      "one message of these points (1 to 16), or of N zero bytes (0 to 704)", SendTables, kTakesSend,
      nullptr, nullptr, RunFeedCommand},
-    {"list", "", "every evdev device that can touch: path, kind, slots, size and name",
-     ListTables, kTakesNone, nullptr, nullptr, RunListCommand},
+    {"list", "", "every evdev device that can touch: path, kind, slots, size and name", ListTables,
+     kTakesNone, nullptr, nullptr, RunListCommand},
 };
 
 }  // namespace

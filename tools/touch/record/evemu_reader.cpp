@@ -140,7 +140,10 @@ class EvemuEventReader : public EventReader {
     while (lines_.Next(&line)) {
       ++line_;
       if (IsEmptyLine(line) || IsDescriptionLine(line)) continue;
-      if (StartsWithTag(line, 'E') && ParseEventLine(line, event)) return ReadStatus::kEvent;
+      if (StartsWithTag(line, 'E') && ParseEventLine(line, event)) {
+        event->line = line_;
+        return ReadStatus::kEvent;
+      }
       *error = At(name_, line_, "not an evemu event line");
       return ReadStatus::kError;
     }

@@ -237,6 +237,7 @@ class YamlEventReader : public EventReader {
         event->type = static_cast<std::uint16_t>(v[2]);
         event->code = static_cast<std::uint16_t>(v[3]);
         event->value = static_cast<std::int32_t>(v[4]);
+        event->line = static_cast<std::int64_t>(e->start_mark.line) + 1;
         return ReadStatus::kEvent;
       }
       frame_ = nullptr;

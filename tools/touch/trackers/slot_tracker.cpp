@@ -9,8 +9,11 @@ namespace touchtool {
 
 namespace {
 
+// The declared slots, in 64 bits (a maximum of INT_MAX declares 2^31 of them), capped
+// at the contacts the tracker follows.
 int SlotCount(const DeviceInfo& device) {
-  return std::clamp(device.Axis(ABS_MT_SLOT).maximum + 1, 1, kMaxTrackedContacts);
+  const std::int64_t declared = std::int64_t{device.Axis(ABS_MT_SLOT).maximum} + 1;
+  return static_cast<int>(std::clamp<std::int64_t>(declared, 1, kMaxTrackedContacts));
 }
 
 }  // namespace
