@@ -1,6 +1,5 @@
 #include "app/live_view.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include "core/app_messages.h"
 #include "gesture/data_readout.h"
 #include "gesture/gesture_handler.h"
+#include "platform/base/command_line.h"
 #include "platform/window/pointer_contacts.h"
 #include "platform/window/refresh.h"
 #include "platform/window/window.h"
@@ -70,11 +70,23 @@ void DrawMarks(plat::Hdc dc, void* context) {
 
 }  // namespace
 
-std::FILE* OpenLatencyLog(const std::string& path, std::string* error) {
-  std::FILE* log = std::fopen(path.c_str(), "w");
-  if (!log) *error = std::strerror(errno);
+std::shared_ptr<plat::OutputFile> OpenLatencyLog(const std::string& path, std::string* error) {
+  auto log = std::make_shared<plat::OutputFile>();
+  if (!log->Open(path, error) || !log->Stream()) return nullptr;
   return log;
 }
+
+namespace {
+
+// The log is put in place when the view stops.
+void CloseLatencyLog(LiveView& live) {
+  if (!live.log) return;
+  std::string error;
+  if (!live.log->Commit(&error)) plat::PrintError("orvalisview", "the latency log " + error, {});
+  live.log.reset();
+}
+
+}  // namespace
 
 void StartLiveView(Viewer& viewer, const LiveViewOptions& options) {
   viewer.liveView.log = options.latencyLog;
@@ -90,15 +102,14 @@ void StartLiveView(Viewer& viewer, const LiveViewOptions& options) {
 void StopLiveView(Viewer& viewer) {
   LiveView& live = viewer.liveView;
   if (!live.on) {
-    if (live.log) std::fclose(live.log);
-    live.log = nullptr;
+    CloseLatencyLog(live);
     return;
   }
   viewer.wake.TurnOff();
   plat::SetPointerObserver(nullptr, nullptr, nullptr);
   plat::CancelRefreshPost();
   DestroyLiveDrawing(viewer.render);
-  if (live.log) std::fclose(live.log);
+  CloseLatencyLog(live);
   std::fprintf(stderr,
                "orvalisview: input-to-paint latency of %" PRIu64 " packets in %" PRIu64
                " paints: median %" PRIu64 " us, p99 %" PRIu64 " us\n",
@@ -148,7 +159,7 @@ plat::LResult PaintLive(Viewer& viewer, plat::Hwnd window) {
   PaintFromCanvas(viewer.render, window, PaintOverlay{DrawMarks, &viewer});
   const PaintShown shown = NotePaint(viewer.latency, plat::DisplayClockUs());
   if (live.log) {
-    std::fprintf(live.log,
+    std::fprintf(live.log->Stream(),
                  "paint %" PRIu64 " refresh %" PRIu64 " packets %u oldest_us %" PRIu64
                  " newest_us %" PRIu64 "\n",
                  viewer.latency.paints, refresh, shown.packets, shown.oldestUs, shown.newestUs);

@@ -4,15 +4,17 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
+#include "platform/base/output_file.h"
 #include "platform/base/types.h"
 
 struct Viewer;
 
 struct LiveViewOptions {
   bool enabled = false;
-  std::FILE* latencyLog = nullptr;  // handed over to the view, which closes it
+  std::shared_ptr<plat::OutputFile> latencyLog;  // handed over to the view, which closes it
 };
 
 // The live view's own state.
@@ -20,11 +22,12 @@ struct LiveView {
   bool on = false;
   bool framePending = false;
   std::uint64_t paintedRefresh = ~std::uint64_t{0};  // the refresh of the last paint
-  std::FILE* log = nullptr;
+  std::shared_ptr<plat::OutputFile> log;
 };
 
-// Opens the latency log (truncated) before anything is shown. Null with the reason.
-std::FILE* OpenLatencyLog(const std::string& path, std::string* error);
+// Makes the latency log (beside its target, put in place when the view stops) before
+// anything is shown. Null with the reason.
+std::shared_ptr<plat::OutputFile> OpenLatencyLog(const std::string& path, std::string* error);
 // Turns the view on (before the reader starts; needs the main window): the palette, the
 // display's pointer contacts, the wake-ups. Without `enabled` only keeps the log to close.
 void StartLiveView(Viewer& viewer, const LiveViewOptions& options);

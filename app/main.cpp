@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
   }
   plat::SetLogicalDpi(options.dpi);
   if (options.printSettings) return PrintSettingsAndExit(options);
-  std::FILE* latencyLog = nullptr;
+  std::shared_ptr<plat::OutputFile> latencyLog;
   if (!options.latencyLog.empty() && !(latencyLog = OpenLatencyLog(options.latencyLog, &error))) {
     plat::PrintError(kProgram, "cannot open the latency log " + options.latencyLog, error);
     return plat::kExitFailure;

@@ -12,14 +12,21 @@ usage: scripts/campaign.sh [--rounds N] [--build-dir DIR] [--no-build]
 
   kills        the kill tests with ORVALIS_KILL_ROUNDS=N: first runs killed at each
                write of the settings file, orvalis-touch floods of "TouchInput" and
-               long orvalis-ctl plays killed at seeded random moments
+               long orvalis-ctl plays killed at seeded random moments; N/10 recordings
+               from the emulated device killed while it is idle, FILE.partial replayed
   malformed    every file of fuzz/corpus/ fed to the input of the programs that its
                target fuzzes: settings files, wallpapers, gesture metrics, recordings,
-               touch scripts, play files, port frames and touch frames (sent raw to
-               the message port), queue files (written over the live one)
+               touch scripts, threshold files, play files, port frames and touch
+               frames (sent raw to the message port), queue files (written over the
+               live one)
   connections  300 connections held against orvalisview under ulimit -n 128: an
                orvalis-ctl call meanwhile succeeds or says "busy", one after them
                succeeds, the program does not spin and closes with exit 0
+  second user  (as root) another user plants a link to a root-owned 0600 file, a link
+               at FILE.partial, or a FIFO of theirs at the target of every file the
+               programs write (--record in both formats, --check --json, --snapshot,
+               orvalis-ctl snapshot, --latency-log) in a shared sticky folder: the
+               file linked to is never changed, nothing is written into their FIFO
 
   --rounds N       kill rounds per kill test (default: 100)
   --build-dir DIR  the build folder (default: build/asan, the asan preset)
@@ -106,6 +113,11 @@ ORVALIS_KILL_ROUNDS=$rounds "$bin/tests/test_settings" \
 ORVALIS_KILL_ROUNDS=$rounds "$bin/tests/test_e2e" --gtest_filter='ToolKillE2E.*' \
   --gtest_output="xml:$work/tools.xml" >>"$logs/kills.log" 2>&1 || failed=1
 touch "$work/settings.xml" "$work/tools.xml"
+record_rounds=$(((rounds + 9) / 10))
+"$bin/tests/test_e2e" --gtest_filter='OutputFilesE2E.ARecordKilledDuringAnIdleDevice*' \
+  --gtest_repeat="$record_rounds" --gtest_output="xml:$work/record.xml" \
+  >>"$logs/kills.log" 2>&1 || failed=1
+record_failures=$(grep -c '^\[  FAILED  \] OutputFilesE2E.ARecordKilled.* (' "$logs/kills.log" || true)
 t=AKilledFirstRunLeavesAWholeFile
 printf '   %-34s %5s kills: %s\n' "first runs, at a settings write" \
   "$(property "$work/settings.xml" $t kills)" \
@@ -122,6 +134,9 @@ printf '   %-34s %5s kills of %s rounds (%s ended first), %s sessions ended firs
   "$(property "$work/tools.xml" $t rounds)" "$(property "$work/tools.xml" $t ended_first)" \
   "$(property "$work/tools.xml" $t sessions_before_kill)" \
   "port, statistics and close $(verdict "$work/tools.xml" $t)"
+printf '   %-34s %5s kills (evemu and YAML), %s with a FILE.partial short of the device: %s\n' \
+  "orvalis-touch --record, idle device" "$((record_rounds * 2))" "$record_failures" \
+  "$([ "$record_failures" -eq 0 ] && echo passed || echo "FAILED (see $logs/kills.log)")"
 
 # ---------------------------------------------------------------- malformed inputs
 export ORVALIS_RUNTIME_DIR=$work/run
@@ -275,6 +290,13 @@ for f in "$corpus"/yaml_record/*; do
     "$work/inputs/recording.yml" "${index[@]}" --fast
 done
 feed_touch "touch script" --script touch_script regular_file
+check_source=$PWD/data/recordings/ELAN_CANDO_Windows7.1-finger-drag-up-down.events
+check_desc=$PWD/data/recordings/ELAN_CANDO_Windows7.desc
+for f in "$corpus"/check_thresholds/*; do
+  [ -f "$f" ] || continue
+  feed "threshold file" "$f" no "$bin/orvalis-touch" --check --thresholds "$PWD/$f" \
+    --replay "$check_source" --desc "$check_desc"
+done
 for f in "$corpus"/play_script/*; do
   feed "play file" "$f" yes "$bin/orvalis-ctl" play "$PWD/$f"
 done
@@ -411,6 +433,89 @@ printf '   %s connected (%s attempts refused), %s closed by the program; %s%% CP
 printf '   orvalis-ctl meanwhile: %s, after: %s; closed with exit 0: %s; %s\n' \
   "${r[during]:-?}" "${r[after]:-?}" "$closed_ok" "$outcome"
 [ -n "${r[connected]:-}" ] || echo "   $result"
+
+# ---------------------------------------------------------------- a second user
+echo "== a second user (nobody plants at the targets in a shared sticky folder)"
+if [ "$(id -u)" -ne 0 ] || ! id nobody >/dev/null 2>&1 || ! command -v setpriv >/dev/null; then
+  echo "   skipped: acting as a second user needs root, the user nobody and setpriv"
+else
+  other() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"; }
+  # The other user may pass through the campaign's folder (not list it) to the shared one.
+  chmod 0711 "$work"
+  shared=$work/shared
+  mkdir -m 1777 "$shared"
+  victim=$work/victim
+  printf 'root-owned, 0600\n' >"$victim"
+  chmod 0600 "$victim"
+  events=$PWD/data/recordings/EP0430M09.2-finger-scroll-down.events
+  desc=$PWD/data/recordings/EP0430M09.desc
+  root2=$work/second-root
+  mkdir -p "$root2"
+  # Runs orvalisview with these options until orvalis-ctl closes it; with "ctl ARGS..."
+  # after "--", that orvalis-ctl command runs first.
+  viewer_run() {
+    local args=() rc=0
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do args+=("$1"); shift; done
+    [ $# -gt 0 ] && shift
+    timeout 30 "$bin/orvalisview" --display headless --root "$root2" "${args[@]}" \
+      >>"$logs/second.log" 2>&1 &
+    local pid=$!
+    ctl wait --timeout 20 >/dev/null || rc=1
+    if [ $# -gt 0 ]; then ctl "$@" >>"$logs/second.log" 2>&1 || rc=1; fi
+    ctl close >/dev/null 2>&1 || true
+    wait "$pid" || rc=$?
+    return "$rc"
+  }
+  write_to() {  # writer target
+    case $1 in
+      record-evemu) timeout 30 "$bin/orvalis-touch" --replay "$events" --desc "$desc" --fast \
+        --record "$2" ;;
+      record-yaml) timeout 30 "$bin/orvalis-touch" --replay "$events" --desc "$desc" --fast \
+        --record "$2" --record-format yaml ;;
+      check-json) timeout 30 "$bin/orvalis-touch" --check --json "$2" --replay "$events" \
+        --desc "$desc" || [ $? -eq 3 ] ;;
+      snapshot) viewer_run --snapshot "$2" ;;
+      ctl-snapshot) viewer_run -- snapshot "$2" ;;
+      ctl-client) viewer_run -- snapshot --client "$2" ;;
+      latency-log) viewer_run --live-contacts --latency-log "$2" ;;
+    esac
+  }
+  declare -A second=()
+  for writer in record-evemu record-yaml check-json snapshot ctl-snapshot ctl-client latency-log; do
+    for plant in link partial-link fifo; do
+      case $writer:$plant in record-*:partial-link) ;; *:partial-link) continue ;; esac
+      target=$shared/$writer.$plant
+      case $plant in
+        link) other ln -s "$victim" "$target" ;;
+        partial-link) other ln -s "$victim" "$target.partial" ;;
+        fifo) other mkfifo -m 0666 "$target" ;;
+      esac
+      # A program that opened their FIFO to write would wait there for a reader: the
+      # time-out shows it.
+      rc=0
+      write_to "$writer" "$target" >>"$logs/second.log" 2>&1 || rc=$?
+      outcome=written
+      [ "$rc" -eq 0 ] || outcome=refused
+      if [ "$(cat "$victim")" != "root-owned, 0600" ] || [ "$(stat -c %a "$victim")" != 600 ]; then
+        outcome=failed
+        failures+=("second user $writer $plant: the linked file was changed")
+      elif [ "$rc" -eq 124 ]; then
+        outcome=failed
+        failures+=("second user $writer $plant: hung (killed after 30 s)")
+      elif [ "$outcome" = written ] && { [ -L "$target" ] || [ ! -f "$target" ]; }; then
+        outcome=failed
+        failures+=("second user $writer $plant: exit 0, but $target is no file of ours")
+      fi
+      [ "$outcome" = failed ] && failed=1
+      second[$outcome]=$((${second[$outcome]:-0} + 1))
+      printf '   %-14s at a %-13s %s\n' "$writer" "${plant/-/ }:" "$outcome"
+    done
+  done
+  printf '   %s runs: %s written in place of the plant, %s refused, %s failed\n' \
+    "$((${second[written]:-0} + ${second[refused]:-0} + ${second[failed]:-0}))" \
+    "${second[written]:-0}" "${second[refused]:-0}" "${second[failed]:-0}"
+  for f in "${failures[@]}"; do case $f in "second user"*) echo "   FAILED: $f" ;; esac; done
+fi
 
 if [ "$failed" -ne 0 ]; then
   echo "== the campaign found faults (logs: $logs/)"

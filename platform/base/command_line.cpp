@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "orvalis_version.h"
+#include "platform/base/echo_text.h"
 #include "platform/base/number_text.h"
 
 namespace plat {
@@ -20,17 +21,19 @@ void WriteStderr(const std::string& line) {
 
 }  // namespace
 
+// What and why often quote input (a file's line, a device's name): echoed, so the
+// message is one line and holds no control characters.
 std::string ErrorLine(std::string_view program, std::string_view what, std::string_view why) {
   std::string line;
-  line.append(program).append(": error: ").append(what);
-  if (!why.empty()) line.append(": ").append(why);
+  line.append(program).append(": error: ").append(EchoText(what));
+  if (!why.empty()) line.append(": ").append(EchoText(why));
   line += '\n';
   return line;
 }
 
 std::string WarningLine(std::string_view program, std::string_view text) {
   std::string line;
-  line.append(program).append(": warning: ").append(text);
+  line.append(program).append(": warning: ").append(EchoText(text));
   line += '\n';
   return line;
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/base/echo_text.h"
+
 namespace plat {
 
 namespace {
@@ -62,7 +64,8 @@ void LoadEnvironmentPlan() {
   const char* list = std::getenv("ORVALIS_FAULTS");
   if (!list || !*list) return;
   std::string error;
-  if (!FaultArmFromList(list, &error)) std::fprintf(stderr, "ORVALIS_FAULTS: %s\n", error.c_str());
+  if (!FaultArmFromList(list, &error))
+    std::fprintf(stderr, "ORVALIS_FAULTS: %s\n", EchoText(error).c_str());
 }
 
 struct TraceState {

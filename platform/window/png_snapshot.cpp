@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/output_file.h"
+#include "platform/window/painting.h"
 #include "platform/window/screen_composer.h"
 #include "platform/window/surface_copy.h"
 #include "platform/window/window.h"
@@ -11,16 +13,31 @@
 namespace plat {
 namespace {
 
+cairo_status_t WriteToFile(void* file, const unsigned char* data, unsigned int length) {
+  const bool ok = static_cast<OutputFile*>(file)->Write(
+      std::string_view(reinterpret_cast<const char*>(data), length));
+  return ok ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
 bool WritePng(cairo_surface_t* surface, const std::string& path, std::string* error) {
-  const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-  if (status == CAIRO_STATUS_SUCCESS) return true;
-  if (error) *error = "cannot write " + path + ": " + cairo_status_to_string(status);
+  OutputFile file;
+  std::string why;
+  if (file.Open(path, &why)) {
+    const cairo_status_t status = cairo_surface_write_to_png_stream(surface, WriteToFile, &file);
+    if (status != CAIRO_STATUS_SUCCESS && status != CAIRO_STATUS_WRITE_ERROR) {
+      if (error) *error = "cannot write " + path + ": " + cairo_status_to_string(status);
+      return false;
+    }
+    if (file.Commit(&why)) return true;
+  }
+  if (error) *error = "cannot write " + why;
   return false;
 }
 
 }  // namespace
 
 bool WriteScreenPng(const std::string& path, std::string* error) {
+  PaintPendingNow();  // the picture shows everything handled before it
   cairo_surface_t* screen = ComposeScreen();
   if (!screen) {
     if (error) *error = "cannot write " + path + ": the display is not open";
@@ -37,6 +54,7 @@ bool WriteClientPng(Hwnd window, const std::string& path, std::string* error) {
     if (error) *error = "cannot write " + path + ": no such window";
     return false;
   }
+  PaintPendingNow();
   const FrameMetrics& f = w->frame;
   if (f.clientWidth <= 0 || f.clientHeight <= 0) {
     if (error) *error = "cannot write " + path + ": the window's client area is empty";
@@ -84,6 +102,7 @@ void WriteExitSnapshotNow() {
     for (const auto& w : TopLevelWindows()) tops.push_back(w);
   }
   for (Hwnd top : tops) UpdateWindow(top);
+  PaintPendingNow();
   s.written = true;
   s.ok = WriteScreenPng(s.path, &s.error);
 }

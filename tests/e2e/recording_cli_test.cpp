@@ -3,6 +3,7 @@
 // recording recorded again gives a file with the same events, in both formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,26 @@ TEST(RecordingCli, EveryFileReplaysOrFailsInOneLine) {
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
   }
+}
+
+// A recording that a kill cut inside a line replays its whole reports, and says so.
+TEST(RecordingCli, ACutRecordingReplaysWithOneWarningNamingTheLine) {
+  testing_support::TestDirs dirs;
+  const std::string events = RecordingPath("dell_canvas_touch.evemu");
+  ASSERT_TRUE(testing_support::InputExists(events));
+  const std::string text = testing_support::ReadFile(events);
+  const std::string cut = dirs.root() + "/cut.evemu";
+  const std::size_t at = text.rfind("E: ") + 10;  // inside the last event line
+  testing_support::WriteFile(cut, text.substr(0, at));
+  const int lines = static_cast<int>(std::count(text.begin(), text.begin() + at, '\n')) + 1;
+
+  const e2e::ToolResult r = e2e::Run(
+      "orvalis-touch", {"--replay", cut, "--fast", "--record", dirs.root() + "/again.evemu"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "orvalis-touch: warning: " + cut + ":" + std::to_string(lines) +
+                       ": the file ends inside this line (cut off?): read up to its last whole "
+                       "report\n");
+  EXPECT_NE(r.out.find(" events recorded"), std::string::npos) << r.out;
 }
 
 }  // namespace

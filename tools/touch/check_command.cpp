@@ -1,12 +1,17 @@
 #include "tools/touch/check_command.h"
 
-#include <fstream>
+#include <memory>
 
 #include "platform/base/command_line.h"
+#include "platform/base/output_file.h"
 #include "tools/touch/checks/check_registry.h"
 #include "tools/touch/checks/check_report.h"
 #include "tools/touch/checks/device_description.h"
 #include "tools/touch/checks/root_contact_sizes.h"
+#include "tools/touch/guide/session_touches.h"
+#include "tools/touch/record/recorder.h"
+#include "tools/touch/report/check_page.h"
+#include "tools/touch/report/report_folder.h"
 #include "tools/touch/touch_tool.h"
 #include "tools/touch/unsent_sink.h"
 
@@ -25,14 +30,9 @@ bool WriteJson(const std::string& path, const std::string& json, std::ostream& o
     out << json << std::flush;
     return true;
   }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << json;
-  file.close();
-  if (!file) {
-    *error = "--json " + path + ": cannot write the file";
-    return false;
-  }
-  return true;
+  if (plat::WriteOutputFile(path, json, error)) return true;
+  *error = "--json " + *error;
+  return false;
 }
 
 }  // namespace
@@ -73,11 +73,32 @@ int RunCheck(TouchSource* source, const EventObservers& also, std::ostream& out,
   SourceRun run;
   run.observers = {&checks};
   run.observers.insert(run.observers.end(), also.begin(), also.end());
-  run.track = false;            // the frames at the times the delays give, without waiting for them
+  run.track = false;  // the frames at the times the delays give, without waiting for them
+  // --report: the contacts for the page's plots, and the session to replay.
+  SessionTouches touches;
+  std::unique_ptr<Recorder> session;
+  if (!options.reportDir.empty()) {
+    if (!MakeReportFolder(options.reportDir, &error)) return Fail(err, error);
+    session = MakeRecorder(ReportPath(options.reportDir, "session.yml"),
+                           RecordFormat::kLibinputYaml, &error);
+    if (!session) return Fail(err, error);
+    run.observers.push_back(&touches);
+    run.observers.push_back(session.get());
+  }
   UnsentSink discard(nullptr);  // --check prints its own findings only
-  if (!source->Run(run, stop, &discard, &error)) return Fail(err, error);
+  const bool ok = source->Run(run, stop, &discard, &error);
+  std::string closeError;
+  if (session && !session->Close(&closeError)) return Fail(err, closeError);
+  if (!ok) return Fail(err, error);
   if (!checks.notTouch().empty()) return Fail(err, "not a touch device: " + checks.notTouch());
   if (checks.report().events == 0) return Fail(err, source->path() + ": no events");
+  if (session &&
+      (!WriteReportFile(options.reportDir, "report.html",
+                        CheckPage(checks.report(), touches, DescribeDevice(touches.device())),
+                        &error) ||
+       !WriteReportFile(options.reportDir, "report.json", checks.Json(), &error))) {
+    return Fail(err, error);
+  }
   if (!options.jsonPath.empty() && !WriteJson(options.jsonPath, checks.Json(), out, &error)) {
     return Fail(err, error);
   }

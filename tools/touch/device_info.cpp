@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/base/echo_text.h"
+
 namespace touchtool {
 
 const AxisRange& DeviceInfo::Axis(int code) const {
@@ -10,22 +12,7 @@ const AxisRange& DeviceInfo::Axis(int code) const {
 }
 
 std::string QuotedName(const std::string& name) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string quoted = "\"";
-  for (const char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (u < 0x20 || u == 0x7F) {
-      quoted += "\\x";
-      quoted += kHex[u >> 4];
-      quoted += kHex[u & 0xF];
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
+  return plat::QuotedText(name);
 }
 
 std::uint32_t SourceNumber(std::uint32_t vendor, std::uint32_t product) {

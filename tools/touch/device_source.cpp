@@ -15,7 +15,8 @@ namespace touchtool {
 
 namespace {
 
-constexpr int kPollMs = 200;  // how often a blocked read looks at `stop`
+// How often a blocked read looks at `stop` and tells the observers it is idle.
+constexpr int kPollMs = 50;
 
 struct Fd {
   int fd = -1;
@@ -186,13 +187,19 @@ bool RunDevice(const std::string& path, const DeviceOptions& options, const std:
       *error = path + ": " + std::strerror(errno);
       return false;
     }
-    if (ready <= 0) continue;
+    if (ready <= 0) {
+      observed.Idle();
+      continue;
+    }
     if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) break;  // the device went away
 
     for (;;) {
       input_event ev;
       int status = libevdev_next_event(dev.get(), LIBEVDEV_READ_FLAG_NORMAL, &ev);
-      if (status == -EAGAIN) break;
+      if (status == -EAGAIN) {
+        observed.Idle();
+        break;
+      }
       if (status == LIBEVDEV_READ_STATUS_SYNC) {
         // Events were lost: libevdev brings the state up to date. The SYN_DROPPED goes
         // to the observers only, so the tracker does not ignore the sync events after it.

@@ -52,6 +52,7 @@ bool ReplayEvemuFile(const std::string& eventsPath, const std::string& descPath,
                      const ReplayOptions& options, TouchSink* sink, std::string* error) {
   Recording recording;
   if (!OpenRecording(eventsPath, descPath, -1, &recording, error)) return false;
+  for (const std::string& warning : recording.warnings) sink->Warn(warning);
   return ReplayRecording(&recording, options, sink, error);
 }
 

@@ -26,6 +26,9 @@ class InputEventObserver {
   virtual void OnDevice(const DeviceInfo& device) = 0;
   // Every event, SYN_REPORT and SYN_DROPPED included, in the order read.
   virtual void OnEvent(const InputEvent& event) = 0;
+  // The source has nothing to read just now (a live device between touches); called
+  // at least every 50 ms while it waits.
+  virtual void OnIdle() {}
   // The source ended (or was interrupted); no more events follow.
   virtual void OnEnd() = 0;
 };

@@ -6,7 +6,7 @@
 namespace touchtool {
 
 bool ClockPacer::WaitUntil(std::uint64_t offsetMs) {
-  constexpr auto kSlice = std::chrono::milliseconds(100);
+  constexpr auto kSlice = std::chrono::milliseconds(50);
   if (!started_) {
     started_ = true;
     start_ = std::chrono::steady_clock::now();
@@ -17,6 +17,7 @@ bool ClockPacer::WaitUntil(std::uint64_t offsetMs) {
     const auto now = std::chrono::steady_clock::now();
     if (now >= until) return true;
     std::this_thread::sleep_until(std::min(until, now + kSlice));
+    if (idle_) idle_();
   }
 }
 

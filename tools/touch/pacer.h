@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace touchtool {
 
@@ -13,9 +14,15 @@ class Pacer {
   // Returns true once `offsetMs` milliseconds have passed since the first call, false
   // when the wait was cut short by a stop request.
   virtual bool WaitUntil(std::uint64_t offsetMs) = 0;
+  // Called again and again while a wait lasts (the source is idle then); empty: none.
+  void SetIdleHook(std::function<void()> hook) { idle_ = std::move(hook); }
+
+ protected:
+  std::function<void()> idle_;
 };
 
-// Waits on the steady clock, looking at `stop` (may be null) every 100 ms.
+// Waits on the steady clock, looking at `stop` (may be null) and calling the idle hook
+// every 50 ms.
 class ClockPacer : public Pacer {
  public:
   explicit ClockPacer(const std::atomic<bool>* stop) : stop_(stop) {}

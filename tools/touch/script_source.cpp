@@ -36,6 +36,8 @@ bool RunScript(const std::vector<ScriptStep>& steps, const std::string& path, Pa
     observed = std::make_unique<ObservedSource>(observers, ScriptDevice(steps, screen));
     events = std::make_unique<ScriptStream>(observed.get());
   }
+  std::unique_ptr<PacerIdleHook> idle;
+  if (observed) idle = std::make_unique<PacerIdleHook>(pacer, *observed);
   std::uint64_t atMs = 0;
   std::vector<TouchPoint> down;
   for (const ScriptStep& step : steps) {

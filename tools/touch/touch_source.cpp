@@ -103,6 +103,8 @@ int TouchSource::Open(const ToolOptions& options, std::ostream& err) {
       err << plat::ErrorLine(kProgram, error, {});
       return kExitFailed;
     }
+    for (const std::string& warning : recording_.warnings)
+      err << plat::WarningLine(kProgram, warning);
     if (options.verbose) err << RecordingLine(recording_);
   }
   return kExitOk;

@@ -7,6 +7,10 @@ namespace touchtool {
 
 int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  const std::atomic<bool>& stop) {
+  if (const Subcommand* own = args.empty() ? nullptr : FindSubcommand(args[0]);
+      own && own->runLine) {
+    return own->runLine(std::vector<std::string>(args.begin() + 1, args.end()), out, err, stop);
+  }
   ToolOptions options;
   std::string error;
   if (!ParseToolOptions(args, &options, &error)) {

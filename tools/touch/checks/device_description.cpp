@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/base/echo_text.h"
 #include "tools/touch/checks/check_group.h"
 #include "tools/touch/checks/contact_stream.h"
 
@@ -61,7 +62,7 @@ double SizeMm(const AxisRange& axis) {
 }  // namespace
 
 std::string DescribeDevice(const DeviceInfo& d) {
-  std::string text = "name        " + d.name + "\n";
+  std::string text = "name        " + plat::EchoText(d.name) + "\n";
   const char* bus = BusName(d.bus);
   text += "bus         0x" + Hex4(d.bus) + (bus ? std::string(" (") + bus + ")" : "") + "\n";
   text += "vendor      0x" + Hex4(d.vendor) + "\n";

@@ -49,6 +49,11 @@ constexpr ToolOption kCheckOwn[] = {
     {"--json", "FILE", "a file name (- for stdout)",
      "the checks as JSON in FILE (- for stdout, and then no table)",
      plat::SetNonEmpty<&ToolOptions::jsonPath>},
+    {"--report", "DIR", "a folder name",
+     "report.html (the checks, report intervals, each contact's\n"
+     "path and sizes, failures marked), report.json and session.yml\n"
+     "(the events read, for --replay) in DIR",
+     plat::SetNonEmpty<&ToolOptions::reportDir>},
 };
 
 int Fail(std::ostream& err, const std::string& text) {
@@ -85,7 +90,10 @@ int RunCheckCommand(const ToolOptions& options, const ToolIo& io) {
     also.push_back(recorder.get());
   }
   const int code = RunCheck(&source, also, io.out, io.err, io.stop);
-  if (recorder && !recorder->Close(&error)) return Fail(io.err, error);
+  // The check has said why it failed; the recording is kept as FILE.partial then.
+  std::string note;
+  if (recorder && !CloseRecording(recorder.get(), code != kExitFailed, &note, &error))
+    return Fail(io.err, error);
   return code;
 }
 

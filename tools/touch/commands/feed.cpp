@@ -102,11 +102,11 @@ int RunFeedCommand(const ToolOptions& options, const ToolIo& io) {
   ClockPacer clock(&io.stop);
   run.pacer = options.fast ? nullptr : &clock;
   run.timeBase = plat::GetTickCount();
-  const bool ok = source.Run(run, io.stop, &sink, &error);
+  bool ok = source.Run(run, io.stop, &sink, &error);
   const std::uint64_t unread = feed ? queue.Close() : 0;
   // The recording is closed cleanly whatever ended the source: what was read is kept.
   std::string closeError;
-  const bool closed = !recorder || recorder->Close(&closeError);
+  const bool closed = !recorder || CloseRecording(recorder.get(), ok, &error, &closeError);
   if (!ok) return Fail(err, error);
   if (!closed) return Fail(err, closeError);
   if (checking) WarnFailedChecks(checks, err);

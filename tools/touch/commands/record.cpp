@@ -1,6 +1,7 @@
 // orvalis-touch record: the events the source gives, written to a file (evemu or
 // libinput record YAML); with --feed also sent to OrvalisView.
 #include "tools/touch/commands/subcommand.h"
+#include "tools/touch/record/recorder.h"
 
 namespace touchtool {
 
@@ -42,6 +43,15 @@ std::span<const OptionTable> RecordTables() {
   static const OptionTable tables[] = {CommonOptions(), SourceOptions(), RecordOptions(),
                                        kRecordOwn,      FeedOptions(),   CheckOptionsTable()};
   return tables;
+}
+
+bool CloseRecording(Recorder* recorder, bool sourceOk, std::string* sourceError,
+                    std::string* error) {
+  if (sourceOk) return recorder->Close(error);
+  std::string kept;
+  if (!recorder->CloseUnfinished(&kept, error)) return false;
+  *sourceError += " (what was read is kept in " + kept + ")";
+  return true;
 }
 
 bool TakeRecordFile(const std::string& arg, ToolOptions* options, std::string* error) {

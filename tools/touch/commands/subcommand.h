@@ -6,12 +6,14 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/base/command_line.h"
 #include "tools/touch/tool_options.h"
 
 namespace touchtool {
 
+class Recorder;
 using ToolOption = plat::Option<ToolOptions>;
 using OptionTable = std::span<const ToolOption>;
 
@@ -43,6 +45,10 @@ struct Subcommand {
   // The rules between options that the tables cannot say; null when there are none.
   bool (*validate)(const ToolOptions& options, std::string* error);
   int (*run)(const ToolOptions& options, const ToolIo& io);
+  // A subcommand that reads its own command line (everything after its name) instead
+  // of the tables; null for the others.
+  int (*runLine)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 const std::atomic<bool>& stop);
 };
 
 // The table, in --help order; the first row is the default.
@@ -74,6 +80,10 @@ bool TakeSendArguments(const std::vector<std::string>& rest, ToolOptions* option
                        std::string* error);
 
 std::span<const OptionTable> RecordTables();
+// A recording is put in place when its source ended well (or was stopped); after a
+// failed one, what was read stays in FILE.partial, and `sourceError` says so.
+bool CloseRecording(Recorder* recorder, bool sourceOk, std::string* sourceError,
+                    std::string* error);
 bool TakeRecordFile(const std::string& arg, ToolOptions* options, std::string* error);
 bool ValidateRecord(const ToolOptions& options, std::string* error);
 // --record beside what it records: a real file name, never the file replayed, and the

@@ -282,6 +282,28 @@ bool ReadEvemuDevice(std::FILE* file, const std::string& name, int* line, Device
   return true;
 }
 
+std::size_t EvemuWholeLength(std::string_view text, int* cutLine) {
+  *cutLine = 0;
+  if (text.empty() || text.back() == '\n') return text.size();
+  std::size_t whole = 0;
+  int lines = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    ++lines;
+    if (end == std::string_view::npos) break;  // the cut line
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    start = end + 1;
+    InputEvent event;
+    if (StartsWithTag(line, 'E') && ParseEventLine(line, &event) && event.type == EV_SYN &&
+        event.code == SYN_REPORT) {
+      whole = start;
+    }
+  }
+  *cutLine = lines;
+  return whole;
+}
+
 std::unique_ptr<EventReader> MakeEvemuEventReader(std::FILE* file, const std::string& name,
                                                   int line) {
   return std::make_unique<EvemuEventReader>(file, name, line);

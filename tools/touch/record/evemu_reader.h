@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "tools/touch/device_info.h"
 #include "tools/touch/record/event_reader.h"
@@ -23,5 +24,10 @@ bool ReadEvemuDevice(std::FILE* file, const std::string& name, int* line, Device
 // description). The reader does not own the file.
 std::unique_ptr<EventReader> MakeEvemuEventReader(std::FILE* file, const std::string& name,
                                                   int line);
+
+// A file cut off while it was written ends inside a line. For such a text: its length up
+// to the end of its last whole report (its last SYN_REPORT line; 0 when there is none),
+// and the number of the cut line in *cutLine. For any other text: text.size() and 0.
+std::size_t EvemuWholeLength(std::string_view text, int* cutLine);
 
 }  // namespace touchtool

@@ -27,38 +27,35 @@ class EvemuWriter : public Recorder {
  public:
   using Recorder::Recorder;
 
-  void OnDevice(const DeviceInfo& device) override {
-    if (!file_) return;
+  void WriteDevice(const DeviceInfo& device) override {
     std::string name = device.name;
     for (char& c : name) {
       if (c == '\n' || c == '\r') c = ' ';
     }
-    std::fprintf(file_, "# EVEMU 1.3\n# Input device name: \"%s\"\n", name.c_str());
-    std::fprintf(file_,
-                 "# Input device ID: bus 0x%02x vendor 0x%02x product 0x%02x version 0x%02x\n",
-                 device.bus, device.vendor, device.product, device.version);
-    std::fprintf(file_, "# Supported events:\n");
+    Print("# EVEMU 1.3\n# Input device name: \"%s\"\n", name.c_str());
+    Print("# Input device ID: bus 0x%02x vendor 0x%02x product 0x%02x version 0x%02x\n", device.bus,
+          device.vendor, device.product, device.version);
+    Print("# Supported events:\n");
     for (int type = 0; type < kEventTypeCount; ++type) {
       if (!DeclaresType(device, type)) continue;
-      std::fprintf(file_, "#   Event type %d (%s)\n", type, EventTypeName(type));
+      Print("#   Event type %d (%s)\n", type, EventTypeName(type));
       for (int code = 0; code < kCodeCount; ++code) {
         if (!device.HasCode(type, code)) continue;
-        std::fprintf(file_, "#     Event code %d (%s)\n", code, EventCodeName(type, code));
+        Print("#     Event code %d (%s)\n", code, EventCodeName(type, code));
         if (type != EV_ABS || code >= kAxisCount) continue;
         const AxisRange& a = device.axes[static_cast<std::size_t>(code)];
-        std::fprintf(file_,
-                     "#       Value  %6d\n#       Min    %6d\n#       Max    %6d\n"
-                     "#       Fuzz   %6d\n#       Flat   %6d\n#       Resolution %2d\n",
-                     a.value, a.minimum, a.maximum, a.fuzz, a.flat, a.resolution);
+        Print(
+            "#       Value  %6d\n#       Min    %6d\n#       Max    %6d\n"
+            "#       Fuzz   %6d\n#       Flat   %6d\n#       Resolution %2d\n",
+            a.value, a.minimum, a.maximum, a.fuzz, a.flat, a.resolution);
       }
     }
-    std::fprintf(file_, "# Properties:\n");
+    Print("# Properties:\n");
     for (int p = 0; p < kPropertyCount; ++p) {
-      if (device.properties.test(static_cast<std::size_t>(p)))
-        std::fprintf(file_, "#   Property  type %d\n", p);
+      if (device.properties.test(static_cast<std::size_t>(p))) Print("#   Property  type %d\n", p);
     }
-    std::fprintf(file_, "N: %s\nI: %04x %04x %04x %04x\n", name.c_str(), device.bus, device.vendor,
-                 device.product, device.version);
+    Print("N: %s\nI: %04x %04x %04x %04x\n", name.c_str(), device.bus, device.vendor,
+          device.product, device.version);
     WriteMask("P: ", device.properties, INPUT_PROP_MAX);
     for (const MaskType& m : kMaskTypes) {
       char prefix[8];
@@ -76,31 +73,23 @@ class EvemuWriter : public Recorder {
     for (int code = 0; code < kAxisCount; ++code) {
       if (!device.Declares(code)) continue;
       const AxisRange& a = device.axes[static_cast<std::size_t>(code)];
-      std::fprintf(file_, "A: %02x %d %d %d %d %d\n", code, a.minimum, a.maximum, a.fuzz, a.flat,
-                   a.resolution);
+      Print("A: %02x %d %d %d %d %d\n", code, a.minimum, a.maximum, a.fuzz, a.flat, a.resolution);
     }
-    std::fprintf(file_,
-                 "################################\n"
-                 "#      Waiting for events      #\n"
-                 "################################\n");
+    Print(
+        "################################\n"
+        "#      Waiting for events      #\n"
+        "################################\n");
   }
 
-  void OnEvent(const InputEvent& e) override {
-    if (!file_) return;
-    std::fprintf(file_, "E: %" PRId64 ".%06" PRId64 " %04x %04x %04d\t", e.sec, e.usec, e.type,
-                 e.code, e.value);
+  void WriteEvent(const InputEvent& e) override {
+    Print("E: %" PRId64 ".%06" PRId64 " %04x %04x %04d\t", e.sec, e.usec, e.type, e.code, e.value);
     if (e.type == EV_SYN && e.code == SYN_REPORT) {
       const std::int64_t ms = lastReportUs_ < 0 ? 0 : (e.TimeUs() - lastReportUs_) / 1000;
       lastReportUs_ = e.TimeUs();
-      std::fprintf(file_, "# ------------ SYN_REPORT (0) ---------- +%" PRId64 "ms\n", ms);
+      Print("# ------------ SYN_REPORT (0) ---------- +%" PRId64 "ms\n", ms);
     } else {
-      std::fprintf(file_, "# %s / %-20s %d\n", EventTypeName(e.type), EventCodeName(e.type, e.code),
-                   e.value);
+      Print("# %s / %-20s %d\n", EventTypeName(e.type), EventCodeName(e.type, e.code), e.value);
     }
-  }
-
-  void OnEnd() override {
-    if (file_) std::fflush(file_);
   }
 
  private:
@@ -108,16 +97,16 @@ class EvemuWriter : public Recorder {
   void WriteMask(const char* prefix, const std::bitset<N>& bits, int maxCode) {
     const int bytes = (maxCode + 8) / 8;
     for (int line = 0; line * 8 < bytes; ++line) {
-      std::fputs(prefix, file_);
+      Print("%s", prefix);
       for (int i = 0; i < 8; ++i) {
         unsigned byte = 0;
         for (int bit = 0; bit < 8; ++bit) {
           const std::size_t code = static_cast<std::size_t>((line * 8 + i) * 8 + bit);
           if (code < N && static_cast<int>(code) <= maxCode && bits.test(code)) byte |= 1u << bit;
         }
-        std::fprintf(file_, i == 0 ? "%02x" : " %02x", byte);
+        Print(i == 0 ? "%02x" : " %02x", byte);
       }
-      std::fputc('\n', file_);
+      Print("\n");
     }
   }
 
@@ -126,8 +115,9 @@ class EvemuWriter : public Recorder {
 
 }  // namespace
 
-std::unique_ptr<Recorder> MakeEvemuWriter(std::FILE* file, const std::string& path) {
-  return std::make_unique<EvemuWriter>(file, path);
+std::unique_ptr<Recorder> MakeEvemuWriter(std::unique_ptr<plat::OutputFile> file,
+                                          RecorderClock clock) {
+  return std::make_unique<EvemuWriter>(std::move(file), std::move(clock));
 }
 
 }  // namespace touchtool

@@ -19,6 +19,8 @@ struct Recording {
   DeviceInfo device;
   std::vector<SkippedDevice> skipped;  // YAML files with several devices
   std::unique_ptr<EventReader> events;
+  // What the reader passed over, one line each for the user ("FILE:LINE: ...").
+  std::vector<std::string> warnings;
 
   Recording() = default;
   Recording(Recording&&) = default;

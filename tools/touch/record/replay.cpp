@@ -7,6 +7,8 @@ namespace touchtool {
 bool ReplayEvents(EventReader* events, const DeviceInfo& device, const ReplayOptions& options,
                   TouchSink* sink, std::string* error) {
   const ObservedSource observed(options.observers, device);
+  // Between reports the source is idle for as long as the pace waits.
+  PacerIdleHook idle(options.pacer, observed);
   FrameTracker tracker(device, options.screen, sink);
   bool first = true;
   std::uint64_t firstMs = 0;

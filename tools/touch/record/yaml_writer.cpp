@@ -16,83 +16,102 @@ class YamlWriter : public Recorder {
  public:
   using Recorder::Recorder;
 
-  void OnDevice(const DeviceInfo& device) override {
-    if (!file_) return;
-    std::fprintf(file_,
-                 "# libinput record\n"
-                 "version: 1\n"
-                 "ndevices: 1\n"
-                 "devices:\n"
-                 "- evdev:\n");
-    std::fprintf(file_, "    # Name: %s\n", Comment(device.name).c_str());
-    std::fprintf(file_, "    # ID: bus 0x%04x vendor 0x%04x product 0x%04x version 0x%04x\n",
-                 device.bus, device.vendor, device.product, device.version);
-    std::fprintf(file_, "    name: \"%s\"\n", Quoted(device.name).c_str());
-    std::fprintf(file_, "    id: [%d, %d, %d, %d]\n", device.bus, device.vendor, device.product,
-                 device.version);
-    std::fprintf(file_, "    codes:\n");
+  void WriteDevice(const DeviceInfo& device) override {
+    Print(
+        "# libinput record\n"
+        "version: 1\n"
+        "ndevices: 1\n"
+        "devices:\n"
+        "- evdev:\n");
+    Print("    # Name: %s\n", Comment(device.name).c_str());
+    Print("    # ID: bus 0x%04x vendor 0x%04x product 0x%04x version 0x%04x\n", device.bus,
+          device.vendor, device.product, device.version);
+    Print("    name: \"%s\"\n", Quoted(device.name).c_str());
+    Print("    id: [%d, %d, %d, %d]\n", device.bus, device.vendor, device.product, device.version);
+    Print("    codes:\n");
     for (int type = 0; type < kEventTypeCount; ++type) {
       if (!device.codes[static_cast<std::size_t>(type)].any()) continue;
-      std::fprintf(file_, "      %d: [", type);
+      Print("      %d: [", type);
       const char* separator = "";
       for (int code = 0; code < kCodeCount; ++code) {
         if (!device.HasCode(type, code)) continue;
-        std::fprintf(file_, "%s%d", separator, code);
+        Print("%s%d", separator, code);
         separator = ", ";
       }
-      std::fprintf(file_, "] # %s\n", EventTypeName(type));
+      Print("] # %s\n", EventTypeName(type));
     }
-    std::fprintf(file_, "    absinfo:\n");
+    Print("    absinfo:\n");
     for (int code = 0; code < kAxisCount; ++code) {
       if (!device.Declares(code)) continue;
       const AxisRange& a = device.axes[static_cast<std::size_t>(code)];
-      std::fprintf(file_, "      %d: [%d, %d, %d, %d, %d]\n", code, a.minimum, a.maximum, a.fuzz,
-                   a.flat, a.resolution);
+      Print("      %d: [%d, %d, %d, %d, %d]\n", code, a.minimum, a.maximum, a.fuzz, a.flat,
+            a.resolution);
     }
-    std::fprintf(file_, "    properties: [");
+    Print("    properties: [");
     const char* separator = "";
     for (int p = 0; p < kPropertyCount; ++p) {
       if (!device.properties.test(static_cast<std::size_t>(p))) continue;
-      std::fprintf(file_, "%s%d", separator, p);
+      Print("%s%d", separator, p);
       separator = ", ";
     }
-    std::fprintf(file_, "]\n  hid: []\n  udev:\n    properties:\n    - ID_INPUT=1\n");
-    if (IsTouchScreen(device)) std::fprintf(file_, "    - ID_INPUT_TOUCHSCREEN=1\n");
-    std::fprintf(file_, "  quirks: []\n  events:\n");
+    Print("]\n  hid: []\n  udev:\n    properties:\n    - ID_INPUT=1\n");
+    if (IsTouchScreen(device)) Print("    - ID_INPUT_TOUCHSCREEN=1\n");
+    Print("  quirks: []\n  events:\n");
   }
 
-  void OnEvent(const InputEvent& e) override {
-    if (!file_) return;
+  void WriteEvent(const InputEvent& e) override {
     if (!inFrame_) {
-      std::fputs("  - evdev:\n", file_);
+      Print("%s", "  - evdev:\n");
       inFrame_ = true;
     }
-    std::fprintf(file_, "    - [%3" PRId64 ", %6" PRId64 ", %3d, %3d, %6d] # ", e.sec, e.usec,
-                 e.type, e.code, e.value);
+    Print("    - [%3" PRId64 ", %6" PRId64 ", %3d, %3d, %6d] # ", e.sec, e.usec, e.type, e.code,
+          e.value);
     if (e.type == EV_SYN && e.code == SYN_REPORT) {
       const std::int64_t ms = lastReportUs_ < 0 ? 0 : (e.TimeUs() - lastReportUs_) / 1000;
       lastReportUs_ = e.TimeUs();
-      std::fprintf(file_, "------------ SYN_REPORT (0) ---------- +%" PRId64 "ms\n", ms);
+      Print("------------ SYN_REPORT (0) ---------- +%" PRId64 "ms\n", ms);
       inFrame_ = false;
     } else {
-      std::fprintf(file_, "%s / %-20s %6d\n", EventTypeName(e.type), EventCodeName(e.type, e.code),
-                   e.value);
+      Print("%s / %-20s %6d\n", EventTypeName(e.type), EventCodeName(e.type, e.code), e.value);
     }
-  }
-
-  void OnEnd() override {
-    if (file_) std::fflush(file_);
   }
 
  private:
   // A YAML double-quoted scalar's content.
+  // The length of the well-formed UTF-8 sequence at text[i], 0 when there is none.
+  static std::size_t Utf8At(const std::string& text, std::size_t i) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+    }
+    const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+    if ((lead == 0xE0 && next < 0xA0) || (lead == 0xED && next > 0x9F) ||
+        (lead == 0xF0 && next < 0x90) || (lead == 0xF4 && next > 0x8F))
+      return 0;
+    return length;
+  }
+  // A double-quoted YAML string: control characters and bytes that are not UTF-8 escaped.
   static std::string Quoted(const std::string& text) {
     std::string out;
-    for (unsigned char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+      const unsigned char c = static_cast<unsigned char>(text[i]);
+      if (c >= 0x80) {
+        if (const std::size_t length = Utf8At(text, i)) {
+          out.append(text, i, length);
+          i += length;
+          continue;
+        }
+      }
+      ++i;
       if (c == '"' || c == '\\') {
         out += '\\';
         out += static_cast<char>(c);
-      } else if (c < 0x20 || c == 0x7f) {
+      } else if (c < 0x20 || c >= 0x7f) {
         char escape[8];
         std::snprintf(escape, sizeof escape, "\\x%02x", c);
         out += escape;
@@ -102,10 +121,13 @@ class YamlWriter : public Recorder {
     }
     return out;
   }
+  // The name for a comment line: control characters and bytes beyond ASCII as '?', so
+  // that the file stays valid YAML (the quoted name keeps them).
   static std::string Comment(const std::string& text) {
     std::string out = text;
     for (char& c : out) {
-      if (c == '\n' || c == '\r') c = ' ';
+      const unsigned char u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u >= 0x7f) c = '?';
     }
     return out;
   }
@@ -116,8 +138,9 @@ class YamlWriter : public Recorder {
 
 }  // namespace
 
-std::unique_ptr<Recorder> MakeYamlWriter(std::FILE* file, const std::string& path) {
-  return std::make_unique<YamlWriter>(file, path);
+std::unique_ptr<Recorder> MakeYamlWriter(std::unique_ptr<plat::OutputFile> file,
+                                         RecorderClock clock) {
+  return std::make_unique<YamlWriter>(std::move(file), std::move(clock));
 }
 
 }  // namespace touchtool
