@@ -12,6 +12,7 @@
 #include "platform/base/fault.h"
 #include "platform/base/metrics.h"
 #include "platform/base/paths.h"
+#include "platform/base/regular_file.h"
 #include "platform/draw/draw.h"
 #include "platform/kernel/kernel.h"
 #include "platform/registry/registry.h"
@@ -20,6 +21,7 @@
 #include "render/wallpaper.h"
 #include "settings/print_settings.h"
 #include "settings/settings.h"
+#include "touch/contact_calibration.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ struct Options {
   std::string snapshot;
   std::string gestureMetrics;
   std::string latencyLog;
+  std::string calibration;  // the matrix, or a file holding it
   bool liveContacts = false;
   plat::Size screen;  // 0x0: the backend's
   std::int32_t dpi = 96;
@@ -47,6 +50,14 @@ bool SetDisplay(const plat::Option<Options>&, Options* options, const std::strin
     return false;
   }
   options->display = v;
+  return true;
+}
+
+// --calibration shows the live contacts, so it turns them on.
+bool SetCalibration(const plat::Option<Options>&, Options* options, const std::string& v,
+                    std::string*) {
+  options->calibration = v;
+  options->liveContacts = true;
   return true;
 }
 
@@ -74,6 +85,11 @@ constexpr Option kOptions[] = {
     {"--latency-log", "FILE", "a file",
      "with --live-contacts: one line per paint with the ages\nof the packets it shows first",
      plat::SetText<&Options::latencyLog>},
+    {"--calibration", "M", "a matrix or a file",
+     "live contacts where the calibration matrix M puts them\n"
+     "(libinput's \"a b c d e f\", on positions normalised to\n"
+     "0..1), or a FILE holding it; implies --live-contacts",
+     SetCalibration},
     {"--print-settings", nullptr, nullptr,
      "load the settings as a start would (writing missing\ndefaults back), print them and exit",
      plat::SetTrue<&Options::printSettings>},
@@ -121,6 +137,24 @@ int ParseOptions(int argc, char** argv, Options* options) {
   return -1;
 }
 
+// --calibration: six numbers (a value with blanks), else a file holding them. -1 when
+// *calibration is set, else the exit code.
+int LoadCalibration(const std::string& value, ContactCalibration* calibration) {
+  std::string text = value, error;
+  const bool inFile = value.find_first_of(" \t") == std::string::npos;
+  if (inFile &&
+      plat::ReadRegularFile(value, {plat::kTextFileCap, plat::kTextLineCap}, &text, &error) != 0) {
+    plat::PrintError(kProgram, "--calibration", error);
+    return plat::kExitFailure;
+  }
+  if (ParseContactCalibration(text, calibration, &error)) return -1;
+  if (inFile) {
+    plat::PrintError(kProgram, "--calibration: " + value, error);
+    return plat::kExitFailure;
+  }
+  return UsageError("--calibration: bad matrix \"" + value + "\"", error);
+}
+
 int PrintSettingsAndExit(const Options& options) {
   plat::SetScreenSize(options.screen.width > 0 ? options.screen.width : 800,
                       options.screen.height > 0 ? options.screen.height : 480);
@@ -144,6 +178,10 @@ int main(int argc, char** argv) {
   Options options;
   int parsed = ParseOptions(argc, argv, &options);
   if (parsed >= 0) return parsed;
+  ContactCalibration calibration;
+  if (!options.calibration.empty() &&
+      (parsed = LoadCalibration(options.calibration, &calibration)) >= 0)
+    return parsed;
 
   std::string error;
   if (const char* faults = std::getenv("ORVALIS_FAULTS"); faults && *faults) {
@@ -190,6 +228,7 @@ int main(int argc, char** argv) {
   entryOptions.gestureMetricsFile = options.gestureMetrics;
   entryOptions.live.enabled = options.liveContacts;
   entryOptions.live.latencyLog = latencyLog;
+  entryOptions.live.calibration = calibration;
   int exitCode = ProgramEntry(0, entryOptions);
 
   if (!options.snapshot.empty() && !plat::FlushExitSnapshot(&error)) {

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/command_line.h"
 #include "platform/base/error.h"
+#include "platform/base/metrics.h"
 #include "platform/port/port.h"
 #include "platform/port/port_frame.h"
 #include "platform/port/port_paths.h"
@@ -221,6 +223,24 @@ bool PortClassRunning(const std::string& className) {
   long pid = 0;
   return port::ReadClassOwner(port::ClassLockPath(dir, className), &pid) ==
          port::ClassOwner::kOwned;
+}
+
+bool PortScreenSize(const std::string& className, std::int32_t* width, std::int32_t* height,
+                    std::string* error) {
+  const PortReply reply = PortCall(className, PortRequest::kScreenSize, {});
+  if (reply.status != 0) {
+    *error = reply.text;
+    return false;
+  }
+  Size size;
+  if (!ParseSize(reply.text, &size)) {
+    *error = "the window of class " + Quoted(className) + " gave no screen size (\"" + reply.text +
+             "\")";
+    return false;
+  }
+  *width = size.width;
+  *height = size.height;
+  return true;
 }
 
 }  // namespace plat

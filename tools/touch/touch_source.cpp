@@ -119,13 +119,14 @@ bool TouchSource::Describe(DeviceInfo* device, std::string* error) const {
 bool TouchSource::Run(const SourceRun& run, const std::atomic<bool>& stop, TouchSink* sink,
                       std::string* error) {
   const ToolOptions& options = *options_;
+  const ScreenSize screen = run.screen ? *run.screen : options.screen;
   EventObservers observers = run.observers;
   DeviceNamer namer(devicePath_, err_);
   if (options.verbose && options.source == SourceKind::kDevice) observers.push_back(&namer);
   switch (options.source) {
     case SourceKind::kDevice: {
       DeviceOptions device;
-      device.screen = options.screen;
+      device.screen = screen;
       device.timeBase = run.timeBase;
       device.observers = observers;
       return RunDevice(devicePath_, device, stop, sink, error);
@@ -133,14 +134,14 @@ bool TouchSource::Run(const SourceRun& run, const std::atomic<bool>& stop, Touch
     case SourceKind::kReplay: {
       if (!run.track) return ReadRecordingEvents(&recording_, observers, stop, error);
       ReplayOptions replay;
-      replay.screen = options.screen;
+      replay.screen = screen;
       replay.pacer = run.pacer;
       replay.timeBase = run.timeBase;
       replay.observers = observers;
       return ReplayRecording(&recording_, replay, sink, error);
     }
     case SourceKind::kScript:
-      return RunScript(steps_, options.path, run.pacer, options.screen, observers, sink, error);
+      return RunScript(steps_, options.path, run.pacer, screen, observers, sink, error);
     case SourceKind::kSendPoints:
       return sink->SendFrame(points_.data(), static_cast<std::uint32_t>(points_.size()), error);
     case SourceKind::kSendBytes:

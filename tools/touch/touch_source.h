@@ -24,6 +24,7 @@ struct SourceRun {
   // False: a recording's events go to the observers only, without the frame tracker
   // (a check reads devices the tracker cannot take too).
   bool track = true;
+  const ScreenSize* screen = nullptr;  // what positions are scaled to; null: --screen's
 };
 
 class TouchSource {

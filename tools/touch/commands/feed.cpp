@@ -12,6 +12,7 @@
 #include "tools/touch/touch_source.h"
 #include "tools/touch/touch_tool.h"
 #include "tools/touch/unsent_sink.h"
+#include "tools/touch/view_screen.h"
 
 namespace touchtool {
 
@@ -99,6 +100,13 @@ int RunFeedCommand(const ToolOptions& options, const ToolIo& io) {
     return error.empty() ? kExitInterrupted : Fail(err, error);
   }
 
+  // Fed positions span the running view's screen unless --screen says otherwise.
+  ScreenSize screen = options.screen;
+  const bool scales = options.source == SourceKind::kDevice ||
+                      options.source == SourceKind::kReplay ||
+                      options.source == SourceKind::kScript;
+  if (feed && scales) ChooseViewScreen(options.className, options.screenGiven, &screen, err);
+  run.screen = &screen;
   ClockPacer clock(&io.stop);
   run.pacer = options.fast ? nullptr : &clock;
   run.timeBase = plat::GetTickCount();

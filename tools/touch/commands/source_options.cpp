@@ -25,6 +25,14 @@ bool SetSourceOption(const ToolOption&, ToolOptions* options, const std::string&
   return SetSource(options, kKind, value, error);
 }
 
+// A size given wins over the running view's.
+bool SetScreen(const ToolOption& row, ToolOptions* options, const std::string& value,
+               std::string* error) {
+  if (!plat::SetSize<&ToolOptions::screen>(row, options, value, error)) return false;
+  options->screenGiven = true;
+  return true;
+}
+
 bool SetDeviceName(const ToolOption&, ToolOptions* options, const std::string& value,
                    std::string* error) {
   if (value.empty()) {
@@ -68,8 +76,10 @@ constexpr ToolOption kSourceOptions[] = {
      SetDeviceIndex, false, 0, kMaxDeviceIndex},
     {"--fast", nullptr, nullptr, "with --replay or --script: as fast as the queue takes it",
      plat::SetTrue<&ToolOptions::fast>},
-    {"--screen", "WxH", "WxH", "the screen that device positions are scaled to\n(800x480)",
-     plat::SetSize<&ToolOptions::screen>},
+    {"--screen", "WxH", "WxH",
+     "the screen that device positions are scaled to (default:\n"
+     "the running OrvalisView's, else 800x480)",
+     SetScreen},
     {"--verbose", nullptr, nullptr,
      "say first which format a recording is in and which\n"
      "of its devices were passed over; a device's name",
