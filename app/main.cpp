@@ -13,7 +13,10 @@
 #include "platform/base/metrics.h"
 #include "platform/base/paths.h"
 #include "platform/base/regular_file.h"
+#include "platform/base/stop_request.h"
+#include "platform/base/warning_tally.h"
 #include "platform/draw/draw.h"
+#include "platform/gesture/engine/gesture_metrics.h"
 #include "platform/kernel/kernel.h"
 #include "platform/registry/registry.h"
 #include "platform/window/display.h"
@@ -45,8 +48,8 @@ struct Options {
 
 bool SetDisplay(const plat::Option<Options>&, Options* options, const std::string& v,
                 std::string* error) {
-  if (v != "sdl" && v != "headless") {
-    *error = "--display: unknown backend \"" + v + "\": use sdl or headless";
+  if (v != "sdl" && v != "headless" && v != "kmsdrm") {
+    *error = "--display: unknown backend \"" + v + "\": use sdl, headless or kmsdrm";
     return false;
   }
   options->display = v;
@@ -67,12 +70,15 @@ constexpr Option kOptions[] = {
      "the device root (default $ORVALIS_ROOT, else\n$XDG_DATA_HOME/orvalisview)",
      plat::SetText<&Options::root>},
     {"--display", "NAME", "a backend name",
-     "display backend: sdl or headless (default: sdl where a\ndisplay is available)", SetDisplay},
+     "display backend: sdl, headless, or kmsdrm (SDL's KMSDRM\n"
+     "driver, for boards without X11 or Wayland); default: sdl\n"
+     "where a display is available",
+     SetDisplay},
     {"--screen", "WxH", "WxH", "screen size (default: the backend's; 800x480 headless)",
      plat::SetSize<&Options::screen>},
     {"--dpi", "N", "a number", "logical pixels per inch (default 96)",
      plat::SetNumber<&Options::dpi>, false, 1, 10000},
-    {"--debug-log", "FILE", "a file", "also append the debug output to FILE",
+    {"--debug-log", "FILE", "a file", "append the debug output to FILE (- for stderr)",
      plat::SetText<&Options::debugLog>},
     {"--snapshot", "FILE", "a file", "write the screen as PNG when the program ends",
      plat::SetText<&Options::snapshot>},
@@ -91,7 +97,9 @@ constexpr Option kOptions[] = {
      "0..1), or a FILE holding it; implies --live-contacts",
      SetCalibration},
     {"--print-settings", nullptr, nullptr,
-     "load the settings as a start would (writing missing\ndefaults back), print them and exit",
+     "load the settings as a start would, print each value in\n"
+     "effect and what the file holds where it differs; writes\n"
+     "nothing",
      plat::SetTrue<&Options::printSettings>},
     {"--help", nullptr, nullptr, "show this text", plat::SetTrue<&Options::help>, true},
     {"-h", nullptr, nullptr, nullptr, plat::SetTrue<&Options::help>, true},
@@ -110,7 +118,8 @@ std::string Usage() {
          plat::OptionHelp(std::span<const Option>(kOptions), 25) +
          "\n"
          "Options that take a value accept --name=value as well as --name value.\n"
-         "Exit status: 0 success, 1 failure, 2 wrong usage.\n";
+         "Exit status: 0 success, 1 failure, 2 wrong usage, 130 or 143 stopped by SIGINT\n"
+         "or SIGTERM.\n";
 }
 
 int UsageError(std::string_view what, std::string_view why) {
@@ -156,25 +165,31 @@ int LoadCalibration(const std::string& value, ContactCalibration* calibration) {
 }
 
 int PrintSettingsAndExit(const Options& options) {
+  // Shown as a start would load them, and nothing written: the file stays as it is.
+  plat::SetRegistryReadOnly();
   plat::SetScreenSize(options.screen.width > 0 ? options.screen.width : 800,
                       options.screen.height > 0 ? options.screen.height : 480);
   const Companion companion = DetectCompanion();
+  StoredSettings stored;
+  ReadStoredSettings(&stored);
   ViewerSettings settings;
   Screen screen;
   LoadSettings(settings, screen, companion.on);
   WallpaperRecord wallpaper{};
   LoadSelectedWallpaper(settings, wallpaper);
   ReleaseWallpaper(wallpaper);
-  // Values that could not be written back make the printout a lie about the file.
-  int result =
-      plat::RegistryWritesHeldBack() ? plat::kExitFailure : PrintSettings(stdout, settings);
+  const int result = PrintSettings(stdout, settings, stored, screen, companion.on);
   if (companion.event != plat::kNoHandle) plat::CloseHandle(companion.event);
-  return result;
+  return plat::StopExitCode(result);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::SetWarningProgram(kProgram);
+  // From the first moment a signal stops the program by its own way out, not by dying:
+  // the start gives up its waits, and the window closes as soon as it is there.
+  plat::StopOnSignals();
   Options options;
   int parsed = ParseOptions(argc, argv, &options);
   if (parsed >= 0) return parsed;
@@ -208,6 +223,19 @@ int main(int argc, char** argv) {
     plat::PrintError(kProgram, "cannot open the latency log " + options.latencyLog, error);
     return plat::kExitFailure;
   }
+  if (!options.gestureMetrics.empty()) {
+    // A file that was asked for and cannot be used ends the start before anything is
+    // shown, rather than a run without its gesture engine.
+    plat::GestureMetrics metrics;
+    if (!plat::LoadGestureMetrics(options.gestureMetrics, &metrics, &error)) {
+      plat::PrintError(kProgram, "bad --gesture-metrics", error);
+      return plat::kExitFailure;
+    }
+  }
+  if (!options.snapshot.empty() && !plat::CheckSnapshotPath(options.snapshot, &error)) {
+    plat::PrintError(kProgram, "--snapshot", error);
+    return plat::kExitFailure;
+  }
   // Before anything is shown: a second OrvalisView leaves the first one alone.
   if (!ClaimWindowClass()) return plat::kExitFailure;
 
@@ -232,10 +260,11 @@ int main(int argc, char** argv) {
   int exitCode = ProgramEntry(0, entryOptions);
 
   if (!options.snapshot.empty() && !plat::FlushExitSnapshot(&error)) {
-    plat::PrintError(kProgram, "cannot write the snapshot " + options.snapshot, error);
+    plat::PrintError(kProgram, "--snapshot", error);
     if (exitCode == 0) exitCode = plat::kExitFailure;
   }
   plat::CloseDisplay();
   plat::CloseDebugLog();
-  return exitCode;
+  // Ended by SIGINT or SIGTERM (after the same cleanup as a close): the shell's code.
+  return plat::StopExitCode(exitCode);
 }

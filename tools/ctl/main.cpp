@@ -4,9 +4,22 @@
 #include <vector>
 
 #include "platform/base/command_line.h"
+#include "platform/base/stop_request.h"
+#include "platform/base/warning_tally.h"
 #include "tools/ctl/commands.h"
 
+namespace {
+
+// The command's code, or the shell's code for the signal that stopped it.
+int Finished(int code) {
+  return plat::StopExitCode(code);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  plat::SetWarningProgram(ctl::kProgram);
+  plat::StopOnSignals();
   ctl::CtlOptions options;
   plat::ArgReader args(std::vector<std::string>(argv + 1, argv + argc));
   std::string error;
@@ -21,5 +34,5 @@ int main(int argc, char** argv) {
     ctl::PrintCtlHelp(stdout);
     return ctl::kCtlOk;
   }
-  return ctl::RunCtlCommand(options.className, args.Rest());
+  return Finished(ctl::RunCtlCommand(options.className, args.Rest()));
 }
