@@ -32,7 +32,7 @@ struct Viewer {
   // What the TouchReader thread works with.
   TouchReaderContext ReaderContext() { return {touchQueue, stopEvent, &packets, &liftSeen, &wake}; }
   // What a drain of raw packets reaches.
-  DrainScope Drain() { return {packets, settings, windows, wake}; }
+  DrainScope Drain() { return {packets, settings, windows, wake, debugLines}; }
 
   ViewerWindows windows;
   Companion companion;
@@ -43,11 +43,12 @@ struct Viewer {
   plat::Handle stopEvent = plat::kNoHandle;   // tells the TouchReader to end
   PacketQueue packets;
   LiveWake wake;
+  DebugLines debugLines;
   LiveContactsRecord live{};
   PaintLatencyRecord latency{};
   RenderState render{settings, screen, windows, liftSeen};
   Readout readout{settings, windows};
-  GestureState gestures{settings, windows, liftSeen, packets, wake, render, readout};
+  GestureState gestures{settings, windows, liftSeen, packets, wake, debugLines, render, readout};
   LiveView liveView;
   std::uint32_t gestureKind = 0;       // gestures enabled: 0 pan/scroll, 1 direct manipulation
   TouchReaderContext readerContext{};  // the reader thread's, while it runs

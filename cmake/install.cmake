@@ -68,9 +68,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-# The shared libraries come from dpkg-shlibdeps; the font is loaded by name at run time.
+# The shared libraries come from dpkg-shlibdeps; the font is loaded by name at run time,
+# and so is SDL (dlopen when the SDL display opens), which dpkg-shlibdeps cannot see.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-extra")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-extra, libsdl2-2.0-0")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "evemu-tools, xvfb")
 include(CPack)
 

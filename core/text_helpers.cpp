@@ -14,9 +14,20 @@ constexpr std::size_t kNumberChars = 16;
 constexpr std::size_t kMaxStringChars = 0x7FFFFFFF;
 }  // namespace
 
-char16_t* FlagsToText(const FlagName* table, std::uint32_t rows, std::uint32_t flags) {
-  char16_t text[kTextChars];
-  text[0] = 0;
+void AppendText(char16_t* text, std::size_t capacity, std::size_t* used, const char16_t* source) {
+  std::size_t at = *used;
+  if (capacity == 0 || at >= capacity) return;
+  while (source && *source && at + 1 < capacity) text[at++] = *source++;
+  text[at] = 0;
+  *used = at;
+}
+
+std::size_t FlagsToTextInto(char16_t* out, std::size_t capacity, const FlagName* table,
+                            std::uint32_t rows, std::uint32_t flags) {
+  const std::size_t limit = capacity < kTextChars ? capacity : kTextChars;
+  std::size_t used = 0;
+  if (limit == 0) return 0;
+  out[0] = 0;
   std::uint32_t remaining = flags;
   for (std::uint32_t bit = 1; remaining != 0; bit <<= 1) {
     if (!(remaining & bit)) continue;
@@ -32,10 +43,16 @@ char16_t* FlagsToText(const FlagName* table, std::uint32_t rows, std::uint32_t f
       plat::StrPrintf(number, kNumberChars, u"0x%08X", bit);
       name = number;
     }
-    plat::StrCat(text, kTextChars, name);
+    AppendText(out, limit, &used, name);
     remaining &= ~bit;
-    if (remaining != 0) plat::StrCat(text, kTextChars, u" | ");
+    if (remaining != 0) AppendText(out, limit, &used, u" | ");
   }
+  return used;
+}
+
+char16_t* FlagsToText(const FlagName* table, std::uint32_t rows, std::uint32_t flags) {
+  char16_t text[kTextChars];
+  FlagsToTextInto(text, kTextChars, table, rows, flags);
   return DuplicateString(text);
 }
 

@@ -26,7 +26,7 @@ constexpr char16_t kGestureLineFormat[] =
 constexpr char16_t kContactLineFormat[] =
     u"Raw[%d]: X,Y: %4d,%4d  Src:%08X ID:%08X Mask:%08X Time:%08X CX,CY:%3d,%3d Flags: %s";
 constexpr char16_t kLineFeed[] = u"\n";
-constexpr char16_t kFlagsUnavailable[] = u"?";
+constexpr std::size_t kFlagsChars = 256;
 
 // The table's name, or "ID n" for an identifier without a row.
 const char16_t* GestureName(std::uint32_t id, char16_t (&unnamed)[kUnnamedIdChars]) {
@@ -35,22 +35,30 @@ const char16_t* GestureName(std::uint32_t id, char16_t (&unnamed)[kUnnamedIdChar
   return unnamed;
 }
 
-void AppendGestureLine(char16_t* text, const plat::GestureRecord& g) {
+// The readout text as it is built: each append starts where the last one ended.
+struct ReadoutText {
+  char16_t text[kReadoutChars];
+  std::size_t used = 0;
+};
+
+void AppendGestureLine(ReadoutText& out, const plat::GestureRecord& g) {
   char16_t unnamed[kUnnamedIdChars];
-  plat::StrPrintf(text, kReadoutChars, kGestureLineFormat, GestureName(g.id, unnamed), int{g.x},
+  char16_t line[kContactLineChars];
+  plat::StrPrintf(line, kContactLineChars, kGestureLineFormat, GestureName(g.id, unnamed), int{g.x},
                   int{g.y}, g.instanceId, g.sequenceId,
                   static_cast<unsigned long long>(g.arguments));
+  AppendText(out.text, kReadoutChars, &out.used, line);
 }
 
-void AppendContactLine(char16_t* text, int index, const TouchPoint& p) {
+void AppendContactLine(ReadoutText& out, int index, const TouchPoint& p) {
   char16_t line[kContactLineChars];
-  char16_t* flags = FlagsToText(kTouchFlagNames, kTouchFlagRows, p.dwFlags);
+  char16_t flags[kFlagsChars];
+  FlagsToTextInto(flags, kFlagsChars, kTouchFlagNames, kTouchFlagRows, p.dwFlags);
   plat::StrPrintf(line, kContactLineChars, kContactLineFormat, index, p.x, p.y, p.hSource, p.dwID,
                   p.dwMask, p.dwTime, static_cast<int>(p.cxContact), static_cast<int>(p.cyContact),
-                  flags ? flags : kFlagsUnavailable);
-  if (flags) plat::LocalFree(flags);
-  plat::StrCat(text, kReadoutChars, line);
-  plat::StrCat(text, kReadoutChars, kLineFeed);
+                  flags);
+  AppendText(out.text, kReadoutChars, &out.used, line);
+  AppendText(out.text, kReadoutChars, &out.used, kLineFeed);
 }
 
 }  // namespace
@@ -71,13 +79,13 @@ void UpdateDataReadout(Readout& readout, const plat::GestureRecord* record,
     for (std::uint32_t i = 0; i < stored; ++i) kept.lastPacket.records[i] = packet->records[i];
   }
 
-  char16_t text[kReadoutChars];
-  text[0] = 0;
-  if (kept.lastGesture.size != 0) AppendGestureLine(text, kept.lastGesture);
-  plat::StrCat(text, kReadoutChars, kLineFeed);
+  ReadoutText out;
+  out.text[0] = 0;
+  if (kept.lastGesture.size != 0) AppendGestureLine(out, kept.lastGesture);
+  AppendText(out.text, kReadoutChars, &out.used, kLineFeed);
   for (std::uint32_t i = 0; i < kept.lastPacket.count; ++i)
-    AppendContactLine(text, static_cast<int>(i + 1), kept.lastPacket.records[i]);
-  plat::SetWindowText(readout.windows.readout, text);
+    AppendContactLine(out, static_cast<int>(i + 1), kept.lastPacket.records[i]);
+  plat::SetWindowText(readout.windows.readout, out.text);
 }
 
 void ShowPacketInReadout(const TouchPacket& packet, void* readout) {

@@ -31,9 +31,23 @@ constexpr char16_t kStatisticsKindFormat[] = u"%s %s: %d";
 constexpr char16_t kFirstKindGap[] = u"";
 constexpr char16_t kKindGap[] = u"  ";
 
+// A gesture made of queued frames names the last message it was made from: the raw
+// packets up to that one are drawn with it, so the reader is waited for until it has
+// taken that message (at most this long, for a message that never comes).
+constexpr std::uint32_t kTouchSequenceWaitMs = 100;
+
+bool DrawsRawPackets(std::int32_t displayMode) {
+  return displayMode == 1 || displayMode == 3;
+}
+
 // Draws the record by DisplayMode; returns what a drain of raw packets found.
 DrainFindings DrawForDisplayMode(GestureState& state, const plat::GestureRecord* record) {
-  const DrainScope scope{state.packets, state.settings, state.windows, state.wake};
+  if (record->touchSequence != 0 && DrawsRawPackets(state.settings.DisplayMode) &&
+      !state.wake.On()) {
+    state.packets.WaitForSequence(record->touchSequence, kTouchSequenceWaitMs);
+  }
+  const DrainScope scope{state.packets, state.settings, state.windows, state.wake,
+                         state.debugLines};
   const RawTouchOutput rawTouches{state.render.canvas, ShowPacketInReadout, &state.readout};
   DrainFindings findings;
   switch (state.settings.DisplayMode) {

@@ -8,6 +8,7 @@
 #include "render/render_state.h"
 #include "settings/gesture_kinds.h"
 #include "settings/settings.h"
+#include "touch/debug_lines.h"
 #include "touch/live_wake.h"
 #include "touch/packet_queue.h"
 
@@ -48,6 +49,7 @@ struct GestureState {
   LiftSeen& liftSeen;
   PacketQueue& packets;
   const LiveWake& wake;
+  DebugLines& debugLines;
   RenderState& render;
   Readout& readout;
   GestureCountersRecord counters{};

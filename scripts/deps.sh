@@ -13,19 +13,35 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 log=build/deps.log
-mkdir -p build
-: >"$log"
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-what="${#missing[@]} packages"
-[ ${#missing[@]} -eq 1 ] && what="1 package"
-echo "Debian packages missing: ${missing[*]} (apt-get's output: $log)"
-if ! step "updating package lists" "$log" "${sudo_cmd[@]}" apt-get update ||
-   ! step "installing $what" "$log" "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
-     apt-get install -y --no-install-recommends "${missing[@]}"; then
-  echo "deps.sh: error: installing the Debian packages failed: see $log" >&2
-  exit 1
+updated=false
+
+# install WHAT PACKAGE...: one apt-get install, the package lists updated first once.
+install() {
+  local what=$1
+  shift
+  mkdir -p build
+  [ -f "$log" ] || : >"$log"
+  echo "Debian packages missing: $* (apt-get's output: $log)"
+  if { ! $updated && ! step "updating package lists" "$log" "${sudo_cmd[@]}" apt-get update; } ||
+     ! step "installing $what" "$log" "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
+       apt-get install -y --no-install-recommends "$@"; then
+    echo "deps.sh: error: installing the Debian packages failed: see $log" >&2
+    exit 1
+  fi
+  updated=true
+}
+
+if [ ${#missing[@]} -ne 0 ]; then
+  what="${#missing[@]} packages"
+  [ ${#missing[@]} -eq 1 ] && what="1 package"
+  install "$what" "${missing[@]}"
+fi
+
+# The browser the report pages are tested in (headless), a step of its own: it is large,
+# and only those tests need it.
+if ! dpkg-query -W -f='${Status}' chromium 2>/dev/null | grep -q "install ok installed"; then
+  install "chromium" chromium
 fi

@@ -1,7 +1,6 @@
 #include "touch/packet_drain.h"
 
 #include "core/app_messages.h"
-#include "platform/base/debug.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -15,14 +14,18 @@ bool HasDuplicate(const TouchPacket& packet, std::uint32_t n) {
   return false;
 }
 
-void DumpRecords(const TouchPacket& packet, std::uint32_t n) {
+void DumpRecords(DebugLines& debug, const TouchPacket& packet, std::uint32_t n) {
   for (std::uint32_t k = 0; k < n; ++k) {
     const TouchPoint& p = packet.records[k];
-    plat::DebugPrintf(
-        u"TP[%d of %d]: (%d,%d) hSource:%08X dwID:%08X dwFlags:%08X dwMask:%08X dwTime:%08X "
-        u"cxContact:%08X cyContact:%08X dwPropertyOffset:%08X cbProperty:%08X\n",
-        static_cast<int>(k + 1), static_cast<int>(n), p.x, p.y, p.hSource, p.dwID, p.dwFlags,
-        p.dwMask, p.dwTime, p.cxContact, p.cyContact, p.dwPropertyOffset, p.cbProperty);
+    debug.Add(
+        "TP[%d of %d]: (%d,%d) hSource:%08X dwID:%08X dwFlags:%08X dwMask:%08X dwTime:%08X "
+        "cxContact:%08X cyContact:%08X dwPropertyOffset:%08X cbProperty:%08X\n",
+        static_cast<int>(k + 1), static_cast<int>(n), static_cast<int>(p.x), static_cast<int>(p.y),
+        static_cast<unsigned>(p.hSource), static_cast<unsigned>(p.dwID),
+        static_cast<unsigned>(p.dwFlags), static_cast<unsigned>(p.dwMask),
+        static_cast<unsigned>(p.dwTime), static_cast<unsigned>(p.cxContact),
+        static_cast<unsigned>(p.cyContact), static_cast<unsigned>(p.dwPropertyOffset),
+        static_cast<unsigned>(p.cbProperty));
   }
 }
 
@@ -45,7 +48,7 @@ DrainFindings DrainQueuedPackets(const DrainScope& scope, const ContactDrain& dr
     const std::uint32_t n = packet.count <= kMaxTouchPoints ? packet.count : kMaxTouchPoints;
     if (scope.settings.ShowIDWarning != 0 && !findings.duplicateId && HasDuplicate(packet, n))
       findings.duplicateId = true;
-    DumpRecords(packet, n);
+    DumpRecords(scope.debug, packet, n);
     for (std::uint32_t k = 0; k < n; ++k) {
       if (drain.contact) drain.contact(packet.records[k], queued->readUs, drain.context);
       CheckSize(scope.settings, packet.records[k], &findings);
@@ -55,6 +58,7 @@ DrainFindings DrainQueuedPackets(const DrainScope& scope, const ContactDrain& dr
     findings.lastSequence = queued->sequence;
     scope.packets.PopFront();
   }
+  scope.debug.Flush();
   return findings;
 }
 

@@ -7,18 +7,20 @@
 
 #include "core/viewer_windows.h"
 #include "settings/settings.h"
+#include "touch/debug_lines.h"
 #include "touch/live_wake.h"
 #include "touch/packet_queue.h"
 #include "touch/touch_types.h"
 
 // What a drain of raw contacts reaches: the queue, the settings that place and check the
-// contacts, the main window (positions, repaints, warnings) and whether the live view
-// drains instead.
+// contacts, the main window (positions, repaints, warnings), whether the live view
+// drains instead, and the buffer its dump lines gather in.
 struct DrainScope {
   PacketQueue& packets;
   const SettingsRecord& settings;
   const ViewerWindows& windows;
   const LiveWake& wake;
+  DebugLines& debug;
 };
 
 // What a drain does beyond the dump and the checks; either function may be null.
@@ -36,10 +38,11 @@ struct DrainFindings {
   bool noSize = false;       // some checked contact carried no size
   bool duplicateId = false;  // some packet held an identifier twice (ShowIDWarning)
   std::uint32_t packets = 0;
-  std::uint64_t lastSequence = 0;  // the message number of the last packet drained, or 0
+  std::uint32_t lastSequence = 0;  // the message number of the last packet drained, or 0
 };
 
-// Empties the queue; the caller holds its lock.
+// Empties the queue; the caller holds its lock. The dump lines of the whole drain go to
+// the debug output in one write (one per 64 KiB of them).
 DrainFindings DrainQueuedPackets(const DrainScope& scope, const ContactDrain& drain);
 // Posts WM_APP_CONTACTS_WARNING to the main window when a size check failed.
 void PostContactsWarning(const ViewerWindows& windows, const DrainFindings& findings);

@@ -2,6 +2,7 @@
 // "TouchInput" and emptied on the GUI thread.
 #include "touch/packet_queue.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "platform/base/debug.h"
@@ -20,7 +21,7 @@ constexpr char16_t kDropsLine[] = u"TouchReader: %u raw touch packets dropped so
 PacketQueue::PacketQueue() : ring_(new QueuedPacket[kPacketQueueBound]) {}
 
 void PacketQueue::Append(const TouchPoint* points, std::uint32_t count, std::uint64_t readUs,
-                         std::uint64_t sequence) {
+                         std::uint32_t sequence) {
   if (Count() >= kPacketQueueBound) {
     PopFront();
     CountDrop();
@@ -28,11 +29,24 @@ void PacketQueue::Append(const TouchPoint* points, std::uint32_t count, std::uin
   const std::uint32_t stored = count <= kMaxTouchPoints ? count : kMaxTouchPoints;
   QueuedPacket& slot = ring_[(head_ + Count()) % kPacketQueueBound];
   slot.packet.count = stored;
-  std::memcpy(slot.packet.records, points, stored * sizeof(TouchPoint));
+  if (stored != 0) std::memcpy(slot.packet.records, points, stored * sizeof(TouchPoint));
   std::memset(slot.packet.records + stored, 0, (kMaxTouchPoints - stored) * sizeof(TouchPoint));
   slot.readUs = readUs;
   slot.sequence = sequence;
   count_.fetch_add(1, std::memory_order_relaxed);
+  lastSequence_ = sequence;
+  anyAppended_ = true;
+  if (waiting_.load(std::memory_order_acquire)) appended_.notify_all();
+}
+
+bool PacketQueue::WaitForSequence(std::uint32_t sequence, std::uint32_t timeoutMs) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const auto reached = [&] { return anyAppended_ && SequenceReached(lastSequence_, sequence); };
+  if (reached()) return true;
+  waiting_.store(true, std::memory_order_release);
+  const bool arrived = appended_.wait_for(lock, std::chrono::milliseconds(timeoutMs), reached);
+  waiting_.store(false, std::memory_order_release);
+  return arrived;
 }
 
 const QueuedPacket* PacketQueue::Front() const {
@@ -75,7 +89,6 @@ std::uint32_t TouchReader(void* parameter) {
   alignas(TouchPoint) unsigned char buffer[kTouchMessageMax];
   std::uint32_t bytesRead = 0;
   std::uint32_t flags = 0;
-  std::uint64_t sequence = 0;
 
   // Contacts that were waiting before the thread started are never shown.
   while (plat::ReadMsgQueue(context.touchQueue, buffer, sizeof buffer, &bytesRead, 0, &flags)) {
@@ -106,7 +119,9 @@ std::uint32_t TouchReader(void* parameter) {
         for (std::uint32_t i = 0; i < count; ++i) {
           if (points[i].dwFlags & kTouchFlagUp) context.liftSeen->Set();
         }
-        packets.Append(points, count, plat::DisplayClockUs(), ++sequence);
+        // Right after the read, the queue's read count is the number of this message.
+        packets.Append(points, count, plat::DisplayClockUs(),
+                       plat::MsgQueueReadCount(context.touchQueue));
       }
       context.wake->Wake();
       // A queue that refuses every read (its file damaged) must not keep this loop busy.

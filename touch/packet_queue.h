@@ -2,6 +2,7 @@
 // itself.
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -14,12 +15,18 @@
 constexpr std::uint32_t kPacketQueueBound = 4096;
 
 // One packet as it waits: its contacts, when the reader took it from "TouchInput"
-// (plat::DisplayClockUs) and the number of its message, counted from 1 in reading order.
+// (plat::DisplayClockUs) and the number of its message (the queue's count of messages
+// read, 32 bits and wrapping).
 struct QueuedPacket {
   TouchPacket packet;
   std::uint64_t readUs;
-  std::uint64_t sequence;
+  std::uint32_t sequence;
 };
+
+// Whether message number `sequence` is `wanted` or later, across the wrap of the count.
+constexpr bool SequenceReached(std::uint32_t sequence, std::uint32_t wanted) {
+  return static_cast<std::int32_t>(sequence - wanted) >= 0;
+}
 
 // A first-in first-out ring of at most kPacketQueueBound packets, all of them made at
 // construction: appending and taking copy, nothing allocates. When the ring is full the
@@ -37,7 +44,13 @@ class PacketQueue {
   // Appends the packet of `count` points (at most kMaxTouchPoints; the records behind
   // them stay zero) read at `readUs` from message `sequence`.
   void Append(const TouchPoint* points, std::uint32_t count, std::uint64_t readUs,
-              std::uint64_t sequence = 0);
+              std::uint32_t sequence = 0);
+  // Waits, at most `timeoutMs`, until the packet of message `sequence` has been appended
+  // (it may have been drained since). True when it has; false after the time-out, for a
+  // message that never came. The caller does not hold the lock.
+  bool WaitForSequence(std::uint32_t sequence, std::uint32_t timeoutMs);
+  // Whether a WaitForSequence is waiting now (tests).
+  bool Waiting() const { return waiting_.load(std::memory_order_acquire); }
   // The oldest packet, or null when the queue is empty.
   const QueuedPacket* Front() const;
   void PopFront();
@@ -57,6 +70,10 @@ class PacketQueue {
 
  private:
   std::mutex mutex_;
+  std::condition_variable appended_;
+  std::uint32_t lastSequence_ = 0;  // of the last packet appended
+  bool anyAppended_ = false;
+  std::atomic<bool> waiting_{false};
   std::unique_ptr<QueuedPacket[]> ring_;
   std::uint32_t head_ = 0;  // index of the oldest packet
   std::atomic<std::uint32_t> count_{0};

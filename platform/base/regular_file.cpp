@@ -65,7 +65,8 @@ int ReadInto(const std::string& path, const ReadCaps& caps, std::string* bytes, 
   if (!S_ISREG(st.st_mode)) return Fail(EINVAL, error, path + ": not a regular file");
   const std::string tooLarge = path + ": larger than " + std::to_string(caps.maxBytes) + " bytes";
   if (static_cast<std::size_t>(st.st_size) > caps.maxBytes) return Fail(EFBIG, error, tooLarge);
-  bytes->reserve(static_cast<std::size_t>(st.st_size));
+  // Room for the last, empty read too: growing past it would double the buffer.
+  bytes->reserve(static_cast<std::size_t>(st.st_size) + kChunk);
   std::size_t lineLength = 0, lines = 0, badLine = 0;
   // The size may change while we read (a file still being written): the cap holds for
   // what is read, not for what fstat said.

@@ -15,6 +15,7 @@
 #include "platform/base/regular_file.h"
 #include "platform/draw/draw.h"
 #include "platform/draw/gdi_object.h"
+#include "platform/draw/sdl_calls.h"
 
 namespace plat {
 namespace {
@@ -168,6 +169,12 @@ Hgdiobj LoadBitmapMemory(const void* data, std::size_t size, std::string* reason
   }
   if (FaultHit(FaultOp::kDrawCreate)) {
     if (reason) *reason = "out of memory";
+    SetLastError(kErrorNotEnoughMemory);
+    return kNoHandle;
+  }
+  std::string unloaded;
+  if (!LoadSdl(&unloaded)) {
+    if (reason) *reason = "cannot decode it: " + unloaded;
     SetLastError(kErrorNotEnoughMemory);
     return kNoHandle;
   }

@@ -76,9 +76,13 @@ bool CheckRop(std::uint32_t rop) {
 // Unscaled copy of the logical box (x, y, w, h) of `dst` from (sx, sy) of `src`.
 void Copy(const DeviceContext& dst, std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h,
           const DeviceContext& src, std::int64_t sx, std::int64_t sy) {
-  PixelTarget out = dst.OpenPixels();
+  // The destination's waiting fill is settled below, once the copied box is known.
+  PixelTarget out(dst.Target(), dst.originX, dst.originY, dst.ClipBox());
   PixelTarget in = src.OpenPixels();
-  if (!out.Valid() || !in.Valid()) return;
+  if (!out.Valid() || !in.Valid()) {
+    dst.ApplyLaterFill();
+    return;
+  }
   Box target = out.ToSurface(x, y, x + w, y + h);
   // Surface offset from a destination pixel to its source pixel.
   std::int64_t dx = (src.originX + sx) - target.left;
@@ -87,6 +91,7 @@ void Copy(const DeviceContext& dst, std::int64_t x, std::int64_t y, std::int64_t
   Box visible =
       Intersect(Intersect(target, out.clip()),
                 Box{source.left - dx, source.top - dy, source.right - dx, source.bottom - dy});
+  dst.SettleLaterFill(out, visible);
   if (visible.Empty()) return;
   std::int64_t width = visible.right - visible.left;
   bool fixAlpha = out.HasAlpha() && !in.HasAlpha();

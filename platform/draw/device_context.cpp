@@ -69,6 +69,7 @@ bool Failed(std::uint32_t error) {
 }  // namespace
 
 DeviceContext::~DeviceContext() {
+  if (surface || bitmap) ApplyLaterFill();
   if (cr_) cairo_destroy(cr_);
   if (surface) cairo_surface_destroy(surface);
 }
@@ -80,7 +81,35 @@ Box DeviceContext::ClipBox() const {
   return Intersect(bounds, Box{clip.left, clip.top, clip.right, clip.bottom});
 }
 
+void DeviceContext::FillLater(const Rect& rect, std::uint32_t pixel) {
+  ApplyLaterFill();
+  laterFill_ = true;
+  laterRect_ = rect;
+  laterPixel_ = pixel;
+}
+
+void DeviceContext::ApplyLaterFill() const {
+  if (!laterFill_) return;
+  laterFill_ = false;
+  PixelTarget px(Target(), originX, originY, ClipBox());
+  px.Fill(px.ToSurface(laterRect_.left, laterRect_.top, laterRect_.right, laterRect_.bottom),
+          laterPixel_);
+}
+
+void DeviceContext::SettleLaterFill(PixelTarget& out, const Box& written) const {
+  if (!laterFill_) return;
+  laterFill_ = false;
+  const Box fill =
+      Intersect(out.ToSurface(laterRect_.left, laterRect_.top, laterRect_.right, laterRect_.bottom),
+                out.clip());
+  if (fill.Empty()) return;
+  const bool covered = written.left <= fill.left && written.top <= fill.top &&
+                       written.right >= fill.right && written.bottom >= fill.bottom;
+  if (!covered) out.Fill(fill, laterPixel_);
+}
+
 cairo_t* DeviceContext::Cairo() {
+  ApplyLaterFill();
   cairo_surface_t* target = Target();
   if (cr_ && crSurface_ == target) return cr_;
   if (cr_) cairo_destroy(cr_);
@@ -96,6 +125,7 @@ cairo_t* DeviceContext::Cairo() {
 
 void DeviceContext::Retarget(cairo_surface_t* target, std::int32_t x, std::int32_t y,
                              const Rect& clipRect) {
+  ApplyLaterFill();
   if (target != surface) {
     cairo_surface_reference(target);
     if (surface) cairo_surface_destroy(surface);
@@ -188,8 +218,13 @@ bool SetSurfaceDCTarget(Hdc dc, cairo_surface_t* surface, std::int32_t originX,
   return true;
 }
 
+void FlushDC(Hdc dc) {
+  if (std::shared_ptr<DeviceContext> context = draw::LookupDc(dc)) context->ApplyLaterFill();
+}
+
 cairo_surface_t* DCSurface(Hdc dc) {
   std::shared_ptr<DeviceContext> context = draw::LookupDc(dc);
+  if (context) context->ApplyLaterFill();  // the caller reads the pixels
   return context ? context->Target() : nullptr;
 }
 

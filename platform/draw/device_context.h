@@ -23,9 +23,21 @@ struct DeviceContext {
   cairo_surface_t* Target() const { return kind == DcKind::kMemory ? bitmap->surface : surface; }
   // The clip in surface pixels (not yet cut to the surface bounds).
   Box ClipBox() const;
-  PixelTarget OpenPixels() const { return PixelTarget(Target(), originX, originY, ClipBox()); }
+  // Opens the pixels for drawing, after any fill left for later.
+  PixelTarget OpenPixels() const {
+    ApplyLaterFill();
+    return PixelTarget(Target(), originX, originY, ClipBox());
+  }
   // A Cairo context on Target(), kept between calls; null when Cairo refuses.
   cairo_t* Cairo();
+
+  // A solid fill left until something else draws on the context, so that a block copy
+  // that covers it first (a paint copying a whole picture over its erase) saves it.
+  void FillLater(const Rect& rect, std::uint32_t pixel);
+  void ApplyLaterFill() const;
+  // For a block copy onto `out` (opened with the fill still waiting) that writes
+  // `written`: the fill is made first where the copy does not cover all of it.
+  void SettleLaterFill(PixelTarget& out, const Box& written) const;
   // Points the context at another surface (screen and surface contexts).
   void Retarget(cairo_surface_t* target, std::int32_t x, std::int32_t y, const Rect& clipRect);
 
@@ -41,6 +53,9 @@ struct DeviceContext {
   ColorRef bkColor = 0xFFFFFF;
 
  private:
+  mutable bool laterFill_ = false;
+  mutable Rect laterRect_{0, 0, 0, 0};
+  mutable std::uint32_t laterPixel_ = 0;
   cairo_t* cr_ = nullptr;
   cairo_surface_t* crSurface_ = nullptr;
 };

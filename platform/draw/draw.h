@@ -83,6 +83,10 @@ bool Rectangle(Hdc dc, std::int32_t left, std::int32_t top, std::int32_t right,
                std::int32_t bottom);
 bool Ellipse(Hdc dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
 int FillRect(Hdc dc, const Rect* rect, Hgdiobj brush);
+// FillRect as it shows, made only when something else next draws on the context or reads
+// its pixels: a block copy over all of it first makes it needless (an erase before a
+// paint that copies a whole picture).
+int FillRectLater(Hdc dc, const Rect* rect, Hgdiobj brush);
 
 // 3-D edges: edge types and border flags.
 constexpr std::uint32_t kBdrRaisedOuter = 0x1;

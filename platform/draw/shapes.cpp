@@ -38,7 +38,7 @@ bool EllipseSpan(const Box& box, std::int64_t y, std::int64_t* x0, std::int64_t*
   double q = h * h - dy * dy;
   if (q < 0) return false;
   double half2 = w * std::sqrt(q) / h;
-  half2 = half2 * (1 + 1e-12) + 1e-9;  // a centre exactly on the edge counts as inside
+  half2 = half2 * (1 + 1e-12) + 1e-9;         // a centre exactly on the edge counts as inside
   auto k = static_cast<std::int64_t>(half2);  // positive: truncation is the floor
   std::int64_t s = box.left + box.right - 1;
   if (((k ^ s) & 1) != 0) --k;  // doubled offsets of pixel centres share the parity of s
@@ -140,6 +140,23 @@ bool Ellipse(Hdc dc, std::int32_t left, std::int32_t top, std::int32_t right, st
     here = below;
   }
   return true;
+}
+
+int FillRectLater(Hdc dc, const Rect* rect, Hgdiobj brush) {
+  std::shared_ptr<DeviceContext> context = draw::LookupDc(dc);
+  std::shared_ptr<draw::GdiObject> object = draw::Objects().Get(brush);
+  if (!context || !object || object->kind != draw::ObjectKind::kBrush) {
+    SetLastError(kErrorInvalidHandle);
+    return 0;
+  }
+  if (!rect) {
+    SetLastError(kErrorInvalidParameter);
+    return 0;
+  }
+  if (context->kind == draw::DcKind::kMemory) return FillRect(dc, rect, brush);
+  draw::Trace4("FillRect", rect->left, rect->top, rect->right, rect->bottom);
+  context->FillLater(*rect, draw::PixelOf(object->color));
+  return 1;
 }
 
 int FillRect(Hdc dc, const Rect* rect, Hgdiobj brush) {

@@ -19,6 +19,8 @@ bool SetSurfaceDCTarget(Hdc dc, cairo_surface_t* surface, std::int32_t originX,
                         std::int32_t originY, Rect clip);
 // The surface a context draws on (the selected bitmap's for a memory context), borrowed.
 cairo_surface_t* DCSurface(Hdc dc);
+// Makes what the context left for later (an erase a block copy did not cover).
+void FlushDC(Hdc dc);
 // The surface of a bitmap object, borrowed.
 cairo_surface_t* BitmapSurface(Hgdiobj bitmap);
 

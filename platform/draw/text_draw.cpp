@@ -100,6 +100,7 @@ int DrawText(Hdc dc, const char16_t* text, int length, Rect* rect, std::uint32_t
   if (shaped.draws++ == 1) draw::BuildGlyphMask(shaped.layout, ink, &shaped.mask);
   {
     // Opaque: each line's cells in the background colour.
+    context->ApplyLaterFill();
     draw::PixelTarget px(context->Target(), 0, 0, clip);
     const std::uint32_t background = draw::PixelOf(context->bkColor);
     draw::Box cells;

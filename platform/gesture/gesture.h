@@ -37,7 +37,9 @@ struct GestureRecord {
   std::uint32_t reserved0;  // aligns the arguments
   std::uint64_t arguments;  // at byte 32
   std::uint32_t extraArgs;  // at byte 40
-  std::uint32_t reserved1;
+  // The number of the last "TouchInput" message the gesture was made from (the queue's
+  // count of messages), 0 for a gesture made of no queued frame.
+  std::uint32_t touchSequence;
 };
 static_assert(sizeof(GestureRecord) == 48);
 static_assert(offsetof(GestureRecord, arguments) == 32);

@@ -31,7 +31,7 @@ void EncodeGestureRecord(const GestureRecord& r, std::uint8_t out[kGestureRecord
   StoreU32(out + 28, r.reserved0);
   StoreU64(out + 32, r.arguments);
   StoreU32(out + 40, r.extraArgs);
-  StoreU32(out + 44, r.reserved1);
+  StoreU32(out + 44, r.touchSequence);
 }
 
 bool DecodeGestureRecord(const std::uint8_t* in, std::size_t size, GestureRecord* r) {
@@ -47,7 +47,7 @@ bool DecodeGestureRecord(const std::uint8_t* in, std::size_t size, GestureRecord
   r->reserved0 = LoadU32(in + 28);
   r->arguments = LoadU64(in + 32);
   r->extraArgs = LoadU32(in + 40);
-  r->reserved1 = LoadU32(in + 44);
+  r->touchSequence = LoadU32(in + 44);
   return true;
 }
 

@@ -65,6 +65,12 @@ class Waitable {
   virtual int PollFd() const = 0;
   virtual bool IsSignalled() { return true; }  // re-checked after poll says readable
   virtual void Consume() {}
+  // Asked before a wait polls: 1 signalled, 0 not, -1 cannot tell without the poll. An
+  // object that can tell from memory spares the wait its system call.
+  virtual int SignalledNow() { return -1; }
+  // How often a wait asks IsSignalled although the descriptor stays silent, for an object
+  // that can be signalled without it (kInfinite: never).
+  virtual std::uint32_t RecheckMs() const { return kInfinite; }
 };
 Handle AddWaitable(std::shared_ptr<Waitable> object);
 std::shared_ptr<Waitable> GetWaitable(Handle handle);

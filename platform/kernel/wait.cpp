@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 
 #include "platform/base/error.h"
@@ -25,6 +26,7 @@ std::uint32_t WaitForMultipleObjects(std::uint32_t count, const Handle* handles,
   // Holding the objects keeps them alive even when another thread closes a handle.
   std::array<std::shared_ptr<Waitable>, kMaxWaitHandles> objects;
   std::array<pollfd, kMaxWaitHandles> fds;
+  std::uint32_t recheckMs = kInfinite;
   for (std::uint32_t i = 0; i < count; ++i) {
     objects[i] = GetWaitable(handles[i]);
     if (!objects[i]) {
@@ -32,10 +34,21 @@ std::uint32_t WaitForMultipleObjects(std::uint32_t count, const Handle* handles,
       return kWaitFailed;
     }
     fds[i] = pollfd{objects[i]->PollFd(), POLLIN, 0};
+    recheckMs = std::min(recheckMs, objects[i]->RecheckMs());
+  }
+  // In handle order, as far as the objects can tell without the poll.
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const int now = objects[i]->SignalledNow();
+    if (now < 0) break;
+    if (now > 0) {
+      objects[i]->Consume();
+      return kWaitObject0 + i;
+    }
   }
   Deadline deadline = Deadline::AfterMs(timeoutMs);
   for (;;) {
-    int ready = poll(fds.data(), count, deadline.PollTimeoutMs());
+    const Deadline until = recheckMs == kInfinite ? deadline : deadline.CappedMs(recheckMs);
+    int ready = poll(fds.data(), count, until.PollTimeoutMs());
     if (ready < 0 && errno != EINTR) {
       SetLastError(ErrorFromErrno(errno));
       return kWaitFailed;
@@ -46,6 +59,13 @@ std::uint32_t WaitForMultipleObjects(std::uint32_t count, const Handle* handles,
         return kWaitFailed;
       }
       if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && objects[i]->IsSignalled()) {
+        objects[i]->Consume();
+        return kWaitObject0 + i;
+      }
+    }
+    // A silent descriptor: the objects that may be signalled without it are asked.
+    for (std::uint32_t i = 0; ready == 0 && recheckMs != kInfinite && i < count; ++i) {
+      if (objects[i]->RecheckMs() != kInfinite && objects[i]->IsSignalled()) {
         objects[i]->Consume();
         return kWaitObject0 + i;
       }

@@ -77,4 +77,14 @@ std::uint32_t MsgQueueCount(Handle queue) {
   return q ? q->Count() : 0;
 }
 
+std::uint32_t MsgQueueReadCount(Handle queue) {
+  std::shared_ptr<QueueObject> q = FindQueue(queue);
+  return q ? q->ReadCount() : 0;
+}
+
+std::uint32_t MsgQueueWriteCount(Handle queue) {
+  std::shared_ptr<QueueObject> q = FindQueue(queue);
+  return q ? q->WriteCount() : 0;
+}
+
 }  // namespace plat

@@ -41,5 +41,11 @@ bool WriteMsgQueue(Handle queue, const void* data, std::uint32_t size, std::uint
 
 // Messages waiting now (tests, tools).
 std::uint32_t MsgQueueCount(Handle queue);
+// The queue's counts of messages read and written since it was made (32 bits, wrapping):
+// right after a write, the writer's count is the number of the message it wrote (when no
+// other writer came between); right after a read, the reader's is the number of the
+// message it read. 0 for a handle that is no queue or whose file is no longer whole.
+std::uint32_t MsgQueueReadCount(Handle queue);
+std::uint32_t MsgQueueWriteCount(Handle queue);
 
 }  // namespace plat

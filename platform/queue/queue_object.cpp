@@ -17,6 +17,7 @@
 #include "platform/kernel/object_name.h"
 #include "platform/queue/futex.h"
 #include "platform/queue/queue_test_hooks.h"
+#include "platform/queue/ring_guard.h"
 
 namespace plat {
 
@@ -28,12 +29,13 @@ constexpr std::uint32_t kLockGraceMs = 2000;
 // holder's death promptly through EOWNERDEAD.
 constexpr std::uint32_t kLockSliceMs = 1000;
 constexpr std::size_t kBellDrain = 64;
-// A reader's wait on the bell ends at least this often to look at the ring itself, so
-// that a message published without the bell is still found.
+// A reader's wait on the bell (in a read or on its handle) ends at least this often to
+// look at the ring itself, so that a message published without the bell is still found.
 constexpr std::uint32_t kRecheckMs = 50;
-// The other side of the ring usually frees a slot or the lock within microseconds:
-// spin this many rounds (a few tens of microseconds) before sleeping in the kernel.
-constexpr std::uint32_t kSpinRounds = 1000;
+// The other side of the ring usually frees a slot, publishes or lets go of the lock within
+// microseconds: spin this many rounds (up to about a hundred microseconds) before
+// sleeping in the kernel, whose wake-up costs more than that on a busy machine.
+constexpr std::uint32_t kSpinRounds = 4000;
 constexpr std::uint32_t kLockSpinRounds = 100;
 
 std::atomic<QueueWriteHook> g_writeHook{nullptr};
@@ -43,8 +45,9 @@ void WriteStep(QueueWriteStep step) {
 }
 
 void DrainBell(int fd) {
+  // The bell holds one byte while messages wait: a short read has emptied it.
   char sink[kBellDrain];
-  while (read(fd, sink, sizeof sink) > 0) {
+  while (read(fd, sink, sizeof sink) == static_cast<ssize_t>(sizeof sink)) {
   }
 }
 
@@ -134,12 +137,28 @@ bool QueueObject::CreateFiles(const std::string& base) {
       mapSize_ = geometry_.totalSize;
     }
   }
-  ringFd_ = fd;  // kept to check the file's size before each use
+  ringFd_ = fd;  // kept to check the file's size before a wait
   if (rc != 0) {
     SetLastError(ErrorFromErrno(rc));
     return false;
   }
   header_ = static_cast<RingHeader*>(map_);
+  RingGuard guard;
+  if (sigsetjmp(guard.jump, 0) != 0) return Cut();
+  ArmRingGuard(&guard, map_, mapSize_);
+  const bool ready = SetUpRing();
+  DisarmRingGuard(&guard);
+  if (!ready) return false;
+
+  unlink(bell.c_str());
+  if (mkfifo(bell.c_str(), 0600) != 0 || !OpenOwnFifo(bell, false, &bellFd_)) {
+    SetLastError(errno == EACCES ? kErrorAccessDenied : ErrorFromErrno(errno));
+    return false;
+  }
+  return true;
+}
+
+bool QueueObject::SetUpRing() {
   header_->version = kRingVersion;
   header_->capacity = geometry_.capacity;
   header_->maxMessage = geometry_.maxMessage;
@@ -149,7 +168,7 @@ bool QueueObject::CreateFiles(const std::string& base) {
   pthread_mutexattr_init(&attr);
   pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
   pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
-  rc = pthread_mutex_init(&header_->mutex, &attr);
+  const int rc = pthread_mutex_init(&header_->mutex, &attr);
   pthread_mutexattr_destroy(&attr);
   if (rc != 0) {
     SetLastError(ErrorFromErrno(rc));
@@ -161,12 +180,6 @@ bool QueueObject::CreateFiles(const std::string& base) {
   header_->waiters.store(0);
   header_->bellRung.store(0);
   __atomic_store_n(&header_->magic, kRingMagic, __ATOMIC_RELEASE);
-
-  unlink(bell.c_str());
-  if (mkfifo(bell.c_str(), 0600) != 0 || !OpenOwnFifo(bell, false, &bellFd_)) {
-    SetLastError(errno == EACCES ? kErrorAccessDenied : ErrorFromErrno(errno));
-    return false;
-  }
   return true;
 }
 
@@ -192,6 +205,16 @@ bool QueueObject::OpenFiles(const std::string& base, const QueueOptions& options
     SetLastError(sane ? kErrorNotEnoughMemory : kErrorInvalidData);
     return false;
   }
+  RingGuard guard;
+  if (sigsetjmp(guard.jump, 0) != 0) return Cut();
+  ArmRingGuard(&guard, map_, mapSize_);
+  const bool ok = CheckOpenedRing(base, size, options);
+  DisarmRingGuard(&guard);
+  return ok;
+}
+
+bool QueueObject::CheckOpenedRing(const std::string& base, std::size_t size,
+                                  const QueueOptions& options) {
   RingGeometry found;
   if (!CheckRingHeader(map_, size, &found)) {
     DebugOutputUtf8("queue file " + base + ".ring is damaged; not opened\n");
@@ -218,12 +241,28 @@ bool QueueObject::Intact() {
     // lseek is the cheapest way to the size: no attributes copied out.
     off_t size = lseek(ringFd_, 0, SEEK_END);
     if (size >= 0 && static_cast<std::uint64_t>(size) == geometry_.totalSize) return true;
-    if (!broken_.exchange(true))
-      DebugOutputUtf8("queue file " + ringPath_ +
-                      " was truncated or resized; the queue is unusable\n");
+    SayBroken();
   }
   SetLastError(kErrorInvalidData);
   return false;
+}
+
+bool QueueObject::Usable() {
+  if (!broken_.load(std::memory_order_relaxed)) return true;
+  SetLastError(kErrorInvalidData);
+  return false;
+}
+
+bool QueueObject::Cut() {
+  SayBroken();
+  SetLastError(kErrorInvalidData);
+  return false;
+}
+
+void QueueObject::SayBroken() {
+  if (!broken_.exchange(true))
+    DebugOutputUtf8("queue file " + ringPath_ +
+                    " was truncated or resized; the queue is unusable\n");
 }
 
 bool QueueObject::Lock(std::uint32_t timeoutMs) {
@@ -236,6 +275,7 @@ bool QueueObject::Lock(std::uint32_t timeoutMs) {
     // Tries first: they also take over the lock of a holder that died (EOWNERDEAD)
     // without waiting, and sanitizers follow them through that path. The holder only
     // copies one message, so a few tries usually get the lock without a sleep.
+    NoteRobustList();
     int rc = pthread_mutex_trylock(&header_->mutex);
     for (std::uint32_t round = 0; rc == EBUSY && round < kLockSpinRounds; ++round) {
       CpuRelax();
@@ -304,11 +344,65 @@ std::uint32_t QueueObject::Waiting() const {
 }
 
 std::uint32_t QueueObject::Count() {
-  return Intact() ? Waiting() : 0;
+  if (!Intact()) return 0;
+  RingGuard guard;
+  if (sigsetjmp(guard.jump, 0) != 0) return Cut();
+  ArmRingGuard(&guard, map_, mapSize_);
+  const std::uint32_t count = Waiting();
+  DisarmRingGuard(&guard);
+  return count;
+}
+
+std::uint32_t QueueObject::ReadCount() {
+  return Intact() ? header_->head.load(std::memory_order_acquire) : 0;
+}
+
+std::uint32_t QueueObject::WriteCount() {
+  return Intact() ? header_->tail.load(std::memory_order_acquire) : 0;
 }
 
 bool QueueObject::IsSignalled() {
-  if (!Intact()) {
+  RingGuard guard;
+  if (sigsetjmp(guard.jump, 0) != 0) {
+    Cut();
+    DrainBell(bellFd_);
+    return false;
+  }
+  ArmRingGuard(&guard, map_, mapSize_);
+  const bool signalled = IsSignalledGuarded();
+  DisarmRingGuard(&guard);
+  return signalled;
+}
+
+int QueueObject::SignalledNow() {
+  if (!reader_) return 0;
+  RingGuard guard;
+  if (sigsetjmp(guard.jump, 0) != 0) {
+    Cut();
+    return 0;
+  }
+  ArmRingGuard(&guard, map_, mapSize_);
+  int signalled = 0;
+  if (Usable()) {
+    // A writer at work publishes again within microseconds: look a moment before the
+    // wait goes to sleep.
+    for (std::uint32_t round = 0; round < kSpinRounds && signalled == 0; ++round) {
+      if (Waiting() > 0) signalled = 1;
+      CpuRelax();
+    }
+  }
+  DisarmRingGuard(&guard);
+  return signalled;
+}
+
+std::uint32_t QueueObject::RecheckMs() const {
+  return reader_ ? kRecheckMs : kInfinite;
+}
+
+bool QueueObject::IsSignalledGuarded() {
+  // No size check: the guard stands for it, and the count and every read that sleeps
+  // make one.
+  if (!Usable()) {
     // Silence the bell, or every wait on this handle would spin.
     DrainBell(bellFd_);
     return false;
@@ -323,9 +417,19 @@ bool QueueObject::IsSignalled() {
 
 bool QueueObject::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
                        std::uint32_t timeoutMs) {
+  RingGuard guard;
+  if (sigsetjmp(guard.jump, 0) != 0) return Cut();
+  ArmRingGuard(&guard, map_, mapSize_);
+  const bool ok = ReadGuarded(buffer, size, bytesRead, timeoutMs);
+  DisarmRingGuard(&guard);
+  return ok;
+}
+
+bool QueueObject::ReadGuarded(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
+                              std::uint32_t timeoutMs) {
   Deadline deadline = Deadline::AfterMs(timeoutMs);
   for (;;) {
-    if (!Intact()) return false;
+    if (!Usable()) return false;
     if (Waiting() > 0) {
       if (!Lock(timeoutMs)) return false;
       std::uint32_t head = header_->head.load(std::memory_order_relaxed);
@@ -333,11 +437,10 @@ bool QueueObject::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRea
       if (head != tail) {
         std::uint32_t length = 0;
         SlotStatus status = ReadSlot(map_, geometry_, head, buffer, size, &length);
+        // The bell stays rung when the ring runs empty: writers ring it only when it is
+        // silent, so while the reader keeps up neither side makes a system call. The
+        // reader's next wait silences it (IsSignalled) before it sleeps.
         header_->head.store(head + 1, std::memory_order_release);
-        if (head + 1 == tail) {
-          DrainBell(bellFd_);
-          header_->bellRung.store(0, std::memory_order_relaxed);
-        }
         header_->freed.fetch_add(1, std::memory_order_release);
         // One wake per sleep: the woken writers register again if they must sleep again,
         // so the reads that follow make no system call.
@@ -357,6 +460,7 @@ bool QueueObject::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRea
       SetLastError(kErrorTimeout);
       return false;
     }
+    if (!Intact()) return false;  // before a sleep: a file resized is refused, not waited on
     pollfd fd{bellFd_, POLLIN, 0};
     if (poll(&fd, 1, deadline.CappedMs(kRecheckMs).PollTimeoutMs()) > 0 && Intact() &&
         Waiting() == 0)
@@ -365,8 +469,17 @@ bool QueueObject::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRea
 }
 
 bool QueueObject::Write(const void* data, std::uint32_t size, std::uint32_t timeoutMs) {
+  RingGuard guard;
+  if (sigsetjmp(guard.jump, 0) != 0) return Cut();
+  ArmRingGuard(&guard, map_, mapSize_);
+  const bool ok = WriteGuarded(data, size, timeoutMs);
+  DisarmRingGuard(&guard);
+  return ok;
+}
+
+bool QueueObject::WriteGuarded(const void* data, std::uint32_t size, std::uint32_t timeoutMs) {
   Deadline deadline = Deadline::AfterMs(timeoutMs);
-  if (!Intact() || !Lock(timeoutMs)) return false;
+  if (!Usable() || !Lock(timeoutMs)) return false;
   std::uint32_t head, tail;
   for (bool spun = false;; spun = !spun) {
     head = header_->head.load(std::memory_order_relaxed);
@@ -387,7 +500,8 @@ bool QueueObject::Write(const void* data, std::uint32_t size, std::uint32_t time
       Unlock();
       FutexWaitUntil(&header_->freed, seen, deadline);
     }
-    if (!Intact() || !Lock(timeoutMs)) return false;
+    // After a sleep the file's size is asked again; after a spin only the guard stands.
+    if (!(spun ? Intact() : Usable()) || !Lock(timeoutMs)) return false;
   }
   WriteSlot(map_, geometry_, tail, data, size);
   WriteStep(QueueWriteStep::kCopied);

@@ -1,6 +1,7 @@
 // One open handle of a named queue: the lock file that keeps the queue alive, the
-// mapped ring and the doorbell FIFO, which holds one byte exactly while messages wait,
-// so a reader's handle polls readable just then.
+// mapped ring and the doorbell FIFO, which holds one byte whenever messages wait (and
+// may still hold it once they are read, until the reader's next wait silences it), so a
+// reader's handle polls readable then.
 #pragma once
 #include <atomic>
 #include <memory>
@@ -25,6 +26,9 @@ class QueueObject : public Waitable {
   // A writer's handle is never signalled.
   int PollFd() const override { return reader_ ? bellFd_ : -1; }
   bool IsSignalled() override;
+  int SignalledNow() override;
+  // A peer may publish without ringing the bell: a reader's wait looks at the ring too.
+  std::uint32_t RecheckMs() const override;
 
   bool reader() const { return reader_; }
   std::uint32_t MaxMessage() const { return geometry_.maxMessage; }
@@ -32,15 +36,30 @@ class QueueObject : public Waitable {
   bool Write(const void* data, std::uint32_t size, std::uint32_t timeoutMs);
   // Messages waiting; 0 when the file is no longer whole.
   std::uint32_t Count();
+  // Messages read and written since the queue was made; 0 when the file is no longer whole.
+  std::uint32_t ReadCount();
+  std::uint32_t WriteCount();
 
  private:
   QueueObject() = default;
   bool CreateFiles(const std::string& base);
   bool OpenFiles(const std::string& base, const QueueOptions& options);
+  bool SetUpRing();
+  bool CheckOpenedRing(const std::string& base, std::size_t size, const QueueOptions& options);
   // False (last error kErrorInvalidData, said once) when the ring file no longer has the
-  // size its header was checked against: touching the mapping then would end the
-  // process with SIGBUS. A handle that found it so stays refused.
+  // size its header was checked against. A handle that found it so stays refused. One
+  // system call: asked on the paths that wait anyway; the paths that do not rely on the
+  // ring guard, which turns an access to a page the file lost into Cut().
   bool Intact();
+  // False with kErrorInvalidData when the handle was refused; no system call.
+  bool Usable();
+  // The ring was cut short under an access: the handle is refused from now on.
+  bool Cut();
+  void SayBroken();
+  bool ReadGuarded(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
+                   std::uint32_t timeoutMs);
+  bool WriteGuarded(const void* data, std::uint32_t size, std::uint32_t timeoutMs);
+  bool IsSignalledGuarded();
   std::uint32_t Waiting() const;
   bool Lock(std::uint32_t timeoutMs);
   void Unlock();

@@ -38,7 +38,7 @@ LResult DefWindowProc(Hwnd window, std::uint32_t message, WParam wParam, LParam 
       std::shared_ptr<Window> w = LookupWindow(window);
       if (!w || w->windowClass->background == kNoHandle) return 0;
       const Rect client{0, 0, w->frame.clientWidth, w->frame.clientHeight};
-      return FillRect(static_cast<Hdc>(wParam), &client, w->windowClass->background) ? 1 : 0;
+      return FillRectLater(static_cast<Hdc>(wParam), &client, w->windowClass->background) ? 1 : 0;
     }
     default:
       return 0;

@@ -6,6 +6,7 @@
 #include "platform/base/metrics.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/display_backend.h"
+#include "platform/window/painting.h"
 #include "platform/window/refresh.h"
 #include "platform/window/window_system.h"
 
@@ -85,6 +86,7 @@ bool OpenDisplay(const DisplayOptions& options, std::string* error) {
   }
   SetScreenSize(width, height);
   current = backend;
+  ResetPaintPacing();
   return true;
 }
 

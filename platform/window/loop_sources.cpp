@@ -145,7 +145,8 @@ void RunLoopTurn(ThreadQueue& queue, bool mayWait) {
   }
 
   // Messages posted by the display or the hooks (or another thread) are not waited for.
-  if (queue.quit || HasPaintMessage(queue)) timeout = 0;
+  if (queue.quit) timeout = 0;
+  timeout = std::min(timeout, PaintDueInMs(queue));
   const bool waiting = timeout != 0 && queue.BeginWait();
   if (!waiting) timeout = 0;
   const int pollTimeout =

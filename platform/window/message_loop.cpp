@@ -29,6 +29,7 @@ int GetMessage(Msg* msg, Hwnd filter, std::uint32_t first, std::uint32_t last) {
   for (;;) {
     if (gui && queue.sinceTurn >= kMessagesPerTurn) RunLoopTurn(queue, false);
     if (queue.Take(msg)) {
+      EndPaintPass(queue);
       ++queue.sinceTurn;
       return msg->message == kWmQuit ? 0 : 1;
     }

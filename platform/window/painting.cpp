@@ -5,7 +5,9 @@
 #include "platform/draw/draw.h"
 #include "platform/draw/surface.h"
 #include "platform/kernel/kernel.h"
+#include "platform/window/display.h"
 #include "platform/window/rect_math.h"
+#include "platform/window/refresh.h"
 #include "platform/window/screen_composer.h"
 
 namespace plat {
@@ -15,14 +17,41 @@ Rect WholeClient(const Window& w) {
   return Rect{0, 0, w.frame.clientWidth, w.frame.clientHeight};
 }
 
-// The first shown window of the queue with an update region.
-Hwnd FindPaintable(ThreadQueue& queue) {
+// The first shown window of the queue with an update region, and its place in `windows`.
+Hwnd FindPaintable(ThreadQueue& queue, std::size_t* place = nullptr) {
   if (queue.updateCount == 0) return kNoHandle;
-  for (Hwnd h : queue.windows) {
-    std::shared_ptr<Window> w = LookupWindow(h);
-    if (w && w->hasUpdate && IsShownOnScreen(*w)) return h;
+  for (std::size_t i = 0; i < queue.windows.size(); ++i) {
+    std::shared_ptr<Window> w = LookupWindow(queue.windows[i]);
+    if (w && w->hasUpdate && IsShownOnScreen(*w)) {
+      if (place) *place = i;
+      return queue.windows[i];
+    }
   }
   return kNoHandle;
+}
+
+constexpr std::uint64_t kNoRefresh = ~std::uint64_t{0};
+
+// Paints wait for the refresh on the GUI thread once a display shows them.
+bool Paced(const ThreadQueue& queue) {
+  return IsGuiQueue(queue) && DisplayBackendName()[0] != '\0';
+}
+
+// Whether the window at `place` of the queue may paint now. A pass starts with a new
+// refresh and goes on down the windows; a window it has passed already waits for the next.
+bool PaintAllowed(ThreadQueue& queue, std::size_t place) {
+  if (!Paced(queue)) return true;
+  if (queue.paintPass && place >= queue.paintPassNext) {
+    queue.paintPassNext = place + 1;
+    return true;
+  }
+  queue.paintPass = false;
+  const std::uint64_t refresh = RefreshIndexAt(DisplayClockUs());
+  if (queue.paintedRefresh != kNoRefresh && refresh <= queue.paintedRefresh) return false;
+  queue.paintedRefresh = refresh;
+  queue.paintPass = true;
+  queue.paintPassNext = place + 1;
+  return true;
 }
 
 }  // namespace
@@ -54,10 +83,47 @@ bool HasPaintMessage(ThreadQueue& queue) {
 }
 
 bool TakePaintMessage(ThreadQueue& queue, Msg* msg) {
-  const Hwnd h = FindPaintable(queue);
-  if (h == kNoHandle) return false;
+  std::size_t place = 0;
+  const Hwnd h = FindPaintable(queue, &place);
+  if (h == kNoHandle) {
+    queue.paintPass = false;
+    return false;
+  }
+  if (!PaintAllowed(queue, place)) return false;
   *msg = Msg{h, kWmPaint, 0, 0, GetTickCount()};
   return true;
+}
+
+std::uint32_t PaintDueInMs(ThreadQueue& queue) {
+  std::size_t place = 0;
+  if (FindPaintable(queue, &place) == kNoHandle) return kInfinite;
+  if (!Paced(queue) || queue.paintedRefresh == kNoRefresh) return 0;
+  if (queue.paintPass && place >= queue.paintPassNext) return 0;
+  const std::uint64_t now = DisplayClockUs();
+  const std::uint64_t next = (queue.paintedRefresh + 1) * DisplayRefreshPeriodUs();
+  if (now >= next) return 0;
+  return static_cast<std::uint32_t>((next - now + 999) / 1000);
+}
+
+void EndPaintPass(ThreadQueue& queue) {
+  queue.paintPass = false;
+}
+
+void ResetPaintPacing() {
+  if (std::shared_ptr<ThreadQueue> gui = GuiQueue()) {
+    gui->paintedRefresh = kNoRefresh;
+    gui->paintPass = false;
+  }
+}
+
+void PaintPendingNow() {
+  ThreadQueue& queue = CurrentQueue();
+  // Each paint validates its window; the bound stops a procedure that never does.
+  for (std::size_t i = 0, n = 2 * queue.windows.size() + 1; i < n; ++i) {
+    const Hwnd h = FindPaintable(queue);
+    if (h == kNoHandle) break;
+    SendMessage(h, kWmPaint, 0, 0);
+  }
 }
 
 bool InvalidateRect(Hwnd window, const Rect* rect, bool erase) {
@@ -87,7 +153,13 @@ bool UpdateWindow(Hwnd window) {
     SetLastError(kErrorInvalidHandle);
     return false;
   }
-  if (w->hasUpdate && IsShownOnScreen(*w)) SendMessage(window, kWmPaint, 0, 0);
+  if (w->hasUpdate && IsShownOnScreen(*w)) {
+    // An explicit paint counts as the refresh's paint: what comes after waits for the next.
+    if (Paced(*w->queue) && !w->queue->paintPass) {
+      w->queue->paintedRefresh = RefreshIndexAt(DisplayClockUs());
+    }
+    SendMessage(window, kWmPaint, 0, 0);
+  }
   return true;
 }
 
@@ -122,6 +194,7 @@ Hdc BeginPaint(Hwnd window, PaintStruct* paint) {
 
 bool EndPaint(Hwnd window, const PaintStruct* paint) {
   if (!paint || !IsWindow(window)) return false;
+  FlushDC(paint->dc);  // an erase the paint did not draw over
   MarkScreenChanged();
   return true;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/base/output_file.h"
+#include "platform/window/painting.h"
 #include "platform/window/screen_composer.h"
 #include "platform/window/surface_copy.h"
 #include "platform/window/window.h"
@@ -36,6 +37,7 @@ bool WritePng(cairo_surface_t* surface, const std::string& path, std::string* er
 }  // namespace
 
 bool WriteScreenPng(const std::string& path, std::string* error) {
+  PaintPendingNow();  // the picture shows everything handled before it
   cairo_surface_t* screen = ComposeScreen();
   if (!screen) {
     if (error) *error = "cannot write " + path + ": the display is not open";
@@ -52,6 +54,7 @@ bool WriteClientPng(Hwnd window, const std::string& path, std::string* error) {
     if (error) *error = "cannot write " + path + ": no such window";
     return false;
   }
+  PaintPendingNow();
   const FrameMetrics& f = w->frame;
   if (f.clientWidth <= 0 || f.clientHeight <= 0) {
     if (error) *error = "cannot write " + path + ": the window's client area is empty";
@@ -99,6 +102,7 @@ void WriteExitSnapshotNow() {
     for (const auto& w : TopLevelWindows()) tops.push_back(w);
   }
   for (Hwnd top : tops) UpdateWindow(top);
+  PaintPendingNow();
   s.written = true;
   s.ok = WriteScreenPng(s.path, &s.error);
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/kernel/kernel.h"
+#include "platform/window/painting.h"
 #include "platform/window/window.h"
 #include "platform/window/window_system.h"
 
@@ -49,6 +50,7 @@ std::uint64_t DisplayClockUs() {
 
 void SetDisplayClockSource(MicrosecondSource source) {
   clockSource = source;
+  ResetPaintPacing();  // refreshes are counted afresh on the new clock
 }
 
 std::uint64_t RefreshIndexAt(std::uint64_t timeUs) {

@@ -52,6 +52,12 @@ struct ThreadQueue {
   std::vector<Hwnd> windows;      // creation order: parents before their children
   std::uint32_t updateCount = 0;  // windows with an update region
   std::uint32_t sinceTurn = 0;    // messages handed out since the last loop turn
+  // The GUI queue's paints: the refresh of the last paint pass, whether the pass of the
+  // current refresh is still painting (in creation order: parents, then their children)
+  // and the place in `windows` after the window it painted last.
+  std::uint64_t paintedRefresh = ~std::uint64_t{0};
+  bool paintPass = false;
+  std::size_t paintPassNext = 0;
 
  private:
   std::mutex mutex_;

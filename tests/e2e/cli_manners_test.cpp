@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -97,6 +98,27 @@ TEST(CliMannersE2E, LongOptionsTakeTheirValueAttachedOrNext) {
     EXPECT_THAT(run.err, HasSubstr(c.says)) << c.program;
     ExpectErrorForm(c.program, run.err);
   }
+}
+
+// SDL is loaded only when the SDL display opens: with a broken SDL library first on the
+// search path, the version and the settings print, and the SDL display fails with one
+// line naming the library.
+TEST(CliMannersE2E, SdlIsLoadedOnlyForTheSdlDisplay) {
+  TestDirs dirs;
+  const std::string libs = dirs.root() + "/libs";
+  ASSERT_EQ(mkdir(libs.c_str(), 0700), 0);
+  testing_support::WriteFile(libs + "/libSDL2-2.0.so.0", "not a library\n");
+  const e2e::EnvChanges env = {"LD_LIBRARY_PATH=" + libs};
+  EXPECT_EQ(e2e::Run("orvalisview", {"--version"}, 20000, env).exitCode, 0);
+  const ToolResult settings =
+      e2e::Run("orvalisview", {"--print-settings", "--root", dirs.root()}, 20000, env);
+  EXPECT_EQ(settings.exitCode, 0) << settings.err;
+  const ToolResult sdl =
+      e2e::Run("orvalisview", {"--display", "sdl", "--root", dirs.root()}, 20000, env);
+  EXPECT_EQ(sdl.exitCode, 1);
+  ExpectErrorForm("orvalisview", sdl.err);
+  EXPECT_EQ(e2e::Count(sdl.err, "\n"), 1u) << sdl.err;
+  EXPECT_THAT(sdl.err, HasSubstr("libSDL2-2.0.so.0")) << sdl.err;
 }
 
 TEST(CliMannersE2E, ASecondViewerRefusesBeforeItHasAScreenAndLeavesTheFirstAlone) {

@@ -118,13 +118,17 @@ TEST_F(DataReadoutTest, SixteenContactsAreCutAt1023Characters) {
   EXPECT_EQ(ReadoutText(), (gestureLine + all).substr(0, 1023));
 }
 
-TEST_F(DataReadoutTest, AFlagsTextThatCannotBeAllocatedShowsAQuestionMark) {
+// The readout is written on every gesture and packet: it allocates nothing, so with every
+// allocation failing it still shows the whole text.
+TEST_F(DataReadoutTest, TheReadoutAllocatesNothing) {
   const TouchPoint a = Contact(4, 4, 9, 0x2);
-  TouchPacket one = Packet({a});
-  plat::FaultArm(plat::FaultOp::kAlloc, 1);
-  UpdateDataReadout(viewer.readout, nullptr, &one);
+  const TouchPoint b = Contact(5, 6, 7, 0x1004);
+  TouchPacket two = Packet({a, b});
+  plat::FaultArm(plat::FaultOp::kAlloc);
+  UpdateDataReadout(viewer.readout, nullptr, &two);
   plat::FaultReset();
-  EXPECT_EQ(ReadoutText(), "\n" + ContactLine(1, a, "?") + "\n");
+  EXPECT_EQ(ReadoutText(),
+            "\n" + ContactLine(1, a, "DN") + "\n" + ContactLine(2, b, "UP | CL") + "\n");
 }
 
 TEST_F(DataReadoutTest, ShowDataOffTouchesNothing) {

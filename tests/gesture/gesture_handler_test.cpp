@@ -1,7 +1,9 @@
 // Counting, session statistics and the statistics line.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "tests/gesture/gesture_fixture.h"
@@ -342,6 +344,71 @@ TEST_F(OnGestureTest, TheDuplicateIdentifierWarningIsShownOncePerMessage) {
   Play({{kGidPan, 2}});
   EXPECT_EQ(plat::AlertCount(), alerts + 1);
   EXPECT_EQ(viewer.packets.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace gesture_pipeline_test
+
+namespace gesture_pipeline_test {
+namespace {
+
+// A gesture made of queued frames names the last message it was made from; in the raw
+// display modes the message's contacts are drawn before the gesture, even when the reader
+// has not taken it yet when the gesture comes: the handling waits for the reader. The
+// second thread appends only once the handling waits, so no timing decides the order.
+TEST_F(OnGestureTest, AGestureWaitsForTheContactsOfTheMessageItNames) {
+  settings.DisplayMode = 3;
+  TouchPoint early{}, named{};
+  early.dwID = 1;
+  named.dwID = 2;
+  {
+    const PacketQueue::Guard guard(viewer.packets.Lock());
+    viewer.packets.Append(&early, 1, 0, 41);
+  }
+  std::atomic<bool> handled{false};
+  std::thread reader([this, &named, &handled] {
+    while (!viewer.packets.Waiting() && !handled.load()) std::this_thread::yield();
+    const PacketQueue::Guard guard(viewer.packets.Lock());
+    viewer.packets.Append(&named, 1, 0, 42);
+  });
+  plat::GestureRecord pan = Gesture(kGidPan, 100, 100);
+  pan.touchSequence = 42;
+  Send(pan, 1);
+  handled.store(true);
+  reader.join();
+  const std::string debug = plat::DebugCaptured();
+  EXPECT_EQ(viewer.packets.Count(), 0u) << "both packets drawn with the gesture";
+  EXPECT_NE(debug.find("dwID:00000001"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("dwID:00000002"), std::string::npos) << debug;
+}
+
+// Gestures that name no message, a message already taken, or come in a mode that draws
+// no raw contacts do not wait.
+TEST_F(OnGestureTest, OnlyARawModeGestureNamingAMessageNotYetReadWaits) {
+  struct Case {
+    std::int32_t displayMode;
+    std::uint32_t touchSequence;
+  } cases[] = {{3, 0}, {3, 5}, {1, 4}, {2, 9}, {4, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.displayMode << " " << c.touchSequence);
+    settings.DisplayMode = c.displayMode;
+    TouchPoint point{};
+    {
+      const PacketQueue::Guard guard(viewer.packets.Lock());
+      viewer.packets.Append(&point, 1, 0, 5);
+    }
+    plat::GestureRecord hold = Gesture(kGidHold, 10, 10);
+    hold.touchSequence = c.touchSequence;
+    // A wait would end only by its time-out here; the handling must not start one.
+    std::atomic<bool> done{false};
+    std::thread watch([this, &done] {
+      while (!done.load()) EXPECT_FALSE(viewer.packets.Waiting());
+    });
+    Send(hold, 1);
+    done.store(true);
+    watch.join();
+    DiscardPackets(viewer.packets, viewer.wake);
+  }
 }
 
 }  // namespace

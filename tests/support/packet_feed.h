@@ -11,7 +11,7 @@ namespace testing_support {
 // Queues a packet holding `points` (at most kMaxTouchPoints of them) under the queue's
 // lock; `readUs` is its read time, `sequence` the number of its message.
 inline void QueuePoints(PacketQueue& queue, const std::vector<TouchPoint>& points,
-                        std::uint64_t readUs = 0, std::uint64_t sequence = 0) {
+                        std::uint64_t readUs = 0, std::uint32_t sequence = 0) {
   const PacketQueue::Guard guard(queue.Lock());
   queue.Append(points.data(), static_cast<std::uint32_t>(points.size()), readUs, sequence);
 }

@@ -105,7 +105,7 @@ class ReaderTest : public ::testing::Test {
     return WaitFor([&] { return packets_.Count() >= n; });
   }
   // The front packet, taken out under the lock; *sequence (when given) its message number.
-  std::vector<TouchPoint> TakeFront(std::uint32_t* count, std::uint64_t* sequence = nullptr) {
+  std::vector<TouchPoint> TakeFront(std::uint32_t* count, std::uint32_t* sequence = nullptr) {
     const PacketQueue::Guard guard(packets_.Lock());
     const QueuedPacket* front = packets_.Front();
     std::vector<TouchPoint> points;
@@ -176,11 +176,15 @@ TEST_F(ReaderTest, LiftSeenOnlyForTheUpFlag) {
 }
 
 TEST_F(ReaderTest, StopMovesEveryWaitingMessageFirst) {
+  std::vector<std::uint32_t> written;
   StartPastDrain();
   // While the test holds the lock the reader cannot append: messages pile up.
   {
     const PacketQueue::Guard guard(packets_.Lock());
-    for (std::uint32_t i = 0; i < 20; ++i) Send(Points(1, i));
+    for (std::uint32_t i = 0; i < 20; ++i) {
+      Send(Points(1, i));
+      written.push_back(plat::MsgQueueWriteCount(writer_));
+    }
     plat::SetEvent(reader_.stopEvent);
   }
   ASSERT_EQ(plat::WaitForSingleObject(thread_, kJoinMs), plat::kWaitObject0);
@@ -188,16 +192,14 @@ TEST_F(ReaderTest, StopMovesEveryWaitingMessageFirst) {
   thread_ = plat::kNoHandle;
   EXPECT_EQ(packets_.Count(), 20u);
   EXPECT_EQ(plat::MsgQueueCount(reader_.touchQueue), 0u);
-  std::uint64_t previous = 0;
+  // Each packet carries the number its writer saw for its message.
   for (std::uint32_t i = 0; i < 20; ++i) {
     std::uint32_t count;
-    std::uint64_t sequence = 0;
+    std::uint32_t sequence = 0;
     EXPECT_EQ(TakeFront(&count, &sequence)[0].dwID, i);
-    if (i > 0) {
-      EXPECT_EQ(sequence, previous + 1) << "each message gets the next number";
-    }
-    previous = sequence;
+    EXPECT_EQ(sequence, written[i]) << i;
   }
+  EXPECT_EQ(written[19] - written[0], 19u);
 }
 
 using PacketQueueTest = ReaderTest;
@@ -275,6 +277,30 @@ TEST(PacketRingTest, KeepsOrderAcrossTheWrapAndZeroesBehindShortPackets) {
     EXPECT_EQ(queue->Front(), nullptr);
   }
   EXPECT_EQ(queue->Dropped(), 0u);
+}
+
+// Message numbers wrap at 32 bits; a wait is over once the number or a later one has
+// come, and at once when it had already.
+TEST(PacketRingTest, WaitingForAMessageNumberAcrossTheWrap) {
+  struct Case {
+    std::uint32_t appended, wanted;
+    bool reached;
+  } cases[] = {{5, 5, true},          {6, 5, true},           {4, 5, false},
+               {0, 0xFFFFFFFF, true}, {0xFFFFFFFF, 0, false}, {0x80000005, 5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.appended << " for " << c.wanted);
+    EXPECT_EQ(SequenceReached(c.appended, c.wanted), c.reached);
+    auto queue = std::make_unique<PacketQueue>();
+    EXPECT_FALSE(queue->WaitForSequence(c.wanted, 0)) << "nothing appended yet";
+    TouchPoint point{};
+    {
+      const PacketQueue::Guard guard(queue->Lock());
+      queue->Append(&point, 1, 0, c.appended);
+    }
+    queue->Discard();  // drained since: still reached
+    EXPECT_EQ(queue->WaitForSequence(c.wanted, 0), c.reached);
+    EXPECT_FALSE(queue->Waiting());
+  }
 }
 
 TEST_F(ReaderTest, FailedWaitEndsTheThread) {

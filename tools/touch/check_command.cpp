@@ -1,5 +1,7 @@
 #include "tools/touch/check_command.h"
 
+#include <memory>
+
 #include "platform/base/command_line.h"
 #include "platform/base/output_file.h"
 #include "tools/touch/checks/check_registry.h"
@@ -7,6 +9,10 @@
 #include "tools/touch/checks/device_description.h"
 #include "tools/touch/checks/root_contact_sizes.h"
 #include "tools/touch/device_source.h"
+#include "tools/touch/guide/session_touches.h"
+#include "tools/touch/record/recorder.h"
+#include "tools/touch/report/check_page.h"
+#include "tools/touch/report/report_folder.h"
 #include "tools/touch/script_source.h"
 #include "tools/touch/touch_tool.h"
 #include "tools/touch/unsent_sink.h"
@@ -86,6 +92,17 @@ int RunCheck(const ToolOptions& options, Recording* recording, const std::vector
   DriverChecks checks(checkOptions);
   EventObservers observers = {&checks};
   observers.insert(observers.end(), also.begin(), also.end());
+  // --report: the contacts for the page's plots, and the session to replay.
+  SessionTouches touches;
+  std::unique_ptr<Recorder> session;
+  if (!options.reportDir.empty()) {
+    if (!MakeReportFolder(options.reportDir, &error)) return Fail(err, error);
+    session = MakeRecorder(ReportPath(options.reportDir, "session.yml"),
+                           RecordFormat::kLibinputYaml, &error);
+    if (!session) return Fail(err, error);
+    observers.push_back(&touches);
+    observers.push_back(session.get());
+  }
   UnsentSink discard(nullptr);  // --check prints its own findings only
   bool ok = true;
   switch (options.source) {
@@ -106,9 +123,18 @@ int RunCheck(const ToolOptions& options, Recording* recording, const std::vector
     default:
       return Fail(err, "--check: no source to check");
   }
+  std::string closeError;
+  if (session && !session->Close(&closeError)) return Fail(err, closeError);
   if (!ok) return Fail(err, error);
   if (!checks.notTouch().empty()) return Fail(err, "not a touch device: " + checks.notTouch());
   if (checks.report().events == 0) return Fail(err, options.path + ": no events");
+  if (session &&
+      (!WriteReportFile(options.reportDir, "report.html",
+                        CheckPage(checks.report(), touches, DescribeDevice(touches.device())),
+                        &error) ||
+       !WriteReportFile(options.reportDir, "report.json", checks.Json(), &error))) {
+    return Fail(err, error);
+  }
   if (!options.jsonPath.empty() && !WriteJson(options.jsonPath, checks.Json(), out, &error)) {
     return Fail(err, error);
   }

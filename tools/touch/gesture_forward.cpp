@@ -8,7 +8,8 @@
 namespace touchtool {
 
 bool ForwardTouchFrame(plat::PortConnection* connection, const std::string& className,
-                       const TouchPoint* points, std::uint32_t count, std::string* error) {
+                       const TouchPoint* points, std::uint32_t count, std::uint32_t touchSequence,
+                       std::string* error) {
   plat::FrameContact contacts[kMaxTouchPoints];
   if (count > kMaxTouchPoints) count = kMaxTouchPoints;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -19,7 +20,8 @@ bool ForwardTouchFrame(plat::PortConnection* connection, const std::string& clas
   if (!connection->IsOpen() || connection->ClassName() != className)
     reply = connection->Open(className);
   if (reply.status == 0) {
-    const std::vector<std::uint8_t> payload = plat::EncodeTouchFrame(contacts, count);
+    const std::vector<std::uint8_t> payload =
+        plat::EncodeTouchFrame(contacts, count, touchSequence);
     reply = connection->Call(plat::PortRequest::kTouchFrame, payload.data(), payload.size());
   }
   if (reply.status != 0) {

@@ -10,8 +10,12 @@
 namespace touchtool {
 
 // Sends one frame to the window class's gesture engine, opening `connection` first when
-// needed; x and y are the TouchPoints' quarter pixels divided by 4. False with a reason.
+// needed; x and y are the TouchPoints' quarter pixels divided by 4. `touchSequence` is
+// the number of the "TouchInput" message that carried the same frame (0: none), so that
+// OrvalisView draws that message's contacts with the gestures made of it. False with a
+// reason.
 bool ForwardTouchFrame(plat::PortConnection* connection, const std::string& className,
-                       const TouchPoint* points, std::uint32_t count, std::string* error);
+                       const TouchPoint* points, std::uint32_t count, std::uint32_t touchSequence,
+                       std::string* error);
 
 }  // namespace touchtool

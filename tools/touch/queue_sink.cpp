@@ -18,7 +18,6 @@ namespace {
 constexpr plat::QueueOptions kWriterOptions = {sizeof(plat::QueueOptions), 0, kTouchQueueCapacity,
                                                kTouchMessageMax, kTouchQueueWriteAccess};
 constexpr int kUnreadWaitMs = 1000;  // at exit, time given to a reader to catch up
-constexpr int kTakenWaitMs = 100;    // per frame sent to the gesture engine too
 
 // The queue's name as messages quote it.
 std::string QueueText() {
@@ -77,19 +76,10 @@ bool QueueSink::Write(const void* data, std::uint32_t size, std::string* error) 
 bool QueueSink::SendFrame(const TouchPoint* points, std::uint32_t count, std::string* error) {
   if (!Write(points, count * static_cast<std::uint32_t>(sizeof(TouchPoint)), error)) return false;
   if (gestureClass_.empty()) return true;
-  WaitUntilTaken();
-  return ForwardTouchFrame(&gestureConnection_, gestureClass_, points, count, error);
-}
-
-// The program draws a frame's contacts when the gesture made of that frame arrives, so the
-// reader is given a moment to take the frame out of the queue first; a reader that does
-// not keep up only costs the wait, never the frame.
-void QueueSink::WaitUntilTaken() {
-  if (createdQueue_) return;  // no reader held the queue when we came
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kTakenWaitMs);
-  while (plat::MsgQueueCount(queue_) != 0 && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
-  }
+  // The gestures made of this frame name its message: OrvalisView draws the message's
+  // contacts before it handles them.
+  const std::uint32_t sequence = plat::MsgQueueWriteCount(queue_);
+  return ForwardTouchFrame(&gestureConnection_, gestureClass_, points, count, sequence, error);
 }
 
 bool QueueSink::SendBytes(std::uint32_t size, std::string* error) {

@@ -39,7 +39,6 @@ class QueueSink : public TouchSink {
 
  private:
   bool Write(const void* data, std::uint32_t size, std::string* error);
-  void WaitUntilTaken();
 
   std::string gestureClass_;
   std::ostream* err_;

@@ -64,8 +64,8 @@ bool CheckRecording(const ToolOptions& options, std::string* error) {
 
 // What --check and --describe ask for: they read the source alone, without OrvalisView.
 bool CheckChecks(const ToolOptions& options, std::string* error) {
-  if (!options.jsonPath.empty() && !options.check) {
-    *error = "--json goes with --check";
+  if ((!options.jsonPath.empty() || !options.reportDir.empty()) && !options.check) {
+    *error = std::string(options.jsonPath.empty() ? "--report" : "--json") + " goes with --check";
     return false;
   }
   const CheckControls& controls = options.checkControls;
@@ -138,6 +138,7 @@ constexpr ValueOption kValueOptions[] = {
     {"--record", "a file"},
     {"--record-format", "evemu or yaml"},
     {"--json", "a file"},
+    {"--report", "a folder"},
     {"--min-rate", "a rate in Hz"},
     {"--root", "a folder"},
 };
@@ -222,11 +223,14 @@ const char* ToolUsage() {
   return "usage: orvalis-touch [--companion] [--wait-window S] [--gestures] [--screen WxH]\n"
          "                     [--class NAME] [--verbose] [--record FILE [--record-format F]\n"
          "                     [--feed]] [--min-rate HZ] [--root DIR] SOURCE\n"
-         "       orvalis-touch --check [--json FILE] [--min-rate HZ] [--root DIR]\n"
+         "       orvalis-touch --check [--json FILE] [--report DIR] [--min-rate HZ] [--root DIR]\n"
          "                     [--strict] [--skip NAME,...|--only NAME,...]\n"
          "                     [--thresholds FILE]\n"
          "                     [--screen WxH] SOURCE\n"
          "       orvalis-touch --describe SOURCE\n"
+         "       orvalis-touch guide [--plan FILE] [--report DIR] [--json FILE]\n"
+         "                     [--thresholds FILE] [--size-mm WxH] SOURCE\n"
+         "                     (orvalis-touch guide --help for more)\n"
          "Writes raw touch frames into the message queue \"TouchInput\" of OrvalisView,\n"
          "one message of TouchPoints per frame, and checks the driver on the way: each\n"
          "check that fails is a warning when the source ends.\n"
@@ -270,6 +274,9 @@ const char* ToolUsage() {
          "                    fail, n/a); not a touch device or no events: exit 1\n"
          "  --json FILE       with --check: the checks as JSON in FILE (- for stdout, and\n"
          "                    then no table)\n"
+         "  --report DIR      with --check: report.html (the checks, report intervals, each\n"
+         "                    contact's path and sizes, failures marked), report.json and\n"
+         "                    session.yml (the events read, for --replay) in DIR\n"
          "  --min-rate HZ     the lowest report rate of a moving finger that passes (60)\n"
          "  --strict          a check's warning fails it\n"
          "  --skip NAME,...   leave these checks out\n"
@@ -325,6 +332,8 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options
     std::uint64_t n = 0;
     if (a == "--json") {
       if (!TakeNonEmpty(a, v, "file name (- for stdout)", &options->jsonPath, error)) return false;
+    } else if (a == "--report") {
+      if (!TakeNonEmpty(a, v, "folder name", &options->reportDir, error)) return false;
     } else if (a == "--root") {
       if (!TakeNonEmpty(a, v, "folder name", &options->rootDir, error)) return false;
     } else if (a == "--record") {

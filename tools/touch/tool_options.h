@@ -39,6 +39,7 @@ struct ToolOptions {
   bool check = false;
   bool describe = false;
   std::string jsonPath;          // --json: the checks as JSON there, "-" for stdout
+  std::string reportDir;         // --report: with --check, a report page and the session there
   std::uint32_t minRateHz = 60;  // --min-rate
   std::string rootDir;           // --root: size-range against that device root's contact sizes
   CheckControls checkControls;   // --strict, --skip, --only, --thresholds

@@ -10,6 +10,7 @@
 #include "tools/touch/companion.h"
 #include "tools/touch/device_source.h"
 #include "tools/touch/evemu_replay.h"
+#include "tools/touch/guide_command.h"
 #include "tools/touch/pacer.h"
 #include "tools/touch/queue_sink.h"
 #include "tools/touch/record/recorder.h"
@@ -79,6 +80,9 @@ bool CloseRecording(Recorder* recorder, bool sourceOk, std::string* sourceError,
 
 int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                  const std::atomic<bool>& stop) {
+  if (!args.empty() && args[0] == "guide") {
+    return RunGuideCommand(std::vector<std::string>(args.begin() + 1, args.end()), out, err, stop);
+  }
   ToolOptions options;
   std::string error;
   if (!ParseToolOptions(args, &options, &error)) {

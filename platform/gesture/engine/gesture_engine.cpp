@@ -28,7 +28,9 @@ class LiveSink : public GestureSink {
     return IsGestureEnabled(target, kGidDirectManipulation);
   }
   void Deliver(Hwnd target, const GestureRecord& record) override {
-    DeliverGesture(target, record);
+    GestureRecord stamped = record;
+    stamped.touchSequence = touchSequence;
+    DeliverGesture(target, stamped);
   }
   void Transition(RecognizerState from, RecognizerEvent event, RecognizerState to) override {
     if (TraceEnabled())
@@ -42,6 +44,8 @@ class LiveSink : public GestureSink {
     }
   }
   bool traceToDebug = false;
+  // The message number of the last frame from "TouchInput" the gestures are made from.
+  std::uint32_t touchSequence = 0;
 };
 
 struct Engine {
@@ -62,6 +66,7 @@ void AddPending(std::int32_t id, std::int32_t x, std::int32_t y, ContactPhase ph
 void OnPointer(std::int32_t id, std::int32_t x, std::int32_t y, PointerPhase phase, std::uint32_t,
                void*) {
   if (!g_engine) return;
+  g_engine->sink.touchSequence = 0;  // made of pointer contacts, not of queued frames
   ContactPhase contactPhase = phase == PointerPhase::kDown   ? ContactPhase::kDown
                               : phase == PointerPhase::kMove ? ContactPhase::kMove
                               : phase == PointerPhase::kUp   ? ContactPhase::kUp
@@ -85,7 +90,8 @@ PortReply OnTouchFrame(Hwnd, const std::uint8_t* payload, std::size_t size) {
   PortReply reply;
   FrameContact contacts[kMaxFrameContacts];
   std::uint32_t count = 0;
-  if (!g_engine || !DecodeTouchFrame(payload, size, contacts, &count)) {
+  std::uint32_t touchSequence = 0;
+  if (!g_engine || !DecodeTouchFrame(payload, size, contacts, &count, &touchSequence)) {
     reply.status = 87;
     reply.text = "malformed touch frame";
     return reply;
@@ -95,6 +101,7 @@ PortReply OnTouchFrame(Hwnd, const std::uint8_t* payload, std::size_t size) {
     return reply;
   }
   FlushPending();
+  g_engine->sink.touchSequence = touchSequence;
   for (std::uint32_t i = 0; i < count; ++i) {
     const FrameContact& c = contacts[i];
     // A contact that comes and goes within one frame is a down and an up.

@@ -13,9 +13,10 @@ constexpr std::size_t kContactBytes = 20;
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeTouchFrame(const FrameContact* contacts, std::uint32_t count) {
+std::vector<std::uint8_t> EncodeTouchFrame(const FrameContact* contacts, std::uint32_t count,
+                                           std::uint32_t touchSequence) {
   std::vector<std::uint8_t> out;
-  out.reserve(4 + count * kContactBytes);
+  out.reserve(4 + count * kContactBytes + 4);
   AppendU32(&out, count);
   for (std::uint32_t i = 0; i < count; ++i) {
     AppendU32(&out, static_cast<std::uint32_t>(contacts[i].id));
@@ -24,14 +25,18 @@ std::vector<std::uint8_t> EncodeTouchFrame(const FrameContact* contacts, std::ui
     AppendU32(&out, contacts[i].flags);
     AppendU32(&out, contacts[i].time);
   }
+  if (touchSequence != 0) AppendU32(&out, touchSequence);
   return out;
 }
 
 bool DecodeTouchFrame(const std::uint8_t* data, std::size_t size, FrameContact* contacts,
-                      std::uint32_t* count) {
+                      std::uint32_t* count, std::uint32_t* touchSequence) {
   if (!data || size < 4) return false;
   std::uint32_t n = LoadU32(data);
-  if (n > kMaxFrameContacts || size != 4 + n * kContactBytes) return false;
+  if (n > kMaxFrameContacts) return false;
+  const std::size_t contactsEnd = 4 + n * kContactBytes;
+  if (size != contactsEnd && size != contactsEnd + 4) return false;
+  if (touchSequence) *touchSequence = size == contactsEnd ? 0 : LoadU32(data + contactsEnd);
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::uint8_t* p = data + 4 + i * kContactBytes;
     contacts[i].id = static_cast<std::int32_t>(LoadU32(p));

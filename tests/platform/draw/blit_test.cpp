@@ -182,3 +182,56 @@ TEST(SurfaceContext, DrawsAtItsOriginInsideItsClip) {
 }
 
 }  // namespace
+
+// A fill left for later (the erase before a paint) shows exactly as an immediate one
+// wherever the next drawing does not cover it: the surface is 24x16, the context draws
+// at (2, 2) clipped to (2, 2)-(22, 14); the source is the 16x12 pattern.
+TEST(FillLater, ShowsWhereverTheNextDrawingLeavesItUncovered) {
+  constexpr plat::ColorRef kErase = plat::Rgb(10, 20, 30), kOld = plat::Rgb(1, 1, 1);
+  struct Case {
+    const char* name;
+    int x, y, w, h;  // a block copy of the pattern from (0, 0), or none when w == 0
+    bool rectangle;  // a small Rectangle at (0, 0)-(3, 3) instead
+  };
+  const Case cases[] = {
+      {"a copy over the whole clip", -2, -2, 24, 16, false},
+      {"a copy over the left part", 0, 0, 8, 12, false},
+      {"a copy larger than its source reaches", 0, 0, 20, 12, false},
+      {"a shape", 0, 0, 0, 0, true},
+      {"nothing but the end of the paint", 0, 0, 0, 0, false},
+  };
+  MemCanvas src(16, 12);
+  PaintPattern(src);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 24, 16);
+    plat::Hdc dc = plat::CreateSurfaceDC(surface, 0, 0, plat::Rect{0, 0, 24, 16});
+    plat::Rect all{0, 0, 24, 16};
+    plat::Hgdiobj old = plat::CreateSolidBrush(kOld), erase = plat::CreateSolidBrush(kErase);
+    plat::FillRect(dc, &all, old);
+    ASSERT_TRUE(plat::SetSurfaceDCTarget(dc, surface, 2, 2, plat::Rect{2, 2, 22, 14}));
+    plat::Rect client{0, 0, 20, 12};
+    ASSERT_EQ(plat::FillRectLater(dc, &client, erase), 1);
+    if (c.w > 0) {
+      ASSERT_TRUE(plat::BitBlt(dc, c.x, c.y, c.w, c.h, src.dc(), 0, 0, plat::kSrcCopy));
+    }
+    if (c.rectangle) plat::Rectangle(dc, 0, 0, 3, 3);
+    plat::FlushDC(dc);
+    for (int y = 0; y < 16; ++y) {
+      for (int x = 0; x < 24; ++x) {
+        const int lx = x - 2, ly = y - 2;  // logical
+        const bool inClip = x >= 2 && x < 22 && y >= 2 && y < 14;
+        plat::ColorRef want = inClip ? kErase : kOld;
+        if (inClip && c.w > 0 && lx >= c.x && lx < c.x + c.w && ly >= c.y && ly < c.y + c.h &&
+            lx - c.x < 16 && ly - c.y < 12)
+          want = Pattern(lx - c.x, ly - c.y);
+        if (c.rectangle && lx < 3 && ly < 3) continue;  // the shape's own pixels
+        ASSERT_EQ(draw_test::SurfacePixel(surface, x, y), want) << x << "," << y;
+      }
+    }
+    plat::DeleteObject(old);
+    plat::DeleteObject(erase);
+    plat::DeleteDC(dc);
+    cairo_surface_destroy(surface);
+  }
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/port/port.h"
 #include "platform/port/port_server_thread.h"
 #include "platform/port/raw_port_client.h"
+#include "platform/window/refresh.h"
 #include "platform/window/window.h"
 #include "support/test_env.h"
 
@@ -62,6 +64,13 @@ struct Log {
 };
 Log* g_log = nullptr;
 port_test::PortServerThread* g_server = nullptr;
+
+// A display clock on which a refresh passes between any two looks, so that the window
+// may paint whenever its queue runs empty.
+std::uint64_t RefreshEveryLook() {
+  static std::atomic<std::uint64_t> us{0};
+  return us.fetch_add(16667) + 16667;
+}
 
 std::uint32_t Field(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
@@ -110,10 +119,12 @@ class DeferredPortTest : public ::testing::Test {
   void SetUp() override {
     g_log = &log_;
     g_server = &server_;
+    plat::SetDisplayClockSource(&RefreshEveryLook);
     ASSERT_TRUE(server_.Start()) << server_.error();
     plat::SetPortHandler(plat::PortRequest::kGesture, &DeferringHandler);
   }
   void TearDown() override {
+    plat::SetDisplayClockSource(nullptr);
     plat::SetPortHandler(plat::PortRequest::kGesture, nullptr);
     server_.Stop();
     g_log = nullptr;
@@ -163,7 +174,7 @@ TEST_F(DeferredPortTest, RepliesWaitForTheWindowComeInOrderAndEachBatchIsPainted
   EXPECT_EQ(replies[kCount].status, 0);
 
   // Every reply came after its handling; the window never held more than one batch, and
-  // painted between batches.
+  // painted between batches (a refresh passes between them on this clock).
   std::lock_guard<std::mutex> lock(log_.mutex);
   ASSERT_EQ(log_.handled.size(), kCount);
   EXPECT_LE(log_.maxInWindow, kBatch);

@@ -118,7 +118,8 @@ TEST_P(QueueWriterKilled, RecoversAndLosesNothingPublished) {
     EXPECT_EQ(m, Message(50, 704));
   }
   EXPECT_FALSE(Read(&m));
-  EXPECT_FALSE(BellReadable());
+  EXPECT_FALSE(Signalled());
+  EXPECT_FALSE(BellReadable()) << "the wait silenced the bell";
   // The lock works again for everyone.
   ASSERT_TRUE(Write(Message(9, 9), 1000));
   ASSERT_TRUE(Read(&m, 1000));
@@ -201,20 +202,23 @@ bool BellReadableOn(Handle reader) {
   return poll(&p, 1, 0) == 1;
 }
 
-// A ring file cut short (or grown) under running holders: every operation refuses with
-// kErrorInvalidData instead of touching pages that are no longer there (SIGBUS), and the
-// reader's handle stops polling readable so that a wait on it sleeps. Run in a child,
-// so that a SIGBUS shows as a failed case.
-TEST_F(QueueDamaged, AResizedFileIsRefusedNotTouched) {
+// A ring file cut short (or grown) under running holders. Reads and writes that do not
+// wait do not ask the file's size: one that touches a page the file lost is refused with
+// kErrorInvalidData instead of ending the process with SIGBUS, and the handle stays
+// refused. The count, and every wait, ask the size: any resize is refused there, and the
+// reader's handle stops polling readable so that a wait on it sleeps. Run in a child, so
+// that a SIGBUS shows as a failed case.
+TEST_F(QueueDamaged, AResizedFileIsRefusedNeverFaults) {
   struct Case {
     const char* what;
-    off_t size;  // new file size; -1: one byte more than the header says
+    off_t size;      // new file size; -1: one byte more than the header says
+    bool pagesLost;  // some slots lie beyond the new end of the file
   };
   const Case cases[] = {
-      {"truncated to 0", 0},
-      {"header only", static_cast<off_t>(plat::kRingHeaderSize)},
-      {"a page short", static_cast<off_t>(size_) - 4096},
-      {"grown", -1},
+      {"truncated to 0", 0, true},
+      {"header only", static_cast<off_t>(plat::kRingHeaderSize), true},
+      {"a page short", static_cast<off_t>(size_) - 4096, true},
+      {"grown", -1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,14 +226,26 @@ TEST_F(QueueDamaged, AResizedFileIsRefusedNotTouched) {
     ChildProcess child([&](const std::function<void(char)>& report) {
       ASSERT_EQ(truncate(RingPath().c_str(), c.size < 0 ? size_ + 1 : c.size), 0);
       auto invalid = [] { return plat::GetLastError() == plat::kErrorInvalidData; };
+      // Through every slot: from the first refusal on, everything is refused.
       std::vector<unsigned char> m;
-      report(!Write(Message(2, 44)) && invalid() ? 'w' : 'x');
-      report(!Read(&m) && invalid() ? 'r' : 'x');
-      report(plat::MsgQueueCount(reader_) == 0 ? 'c' : 'x');
+      bool refused = false, stayed = true;
+      for (std::uint32_t i = 0; i < 2 * kCapacity; ++i) {
+        const bool wrote = Write(Message(2, 44));
+        if (!wrote && !invalid()) stayed = false;
+        const bool read = Read(&m);
+        if (!read && !invalid()) stayed = false;
+        if (refused && (wrote || read)) stayed = false;
+        refused = refused || !wrote || !read;
+      }
+      report(refused == c.pagesLost && stayed ? 'a' : 'x');
+      // Each handle notices at its own count or wait.
+      report(plat::MsgQueueCount(reader_) == 0 && plat::MsgQueueCount(writer_) == 0 ? 'c' : 'x');
+      report(!Write(Message(3, 44)) && invalid() ? 'w' : 'x');
+      report(!Read(&m, 10) && invalid() ? 'r' : 'x');
       report(!Signalled() && !BellReadableOn(reader_) ? 's' : 'x');
       _exit(0);
     });
-    for (char expected : {'w', 'r', 'c', 's'}) EXPECT_EQ(child.Next(), expected);
+    for (char expected : {'a', 'c', 'w', 'r', 's'}) EXPECT_EQ(child.Next(), expected);
     int status = child.Reap();
     EXPECT_FALSE(WIFSIGNALED(status)) << "signal " << WTERMSIG(status);
     // A fresh queue for the next case.
@@ -248,18 +264,20 @@ bool Sleeping(pid_t tid) {
 }
 
 // A peer that publishes without ringing the doorbell must not leave the reader asleep:
-// the next writer rings because the bell is silent, and a reader waiting in a read
-// looks at the ring again after a bounded wait.
+// the next writer rings because the bell is silent, and a reader waiting in a read or on
+// its handle looks at the ring again after a bounded wait.
 TEST_F(QueueDamaged, AMessagePublishedWithoutTheBellIsStillRead) {
   struct Case {
     const char* what;
     bool afterARead;  // the ring has been used: head and tail past 0
     bool publishWhileReading;
+    bool onHandle;  // the reader waits on its handle, then reads (as the viewer's does)
   };
   const Case cases[] = {
-      {"on a new ring, then a writer", false, false},
-      {"on a used ring, then a writer", true, false},
-      {"while the reader waits in a read", false, true},
+      {"on a new ring, then a writer", false, false, false},
+      {"on a used ring, then a writer", true, false, false},
+      {"while the reader waits in a read", false, true, false},
+      {"while the reader waits on its handle", false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -275,7 +293,10 @@ TEST_F(QueueDamaged, AMessagePublishedWithoutTheBellIsStillRead) {
       Handle done = plat::CreateEvent(nullptr, true, false);
       std::thread reader([&] {
         tid = gettid();
-        ok = Read(&got, plat::kInfinite);
+        ok = c.onHandle
+                 ? plat::WaitForSingleObject(reader_, plat::kInfinite) == plat::kWaitObject0 &&
+                       Read(&got)
+                 : Read(&got, plat::kInfinite);
         plat::SetEvent(done);
       });
       // Published once the reader sleeps in its wait, so that only a second look finds it.

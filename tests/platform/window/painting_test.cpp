@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/window/frame_painter.h"
+#include "platform/window/refresh.h"
 #include "window_fixture.h"
 
 namespace window_test {
@@ -199,6 +200,89 @@ TEST_F(SnapshotTest, FailuresNameTheFile) {
   EXPECT_FALSE(plat::WriteClientPng(0x10FFFFFF, Path("c.png"), &error));
   EXPECT_NE(error.find("no such window"), std::string::npos) << error;
   EXPECT_NE(access(Path("c.png").c_str(), F_OK), 0);
+}
+
+// Paints on a display clock the test moves: refresh N spans [N, N+1) x 16667 us.
+std::uint64_t g_clockUs = 0;
+std::uint64_t TestClock() {
+  return g_clockUs;
+}
+constexpr std::uint64_t kPeriodUs = 16667;
+
+class PacedPaintingTest : public SnapshotTest {
+ protected:
+  void SetUp() override {
+    SnapshotTest::SetUp();
+    g_clockUs = 10 * kPeriodUs + 1000;  // 1 ms into refresh 10
+    plat::SetDisplayClockSource(&TestClock);
+  }
+  void TearDown() override {
+    plat::SetDisplayClockSource(nullptr);
+    SnapshotTest::TearDown();
+  }
+  // The paint message due now, dispatched; its window, or kNoHandle when none is due.
+  static plat::Hwnd PaintDue() {
+    plat::Msg msg{};
+    if (!plat::TakePaintMessage(plat::CurrentQueue(), &msg)) return plat::kNoHandle;
+    plat::DispatchMessage(&msg);
+    return msg.window;
+  }
+};
+
+TEST_F(PacedPaintingTest, OnePassPerRefreshPaintsParentsAndChildrenAndWaitsForTheNext) {
+  painter_.color = kBlue;
+  const plat::Hwnd w = TopLevel(plat::kWsVisible, 10, 10, 100, 50);
+  const plat::Hwnd child = Child(w, kClass, plat::kWsVisible, 5, 5, 20, 10);
+  plat::ThreadQueue& queue = plat::CurrentQueue();
+  EXPECT_EQ(plat::PaintDueInMs(queue), 0u);
+  EXPECT_EQ(PaintDue(), w);
+  EXPECT_EQ(PaintDue(), child) << "the children belong to the same pass";
+  EXPECT_EQ(PaintDue(), plat::kNoHandle);
+
+  // Drawn again within refresh 10: the paint waits for refresh 11, 15.667 ms on.
+  plat::InvalidateRect(w, nullptr, false);
+  plat::InvalidateRect(w, nullptr, false);
+  EXPECT_TRUE(plat::HasPaintMessage(queue));
+  EXPECT_EQ(PaintDue(), plat::kNoHandle);
+  EXPECT_EQ(plat::PaintDueInMs(queue), 16u);
+  g_clockUs = 11 * kPeriodUs - 1;
+  EXPECT_EQ(PaintDue(), plat::kNoHandle);
+  g_clockUs = 11 * kPeriodUs;
+  EXPECT_EQ(plat::PaintDueInMs(queue), 0u);
+  EXPECT_EQ(PaintDue(), w);
+  EXPECT_EQ(PaintDue(), plat::kNoHandle);
+  EXPECT_EQ(painter_.paints.size(), 3u) << "two requests, one paint";
+
+  // An explicit paint counts as the refresh's own.
+  g_clockUs = 13 * kPeriodUs;
+  plat::InvalidateRect(w, nullptr, false);
+  ASSERT_TRUE(plat::UpdateWindow(w));
+  plat::InvalidateRect(w, nullptr, false);
+  EXPECT_EQ(PaintDue(), plat::kNoHandle);
+  EXPECT_EQ(plat::PaintDueInMs(queue), 17u);
+}
+
+TEST_F(PacedPaintingTest, PicturesShowWhatWaitsForTheRefresh) {
+  painter_.color = kBlue;
+  const plat::Hwnd main =
+      TopLevel(kMainStyle, 0, 0, kScreenWidth, kScreenHeight, u"m", kMainExStyle);
+  EXPECT_EQ(PaintDue(), main);
+  painter_.color = kGreen;
+  plat::InvalidateRect(main, nullptr, false);
+  ASSERT_EQ(PaintDue(), plat::kNoHandle);
+
+  std::string error;
+  std::uint32_t pixel = 0;
+  ASSERT_TRUE(plat::WriteClientPng(main, Path("client.png"), &error)) << error;
+  EXPECT_EQ(PngSize(Path("client.png"), &pixel, 0, 0).first, kScreenWidth - 6);
+  EXPECT_EQ(pixel, Pixel(kGreen));
+
+  painter_.color = kBlue;
+  plat::InvalidateRect(main, nullptr, false);
+  ASSERT_TRUE(plat::WriteScreenPng(Path("screen.png"), &error)) << error;
+  EXPECT_EQ(PngSize(Path("screen.png"), &pixel, 100, 100).first, kScreenWidth);
+  EXPECT_EQ(pixel, Pixel(kBlue));
+  EXPECT_FALSE(plat::HasPaintMessage(plat::CurrentQueue()));
 }
 
 }  // namespace

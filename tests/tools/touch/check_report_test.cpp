@@ -134,7 +134,7 @@ CheckReport TwoChecks() {
   fail.thresholdText = "0";
   fail.note = "largest 80 mm";
   fail.occurrences = 2;
-  fail.first = Occurrence{Place{1234500, 42, 7, 234500}, 3, 17};
+  fail.first = Occurrence{Place{1234500, 42}, 3, 17, 7, 234500};
   report.checks = {pass, fail};
   return report;
 }

@@ -310,6 +310,66 @@ TEST_F(RecordFormatsTest, YamlPicksTheFirstTouchScreenOrTheDeviceAsked) {
   EXPECT_NE(error.find("--device-index"), std::string::npos) << error;
 }
 
+// A YAML file larger than its first read is parsed from the file as it is read: the
+// same device, events and errors as from the whole text, and the file caps still hold.
+TEST_F(RecordFormatsTest, LargeYamlFilesReadFromTheFileAsFromTheText) {
+  // The touch screen's events, then 3,000 more frames: about 170 KB.
+  std::string big(kTwoDevices);
+  for (int i = 0; i < 3000; ++i) {
+    big += "  - evdev:\n    - [  6, " + std::to_string(i) + ", 3, 53, " + std::to_string(i) +
+           "]\n    - [  6, " + std::to_string(i) + ", 0, 0, 0] # SYN_REPORT\n";
+  }
+  big +=
+      "- node: /dev/input/event9\n  evdev:\n    name: late\n    id: [3, 1, 2, 3]\n"
+      "    codes: {1: [30]}\n";
+  std::string badEvent(big);
+  badEvent.replace(badEvent.find("[  6, 2500, 0, 0, 0]"), 20, "[  6, 2500, 0, 0]   ");
+  const std::string longLine = big + "# " + std::string(70 * 1024, 'x') + "\n";
+  const std::string longAt = ":" + std::to_string(std::count(big.begin(), big.end(), '\n') + 1);
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string mentions;  // empty: opens and replays
+  };
+  const Case cases[] = {
+      {"whole", big, ""},
+      {"a bad event far in", badEvent, "not an event [sec, usec, type, code, value]"},
+      {"a line too long", longLine, longAt + ": a line longer than 65536 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Write("big.yml", c.text);
+    Recording fromFile, fromText;
+    std::string fileError, textError;
+    const bool fileOpened = OpenRecording(path, "", -1, &fromFile, &fileError);
+    ASSERT_TRUE(OpenRecordingText(c.text, path, "", -1, &fromText, &textError)) << textError;
+    if (!fileOpened) {  // the line cap holds for files only
+      EXPECT_NE(fileError.find(c.mentions), std::string::npos) << fileError;
+      EXPECT_EQ(fileError.rfind(path + ":", 0), 0u) << fileError;
+      continue;
+    }
+    EXPECT_EQ(fromFile.device.name, "Touch Screen");
+    ASSERT_EQ(fromFile.skipped.size(), 2u);
+    EXPECT_EQ(fromFile.skipped[1].name, "late");
+    InputEvent a, b;
+    std::size_t count = 0;
+    for (;;) {
+      const ReadStatus sa = fromFile.events->Next(&a, &fileError);
+      const ReadStatus sb = fromText.events->Next(&b, &textError);
+      ASSERT_EQ(sa, sb) << count;
+      if (sa != ReadStatus::kEvent) break;
+      ASSERT_TRUE(SameEvents({a}, {b})) << count;
+      ++count;
+    }
+    if (c.mentions.empty()) {
+      EXPECT_EQ(count, 9u + 6000u);
+    } else {
+      EXPECT_EQ(fileError, textError);
+      EXPECT_NE(fileError.find(c.mentions), std::string::npos) << fileError;
+    }
+  }
+}
+
 TEST_F(RecordFormatsTest, BadYamlEventNamesItsLine) {
   std::string text(kTwoDevices);
   const std::size_t at = text.find("[  5, 9000, 1, 330, 0]");

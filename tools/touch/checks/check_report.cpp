@@ -56,17 +56,17 @@ void Pad(std::string* line, const std::string& cell, std::size_t width) {
   line->append(width > cell.size() ? width - cell.size() : 0, ' ');
 }
 
-std::string EventTime(const Place& at) {
+std::string EventTime(const Occurrence& o) {
   char text[48];
-  std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(at.sec),
-                static_cast<long long>(at.usec));
+  std::snprintf(text, sizeof text, "%lld.%06lld", static_cast<long long>(o.sec),
+                static_cast<long long>(o.usec));
   return text;
 }
 
 std::string FirstJson(const std::optional<Occurrence>& first) {
   if (!first) return "null";
   const Place& at = first->at;
-  return "{\"ms\": " + JsonNumber(Ms(at.timeUs)) + ", \"time\": " + JsonString(EventTime(at)) +
+  return "{\"ms\": " + JsonNumber(Ms(at.timeUs)) + ", \"time\": " + JsonString(EventTime(*first)) +
          ", \"line\": " + (at.line > 0 ? std::to_string(at.line) : "null") +
          ", \"slot\": " + (first->slot != -1 ? std::to_string(first->slot) : "null") +
          ", \"tracking_id\": " +
@@ -94,7 +94,7 @@ std::string CheckDetail(const CheckResult& result) {
   if (!detail.empty()) detail += "; ";
   detail += std::to_string(result.occurrences) + (result.occurrences == 1 ? " time" : " times");
   const Place& at = result.first->at;
-  detail += ", first at " + FormatFigure(Ms(at.timeUs), 1) + " ms (" + EventTime(at);
+  detail += ", first at " + FormatFigure(Ms(at.timeUs), 1) + " ms (" + EventTime(*result.first);
   if (at.line > 0) detail += ", line " + std::to_string(at.line);
   detail += ")";
   if (result.first->slot != -1) {

@@ -12,18 +12,19 @@ namespace touchtool {
 
 enum class Verdict { kPass, kWarn, kFail, kNotApplicable };
 
-// Where an event is: its time from the stream's start, and where its source holds it
-// (see InputEvent): the line and the timestamp as the recording gives them.
+// Where an event is: its time from the stream's start, and the line of its recording
+// that holds it (see InputEvent).
 struct Place {
   std::int64_t timeUs = 0;
   std::int64_t line = 0;  // 0: not from a file
-  std::int64_t sec = 0, usec = 0;
 };
 
 struct Occurrence {
   Place at;
   int slot = -1;                 // -1: none
   std::int32_t trackingId = -1;  // -1: none
+  // The event's own timestamp, as the recording writes it (set when the run ends).
+  std::int64_t sec = 0, usec = 0;
   std::int64_t timeUs() const { return at.timeUs; }
 };
 
@@ -31,7 +32,7 @@ struct Occurrence {
 class Tally {
  public:
   void Add(const Place& at, int slot, std::int32_t trackingId) {
-    if (count_++ == 0) first_ = Occurrence{at, slot, trackingId};
+    if (count_++ == 0) first_ = Occurrence{at, slot, trackingId, 0, 0};
   }
   std::uint64_t count() const { return count_; }
   const std::optional<Occurrence>& first() const { return first_; }

@@ -108,7 +108,7 @@ void DriverChecks::OnEvent(const InputEvent& event) {
   }
   const std::int64_t timeUs = absoluteUs - startUs_;
   lastUs_ = std::max(lastUs_, timeUs);
-  const Place at{timeUs, event.line, event.sec, event.usec};
+  const Place at{timeUs, event.line};
   const bool frameEnded = stream_.Feed(event, at);
   for (CheckGroup* g : groups_) g->OnEvent(event, at, stream_);
   if (frameEnded) {
@@ -136,6 +136,13 @@ void DriverChecks::OnEnd() {
     MarkKernelOnlyChecks(&report_.checks);
   }
   Settle(options_, kind_, &report_.checks);
+  // The recording's own timestamps: its times are whole microseconds below a second.
+  for (CheckResult& r : report_.checks) {
+    if (!r.first) continue;
+    const std::int64_t us = startUs_ + r.first->at.timeUs;
+    r.first->sec = us / 1000000;
+    r.first->usec = us % 1000000;
+  }
 }
 
 std::string DriverChecks::Table() const {

@@ -40,7 +40,7 @@ void TimingChecks::Reset(const DeviceInfo& device, std::uint32_t, const ContactS
   fuzzX_ = std::max(rawFuzzX_, 1);
   fuzzY_ = std::max(rawFuzzY_, 1);
   intervals_.clear();
-  intervals_.reserve(8192);
+  intervals_.reserve(1024);
   dropped_ = backwards_ = Tally{};
 }
 
@@ -90,7 +90,7 @@ CheckResult TimingChecks::RateResult(double periodUs, std::size_t cadence) const
   r.verdict = hz < thresholds_.minRateHz ? Verdict::kFail : Verdict::kPass;
   r.note = "median " + Ms(periodUs) + " over " + std::to_string(cadence) +
            " intervals with a contact moving beyond the fuzz; " +
-           std::to_string(intervals_.size() - cadence) + " slower ones left out";
+           std::to_string(intervals_.size() - cadence) + " with moves within the fuzz left out";
   return r;
 }
 

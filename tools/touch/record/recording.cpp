@@ -1,5 +1,9 @@
 #include "tools/touch/record/recording.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -42,8 +46,56 @@ bool ReadFileText(const std::string& path, std::string* text, std::string* error
          0;
 }
 
+namespace {
+
+// Bytes read to find the format of a file before it is read whole.
+constexpr std::size_t kHeadBytes = 64 * 1024;
+
+// A libinput YAML file larger than its head is parsed from the file as it is read, so
+// that memory does not grow with it: true when this took the file (opened or failed,
+// *handled set), false when the file is for the whole-text path.
+bool OpenLargeYaml(const std::string& path, const std::string& descPath, int deviceIndex,
+                   Recording* recording, std::string* error, bool* handled) {
+  *handled = false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::string head(kHeadBytes, '\0');
+  ssize_t n = -1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<std::uint64_t>(st.st_size) > kHeadBytes &&
+      static_cast<std::uint64_t>(st.st_size) <= plat::kRecordingFileCap) {
+    n = ::pread(fd, head.data(), head.size(), 0);
+  }
+  RecordFormat format;
+  std::string scratch;
+  if (n <= 0 || static_cast<std::size_t>(n) < kHeadBytes ||
+      !DetectRecordFormat(std::string_view(head.data(), static_cast<std::size_t>(n)), path, &format,
+                          &scratch) ||
+      format != RecordFormat::kLibinputYaml || !descPath.empty()) {
+    ::close(fd);
+    return false;  // the whole-text path says what is wrong, or reads it
+  }
+  *handled = true;
+  Recording r;
+  r.path = path;
+  r.format = format;
+  YamlRecording yaml;
+  if (!ReadYamlRecordingFile(fd, path, deviceIndex, &yaml, error)) return false;
+  r.device = std::move(yaml.device);
+  r.skipped = std::move(yaml.skipped);
+  r.events = std::move(yaml.events);
+  *recording = std::move(r);
+  return true;
+}
+
+}  // namespace
+
 bool OpenRecording(const std::string& path, const std::string& descPath, int deviceIndex,
                    Recording* recording, std::string* error) {
+  bool handled = false;
+  const bool opened = OpenLargeYaml(path, descPath, deviceIndex, recording, error, &handled);
+  if (handled) return opened;
   std::string text;
   if (!ReadFileText(path, &text, error)) return false;
   return OpenRecordingText(std::move(text), path, descPath, deviceIndex, recording, error);

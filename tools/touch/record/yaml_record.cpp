@@ -3,86 +3,182 @@
 #include <linux/input.h>
 #include <yaml.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "platform/base/echo_text.h"
+#include "platform/base/regular_file.h"
+#include "platform/base/stop_request.h"
 
 namespace touchtool {
 
 namespace {
 
-// The loaded document, deleted with its nodes.
-class Document {
- public:
-  Document() { std::memset(&doc_, 0, sizeof doc_); }
-  ~Document() {
-    if (loaded_) yaml_document_delete(&doc_);
-  }
-  Document(const Document&) = delete;
-  Document& operator=(const Document&) = delete;
+// Deeper nesting than this is refused: the description is read recursively.
+constexpr int kMaxDepth = 256;
 
-  bool Load(const std::string& text, const std::string& name, std::string* error) {
-    yaml_parser_t parser;
-    if (!yaml_parser_initialize(&parser)) {
-      *error = name + ": out of memory for the YAML parser";
-      return false;
-    }
-    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(text.data()),
-                                 text.size());
-    const bool ok = yaml_parser_load(&parser, &doc_) != 0;
-    if (!ok) {
-      *error = name + ":" + std::to_string(parser.problem_mark.line + 1) + ": not valid YAML (" +
-               (parser.problem ? parser.problem : "unknown problem") + ")";
-    }
-    yaml_parser_delete(&parser);
-    loaded_ = ok;
-    return ok;
+}  // namespace
+
+// Where the parser's bytes come from: the text in memory, or a file read as the parser
+// asks (each parser with its own offset), within the recording caps.
+class YamlInput {
+ public:
+  YamlInput(const std::string& text, std::string name) : text_(&text), name_(std::move(name)) {}
+  YamlInput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~YamlInput() {
+    if (fd_ >= 0) close(fd_);
   }
-  yaml_node_t* Root() { return yaml_document_get_root_node(&doc_); }
-  yaml_node_t* Node(int id) { return yaml_document_get_node(&doc_, id); }
+  YamlInput(const YamlInput&) = delete;
+  YamlInput& operator=(const YamlInput&) = delete;
+
+  const std::string& name() const { return name_; }
+  const std::string* text() const { return text_; }
+  int fd() const { return fd_; }
 
  private:
-  yaml_document_t doc_;
-  bool loaded_ = false;
+  const std::string* text_ = nullptr;
+  int fd_ = -1;
+  std::string name_;
 };
 
-int LineOf(const yaml_node_t* node) {
-  return static_cast<int>(node->start_mark.line) + 1;
-}
+namespace {
 
-std::string At(const std::string& name, const yaml_node_t* node, const std::string& what) {
-  return name + ":" + std::to_string(LineOf(node)) + ": " + what;
-}
+// One parser's reading of a file input: the bytes handed out so far and the line still
+// open, for the caps; the reason when it gave up.
+struct FileReading {
+  int fd = -1;
+  std::string name;
+  std::uint64_t offset = 0;
+  std::size_t lineLength = 0, lines = 0;
+  std::string failure;
+};
 
-std::string_view ScalarText(const yaml_node_t* node) {
-  return std::string_view(reinterpret_cast<const char*>(node->data.scalar.value),
-                          node->data.scalar.length);
-}
-
-// The value of `key` in a mapping, or null.
-yaml_node_t* Get(Document& doc, yaml_node_t* map, std::string_view key) {
-  if (!map || map->type != YAML_MAPPING_NODE) return nullptr;
-  for (yaml_node_pair_t* pair = map->data.mapping.pairs.start; pair < map->data.mapping.pairs.top;
-       ++pair) {
-    yaml_node_t* k = doc.Node(pair->key);
-    if (k && k->type == YAML_SCALAR_NODE && ScalarText(k) == key) return doc.Node(pair->value);
+int ReadFileChunk(void* data, unsigned char* buffer, size_t size, size_t* got) {
+  auto* r = static_cast<FileReading*>(data);
+  *got = 0;
+  if (r->offset > 0 && plat::StopRequested()) {
+    r->failure = r->name + ": reading stopped";
+    return 0;
   }
-  return nullptr;
+  ssize_t n;
+  do {
+    n = pread(r->fd, buffer, size, static_cast<off_t>(r->offset));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    r->failure = r->name + ": " + std::strerror(errno);
+    return 0;
+  }
+  r->offset += static_cast<std::uint64_t>(n);
+  if (r->offset > plat::kRecordingFileCap) {
+    r->failure = r->name + ": larger than " + std::to_string(plat::kRecordingFileCap) + " bytes";
+    return 0;
+  }
+  const unsigned char* p = buffer;
+  const unsigned char* const end = buffer + n;
+  while (p < end) {
+    const void* found = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const unsigned char* stop = found ? static_cast<const unsigned char*>(found) : end;
+    r->lineLength += static_cast<std::size_t>(stop - p);
+    if (r->lineLength > plat::kTextLineCap) {
+      r->failure = r->name + ":" + std::to_string(r->lines + 1) + ": a line longer than " +
+                   std::to_string(plat::kTextLineCap) + " bytes";
+      return 0;
+    }
+    if (!found) break;
+    r->lineLength = 0;
+    ++r->lines;
+    p = stop + 1;
+  }
+  *got = static_cast<size_t>(n);
+  return 1;
 }
 
-bool IsNull(const yaml_node_t* node) {
-  if (!node) return true;
-  if (node->type != YAML_SCALAR_NODE || node->data.scalar.style != YAML_PLAIN_SCALAR_STYLE)
-    return false;
-  const std::string_view t = ScalarText(node);
-  return t.empty() || t == "~" || t == "null";
+// libyaml's event parser over the input, one event at a time; each event is freed when
+// the next one is taken.
+class EventParser {
+ public:
+  explicit EventParser(const YamlInput& input) : name_(input.name()) {
+    std::memset(&parser_, 0, sizeof parser_);
+    std::memset(&event_, 0, sizeof event_);
+    ready_ = yaml_parser_initialize(&parser_) != 0;
+    if (!ready_) return;
+    if (const std::string* text = input.text()) {
+      yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text->data()),
+                                   text->size());
+    } else {
+      file_.fd = input.fd();
+      file_.name = input.name();
+      yaml_parser_set_input(&parser_, &ReadFileChunk, &file_);
+    }
+  }
+  ~EventParser() {
+    if (held_) yaml_event_delete(&event_);
+    if (ready_) yaml_parser_delete(&parser_);
+  }
+  EventParser(const EventParser&) = delete;
+  EventParser& operator=(const EventParser&) = delete;
+
+  // The next event in *event (valid until the next call); false with the error.
+  bool Next(const yaml_event_t** event, std::string* error) {
+    if (held_) {
+      yaml_event_delete(&event_);
+      held_ = false;
+    }
+    if (!ready_) {
+      *error = name_ + ": out of memory for the YAML parser";
+      return false;
+    }
+    if (!yaml_parser_parse(&parser_, &event_)) {
+      if (!file_.failure.empty()) {
+        *error = file_.failure;
+      } else {
+        *error = name_ + ":" + std::to_string(parser_.problem_mark.line + 1) +
+                 ": not valid YAML (" + (parser_.problem ? parser_.problem : "unknown problem") +
+                 ")";
+      }
+      return false;
+    }
+    held_ = true;
+    *event = &event_;
+    return true;
+  }
+
+  // Passes over the rest of the node whose start event was just taken.
+  bool SkipRest(const yaml_event_t* start, std::string* error) {
+    if (start->type != YAML_SEQUENCE_START_EVENT && start->type != YAML_MAPPING_START_EVENT)
+      return true;
+    for (int depth = 1; depth > 0;) {
+      const yaml_event_t* e = nullptr;
+      if (!Next(&e, error)) return false;
+      if (e->type == YAML_SEQUENCE_START_EVENT || e->type == YAML_MAPPING_START_EVENT) ++depth;
+      if (e->type == YAML_SEQUENCE_END_EVENT || e->type == YAML_MAPPING_END_EVENT) --depth;
+    }
+    return true;
+  }
+
+ private:
+  std::string name_;
+  FileReading file_;
+  yaml_parser_t parser_;
+  yaml_event_t event_;
+  bool ready_ = false;
+  bool held_ = false;
+};
+
+int LineOf(const yaml_event_t* e) {
+  return static_cast<int>(e->start_mark.line) + 1;
 }
 
-bool Integer(const yaml_node_t* node, long long minimum, long long maximum, long long* value) {
-  if (!node || node->type != YAML_SCALAR_NODE) return false;
-  const std::string_view t = ScalarText(node);
+std::string_view ScalarOf(const yaml_event_t* e) {
+  return std::string_view(reinterpret_cast<const char*>(e->data.scalar.value),
+                          e->data.scalar.length);
+}
+
+bool ParseInteger(std::string_view t, long long minimum, long long maximum, long long* value) {
   if (t.empty() || t.size() > 20) return false;
   char digits[24] = {};
   std::memcpy(digits, t.data(), t.size());
@@ -94,42 +190,192 @@ bool Integer(const yaml_node_t* node, long long minimum, long long maximum, long
   return true;
 }
 
-std::size_t SequenceSize(const yaml_node_t* node) {
-  return static_cast<std::size_t>(node->data.sequence.items.top - node->data.sequence.items.start);
+// The document without the contents of the devices' event lists, as a small tree:
+// what the descriptions are read from. Aliases share the node they name.
+struct Node {
+  yaml_node_type_t type = YAML_NO_NODE;
+  int line = 0;
+  bool plain = false;  // a plain scalar
+  std::string text;
+  std::vector<int> items;                  // sequence: node numbers
+  std::vector<std::pair<int, int>> pairs;  // mapping: key and value node numbers
+};
+
+class Outline {
+ public:
+  explicit Outline(const std::string& name) : name_(name) {}
+
+  // Builds the first document of `parser`; root -1 for an empty stream.
+  bool Build(EventParser* parser, std::string* error) {
+    const yaml_event_t* e = nullptr;
+    do {
+      if (!parser->Next(&e, error)) return false;
+      if (e->type == YAML_STREAM_END_EVENT) return true;
+    } while (e->type != YAML_DOCUMENT_START_EVENT);
+    if (!parser->Next(&e, error)) return false;
+    if (!Add(parser, e, kRoot, 0, &root_, error)) return false;
+    return parser->Next(&e, error);  // the document's end: what follows the root is checked
+  }
+
+  const Node* Root() const {
+    return root_ < 0 ? nullptr : &nodes_[static_cast<std::size_t>(root_)];
+  }
+  const Node* At(int id) const {
+    return id < 0 || static_cast<std::size_t>(id) >= nodes_.size()
+               ? nullptr
+               : &nodes_[static_cast<std::size_t>(id)];
+  }
+  // The value of `key` in a mapping, or null.
+  const Node* Get(const Node* map, std::string_view key) const {
+    if (!map || map->type != YAML_MAPPING_NODE) return nullptr;
+    for (const auto& [k, v] : map->pairs) {
+      const Node* kn = At(k);
+      if (kn && kn->type == YAML_SCALAR_NODE && kn->text == key) return At(v);
+    }
+    return nullptr;
+  }
+
+ private:
+  // Where a node stands, for the one place whose contents are left out.
+  enum Place { kRoot, kDevices, kDevice, kOther };
+
+  int NewNode(yaml_node_type_t type, const yaml_event_t* e) {
+    Node n;
+    n.type = type;
+    n.line = LineOf(e);
+    nodes_.push_back(std::move(n));
+    return static_cast<int>(nodes_.size() - 1);
+  }
+
+  void Anchor(const yaml_char_t* anchor, int id) {
+    if (anchor) anchors_[reinterpret_cast<const char*>(anchor)] = id;
+  }
+
+  bool Add(EventParser* parser, const yaml_event_t* e, Place place, int depth, int* id,
+           std::string* error) {
+    if (depth > kMaxDepth) {
+      *error = name_ + ":" + std::to_string(LineOf(e)) + ": not valid YAML (nested deeper than " +
+               std::to_string(kMaxDepth) + " levels)";
+      return false;
+    }
+    switch (e->type) {
+      case YAML_ALIAS_EVENT: {
+        auto found = anchors_.find(reinterpret_cast<const char*>(e->data.alias.anchor));
+        if (found == anchors_.end()) {
+          *error =
+              name_ + ":" + std::to_string(LineOf(e)) + ": not valid YAML (found undefined alias)";
+          return false;
+        }
+        *id = found->second;
+        return true;
+      }
+      case YAML_SCALAR_EVENT: {
+        *id = NewNode(YAML_SCALAR_NODE, e);
+        Node& n = nodes_.back();
+        n.text.assign(ScalarOf(e));
+        n.plain = e->data.scalar.style == YAML_PLAIN_SCALAR_STYLE;
+        Anchor(e->data.scalar.anchor, *id);
+        return true;
+      }
+      case YAML_SEQUENCE_START_EVENT: {
+        const int self = NewNode(YAML_SEQUENCE_NODE, e);
+        Anchor(e->data.sequence_start.anchor, self);
+        *id = self;
+        for (;;) {
+          const yaml_event_t* item = nullptr;
+          if (!parser->Next(&item, error)) return false;
+          if (item->type == YAML_SEQUENCE_END_EVENT) return true;
+          int child = -1;
+          if (!Add(parser, item, place == kDevices ? kDevice : kOther, depth + 1, &child, error))
+            return false;
+          nodes_[static_cast<std::size_t>(self)].items.push_back(child);
+        }
+      }
+      case YAML_MAPPING_START_EVENT: {
+        const int self = NewNode(YAML_MAPPING_NODE, e);
+        Anchor(e->data.mapping_start.anchor, self);
+        *id = self;
+        for (;;) {
+          const yaml_event_t* k = nullptr;
+          if (!parser->Next(&k, error)) return false;
+          if (k->type == YAML_MAPPING_END_EVENT) return true;
+          const bool scalarKey = k->type == YAML_SCALAR_EVENT;
+          const std::string_view key = scalarKey ? ScalarOf(k) : std::string_view();
+          const bool devices = place == kRoot && scalarKey && key == "devices";
+          const bool events = place == kDevice && scalarKey && key == "events";
+          int keyId = -1, valueId = -1;
+          if (!Add(parser, k, kOther, depth + 1, &keyId, error)) return false;
+          const yaml_event_t* v = nullptr;
+          if (!parser->Next(&v, error)) return false;
+          if (events && v->type == YAML_SEQUENCE_START_EVENT) {
+            // The event list is read again, event by event, when it is replayed.
+            valueId = NewNode(YAML_SEQUENCE_NODE, v);
+            Anchor(v->data.sequence_start.anchor, valueId);
+            if (!parser->SkipRest(v, error)) return false;
+          } else if (!Add(parser, v, devices ? kDevices : kOther, depth + 1, &valueId, error)) {
+            return false;
+          }
+          nodes_[static_cast<std::size_t>(self)].pairs.emplace_back(keyId, valueId);
+        }
+      }
+      default:
+        *error = name_ + ":" + std::to_string(LineOf(e)) + ": not valid YAML (unexpected event)";
+        return false;
+    }
+  }
+
+  std::string name_;
+  std::vector<Node> nodes_;
+  std::map<std::string, int> anchors_;
+  int root_ = -1;
+};
+
+std::string At(const std::string& name, const Node* node, const std::string& what) {
+  return name + ":" + std::to_string(node->line) + ": " + what;
+}
+
+bool IsNull(const Node* node) {
+  if (!node) return true;
+  if (node->type != YAML_SCALAR_NODE || !node->plain) return false;
+  return node->text.empty() || node->text == "~" || node->text == "null";
+}
+
+bool Integer(const Node* node, long long minimum, long long maximum, long long* value) {
+  return node && node->type == YAML_SCALAR_NODE &&
+         ParseInteger(node->text, minimum, maximum, value);
 }
 
 // A sequence of exactly `count` integers (count 0: any length) into `values`.
-bool Integers(Document& doc, yaml_node_t* node, std::size_t count, long long minimum,
+bool Integers(const Outline& doc, const Node* node, std::size_t count, long long minimum,
               long long maximum, std::vector<long long>* values) {
   values->clear();
   if (!node || node->type != YAML_SEQUENCE_NODE) return false;
-  if (count != 0 && SequenceSize(node) != count) return false;
-  for (yaml_node_item_t* item = node->data.sequence.items.start;
-       item < node->data.sequence.items.top; ++item) {
+  if (count != 0 && node->items.size() != count) return false;
+  for (int item : node->items) {
     long long v = 0;
-    if (!Integer(doc.Node(*item), minimum, maximum, &v)) return false;
+    if (!Integer(doc.At(item), minimum, maximum, &v)) return false;
     values->push_back(v);
   }
   return true;
 }
 
-bool ReadDevice(Document& doc, yaml_node_t* entry, const std::string& name, DeviceInfo* device,
+bool ReadDevice(const Outline& doc, const Node* entry, const std::string& name, DeviceInfo* device,
                 std::string* error) {
   *device = DeviceInfo{};
-  yaml_node_t* evdev = Get(doc, entry, "evdev");
+  const Node* evdev = doc.Get(entry, "evdev");
   if (!evdev || evdev->type != YAML_MAPPING_NODE) {
     *error = At(name, entry, "a device without its evdev description");
     return false;
   }
-  yaml_node_t* n = Get(doc, evdev, "name");
+  const Node* n = doc.Get(evdev, "name");
   if (!n || n->type != YAML_SCALAR_NODE) {
     *error = At(name, evdev, "evdev: no name");
     return false;
   }
-  device->name.assign(ScalarText(n));
+  device->name = n->text;
 
   std::vector<long long> values;
-  yaml_node_t* id = Get(doc, evdev, "id");
+  const Node* id = doc.Get(evdev, "id");
   if (!Integers(doc, id, 4, 0, 0xFFFF, &values)) {
     *error = At(name, id ? id : evdev, "evdev: id is not [bus, vendor, product, version]");
     return false;
@@ -139,16 +385,15 @@ bool ReadDevice(Document& doc, yaml_node_t* entry, const std::string& name, Devi
   device->product = static_cast<std::uint16_t>(values[2]);
   device->version = static_cast<std::uint16_t>(values[3]);
 
-  yaml_node_t* codes = Get(doc, evdev, "codes");
+  const Node* codes = doc.Get(evdev, "codes");
   if (!codes || codes->type != YAML_MAPPING_NODE) {
     *error = At(name, codes ? codes : evdev, "evdev: codes is not a mapping of type: [codes]");
     return false;
   }
-  for (yaml_node_pair_t* pair = codes->data.mapping.pairs.start;
-       pair < codes->data.mapping.pairs.top; ++pair) {
+  for (const auto& [k, v] : codes->pairs) {
     long long type = 0;
-    yaml_node_t* key = doc.Node(pair->key);
-    yaml_node_t* list = doc.Node(pair->value);
+    const Node* key = doc.At(k);
+    const Node* list = doc.At(v);
     if (!Integer(key, 0, kEventTypeCount - 1, &type)) {
       *error = At(name, key, "evdev: codes: not an event type");
       return false;
@@ -161,7 +406,7 @@ bool ReadDevice(Document& doc, yaml_node_t* entry, const std::string& name, Devi
       device->codes[static_cast<std::size_t>(type)].set(static_cast<std::size_t>(code));
   }
 
-  yaml_node_t* absinfo = Get(doc, evdev, "absinfo");
+  const Node* absinfo = doc.Get(evdev, "absinfo");
   if (!IsNull(absinfo)) {
     if (absinfo->type != YAML_MAPPING_NODE) {
       *error = At(name, absinfo,
@@ -169,11 +414,10 @@ bool ReadDevice(Document& doc, yaml_node_t* entry, const std::string& name, Devi
                   "flat, resolution]");
       return false;
     }
-    for (yaml_node_pair_t* pair = absinfo->data.mapping.pairs.start;
-         pair < absinfo->data.mapping.pairs.top; ++pair) {
+    for (const auto& [k, v] : absinfo->pairs) {
       long long code = 0;
-      yaml_node_t* key = doc.Node(pair->key);
-      yaml_node_t* list = doc.Node(pair->value);
+      const Node* key = doc.At(k);
+      const Node* list = doc.At(v);
       if (!Integer(key, 0, kAxisCount - 1, &code)) {
         *error = At(name, key, "evdev: absinfo: not an axis code");
         return false;
@@ -191,7 +435,7 @@ bool ReadDevice(Document& doc, yaml_node_t* entry, const std::string& name, Devi
       axis.resolution = static_cast<std::int32_t>(values[4]);
     }
   }
-  yaml_node_t* properties = Get(doc, evdev, "properties");
+  const Node* properties = doc.Get(evdev, "properties");
   if (!IsNull(properties)) {
     if (!Integers(doc, properties, 0, 0, kPropertyCount - 1, &values)) {
       *error = At(name, properties, "evdev: properties is not a list of property numbers");
@@ -209,60 +453,177 @@ bool ReadDevice(Document& doc, yaml_node_t* entry, const std::string& name, Devi
   return true;
 }
 
-// The `evdev` entries of one device's `events`, event by event. Entries of other kinds
-// (libinput's own events, comments turned into nothing) are passed over.
+// The `evdev` entries of one device's `events`, event by event, parsed again from the
+// text as they are asked for: memory stays the same whatever the length of the list.
+// Entries of other kinds (libinput's own events) are passed over.
 class YamlEventReader : public EventReader {
  public:
-  YamlEventReader(std::unique_ptr<Document> doc, yaml_node_t* events, std::string name)
-      : doc_(std::move(doc)), events_(events), name_(std::move(name)) {
-    if (events_) entry_ = events_->data.sequence.items.start;
-  }
+  YamlEventReader(std::shared_ptr<const YamlInput> input, int device)
+      : input_(std::move(input)), parser_(*input_), name_(input_->name()), device_(device) {}
 
   ReadStatus Next(InputEvent* event, std::string* error) override {
+    if (state_ == State::kDone) return ReadStatus::kEnd;
+    if (state_ == State::kFailed) {
+      *error = failure_;
+      return ReadStatus::kError;
+    }
+    if (state_ == State::kStart) {
+      if (!FindEvents(error)) return Fail(error);
+      if (state_ == State::kDone) return ReadStatus::kEnd;
+    }
     for (;;) {
-      if (frame_ && item_ < frame_->data.sequence.items.top) {
-        yaml_node_t* e = doc_->Node(*item_++);
-        long long v[5] = {};
-        const bool ok =
-            e && e->type == YAML_SEQUENCE_NODE && SequenceSize(e) == 5 &&
-            Integer(doc_->Node(e->data.sequence.items.start[0]), 0, INT32_MAX, &v[0]) &&
-            Integer(doc_->Node(e->data.sequence.items.start[1]), 0, 999999, &v[1]) &&
-            Integer(doc_->Node(e->data.sequence.items.start[2]), 0, 0xFFFF, &v[2]) &&
-            Integer(doc_->Node(e->data.sequence.items.start[3]), 0, 0xFFFF, &v[3]) &&
-            Integer(doc_->Node(e->data.sequence.items.start[4]), INT32_MIN, INT32_MAX, &v[4]);
-        if (!ok) {
-          *error = At(name_, e ? e : frame_, "not an event [sec, usec, type, code, value]");
-          return ReadStatus::kError;
+      const yaml_event_t* e = nullptr;
+      if (state_ == State::kInFrame) {
+        if (!parser_.Next(&e, error)) return Fail(error);
+        if (e->type == YAML_SEQUENCE_END_EVENT) {
+          state_ = State::kInEntry;
+          continue;
         }
-        event->sec = v[0];
-        event->usec = v[1];
-        event->type = static_cast<std::uint16_t>(v[2]);
-        event->code = static_cast<std::uint16_t>(v[3]);
-        event->value = static_cast<std::int32_t>(v[4]);
-        event->line = static_cast<std::int64_t>(e->start_mark.line) + 1;
-        return ReadStatus::kEvent;
+        return ReadEvent(e, event, error) ? ReadStatus::kEvent : Fail(error);
       }
-      frame_ = nullptr;
-      if (!events_ || entry_ >= events_->data.sequence.items.top) return ReadStatus::kEnd;
-      yaml_node_t* entry = doc_->Node(*entry_++);
-      yaml_node_t* evdev = Get(*doc_, entry, "evdev");
-      if (!evdev) continue;
-      if (evdev->type != YAML_SEQUENCE_NODE) {
-        *error = At(name_, evdev, "evdev: not a list of events");
-        return ReadStatus::kError;
+      if (state_ == State::kInEntry) {
+        // The rest of an entry's mapping after its evdev list.
+        if (!parser_.Next(&e, error)) return Fail(error);
+        if (e->type == YAML_MAPPING_END_EVENT) {
+          state_ = State::kInList;
+          continue;
+        }
+        if (!parser_.SkipRest(e, error) || !parser_.Next(&e, error) || !parser_.SkipRest(e, error))
+          return Fail(error);
+        continue;
       }
-      frame_ = evdev;
-      item_ = evdev->data.sequence.items.start;
+      // In the list of entries: the next one.
+      if (!parser_.Next(&e, error)) return Fail(error);
+      if (e->type == YAML_SEQUENCE_END_EVENT) {
+        state_ = State::kDone;
+        return ReadStatus::kEnd;
+      }
+      if (e->type != YAML_MAPPING_START_EVENT) {
+        if (!parser_.SkipRest(e, error)) return Fail(error);
+        continue;
+      }
+      if (!EnterEntry(error)) return Fail(error);
     }
   }
 
  private:
-  std::unique_ptr<Document> doc_;
-  yaml_node_t* events_;
+  enum class State { kStart, kInList, kInEntry, kInFrame, kDone, kFailed };
+
+  ReadStatus Fail(std::string* error) {
+    state_ = State::kFailed;
+    failure_ = *error;
+    return ReadStatus::kError;
+  }
+
+  // Looks in the mapping just opened for `key`, passing over the other pairs; true with
+  // the value's start event in *value, or with *value null at the mapping's end.
+  bool FindKey(std::string_view key, const yaml_event_t** value, std::string* error) {
+    for (;;) {
+      const yaml_event_t* k = nullptr;
+      if (!parser_.Next(&k, error)) return false;
+      if (k->type == YAML_MAPPING_END_EVENT) {
+        *value = nullptr;
+        return true;
+      }
+      const bool wanted = k->type == YAML_SCALAR_EVENT && ScalarOf(k) == key;
+      if (!parser_.SkipRest(k, error) || !parser_.Next(value, error)) return false;
+      if (wanted) return true;
+      if (!parser_.SkipRest(*value, error)) return false;
+    }
+  }
+
+  // Walks to the start of the chosen device's event list (the survey found it there).
+  bool FindEvents(std::string* error) {
+    const yaml_event_t* e = nullptr;
+    do {
+      if (!parser_.Next(&e, error)) return false;
+    } while (e->type != YAML_MAPPING_START_EVENT);
+    if (!FindKey("devices", &e, error)) return false;
+    if (!e || e->type != YAML_SEQUENCE_START_EVENT) {
+      state_ = State::kDone;  // an alias: not followed here
+      return true;
+    }
+    for (int i = 0; i <= device_; ++i) {
+      if (!parser_.Next(&e, error)) return false;
+      if (i < device_ && !parser_.SkipRest(e, error)) return false;
+    }
+    if (e->type != YAML_MAPPING_START_EVENT) {
+      state_ = State::kDone;  // an alias: not followed here
+      return true;
+    }
+    if (!FindKey("events", &e, error)) return false;
+    if (!e || e->type != YAML_SEQUENCE_START_EVENT) {
+      state_ = State::kDone;  // none
+      return true;
+    }
+    state_ = State::kInList;
+    return true;
+  }
+
+  // In an entry's mapping: to its evdev list, or past the entry when it has none.
+  bool EnterEntry(std::string* error) {
+    for (;;) {
+      const yaml_event_t* k = nullptr;
+      if (!parser_.Next(&k, error)) return false;
+      if (k->type == YAML_MAPPING_END_EVENT) return true;  // no evdev: passed over
+      const bool evdev = k->type == YAML_SCALAR_EVENT && ScalarOf(k) == "evdev";
+      const yaml_event_t* v = nullptr;
+      if (!parser_.SkipRest(k, error) || !parser_.Next(&v, error)) return false;
+      if (!evdev) {
+        if (!parser_.SkipRest(v, error)) return false;
+        continue;
+      }
+      if (v->type != YAML_SEQUENCE_START_EVENT) {
+        *error = name_ + ":" + std::to_string(LineOf(v)) + ": evdev: not a list of events";
+        return false;
+      }
+      state_ = State::kInFrame;
+      return true;
+    }
+  }
+
+  // One [sec, usec, type, code, value] from its first event.
+  bool ReadEvent(const yaml_event_t* e, InputEvent* event, std::string* error) {
+    const int line = LineOf(e);
+    bool ok = e->type == YAML_SEQUENCE_START_EVENT;
+    long long v[5] = {};
+    static constexpr long long kMin[5] = {0, 0, 0, 0, INT32_MIN};
+    static constexpr long long kMax[5] = {INT32_MAX, 999999, 0xFFFF, 0xFFFF, INT32_MAX};
+    if (ok) {
+      int count = 0;
+      for (;;) {
+        const yaml_event_t* item = nullptr;
+        if (!parser_.Next(&item, error)) return false;
+        if (item->type == YAML_SEQUENCE_END_EVENT) break;
+        if (item->type == YAML_SCALAR_EVENT && count < 5 &&
+            ParseInteger(ScalarOf(item), kMin[count], kMax[count], &v[count])) {
+          ++count;
+          continue;
+        }
+        ok = false;
+        if (!parser_.SkipRest(item, error)) return false;
+      }
+      ok = ok && count == 5;
+    }
+    if (!ok) {
+      *error = name_ + ":" + std::to_string(line) + ": not an event [sec, usec, type, code, value]";
+      return false;
+    }
+    event->sec = v[0];
+    event->usec = v[1];
+    event->type = static_cast<std::uint16_t>(v[2]);
+    event->code = static_cast<std::uint16_t>(v[3]);
+    event->value = static_cast<std::int32_t>(v[4]);
+    event->line = line;
+    return true;
+  }
+
+  std::shared_ptr<const YamlInput> input_;
+  EventParser parser_;
   std::string name_;
-  yaml_node_item_t* entry_ = nullptr;
-  yaml_node_t* frame_ = nullptr;
-  yaml_node_item_t* item_ = nullptr;
+  int device_;
+  State state_ = State::kStart;
+  std::string failure_;
 };
 
 }  // namespace
@@ -272,11 +633,17 @@ bool IsTouchScreen(const DeviceInfo& device) {
          (device.Declares(ABS_MT_POSITION_X) || device.Declares(ABS_X));
 }
 
-bool ReadYamlRecording(const std::string& text, const std::string& name, int deviceIndex,
-                       YamlRecording* recording, std::string* error) {
-  auto doc = std::make_unique<Document>();
-  if (!doc->Load(text, name, error)) return false;
-  yaml_node_t* root = doc->Root();
+namespace {
+
+bool ReadYaml(std::shared_ptr<const YamlInput> input, int deviceIndex, YamlRecording* recording,
+              std::string* error) {
+  const std::string& name = input->name();
+  Outline doc(name);
+  {
+    EventParser parser(*input);
+    if (!doc.Build(&parser, error)) return false;
+  }
+  const Node* root = doc.Root();
   if (!root) {
     *error = name + ":1: an empty YAML file, not a libinput recording";
     return false;
@@ -285,7 +652,7 @@ bool ReadYamlRecording(const std::string& text, const std::string& name, int dev
     *error = At(name, root, "not a libinput recording (no mapping at the top)");
     return false;
   }
-  yaml_node_t* version = Get(*doc, root, "version");
+  const Node* version = doc.Get(root, "version");
   long long v = 0;
   if (!version) {
     *error = At(name, root, "not a libinput recording (no version)");
@@ -293,19 +660,19 @@ bool ReadYamlRecording(const std::string& text, const std::string& name, int dev
   }
   if (!Integer(version, 0, INT32_MAX, &v) || v != 1) {
     const std::string given =
-        version->type == YAML_SCALAR_NODE ? plat::EchoText(ScalarText(version)) : "not a number";
+        version->type == YAML_SCALAR_NODE ? plat::EchoText(version->text) : "not a number";
     *error = At(name, version, "libinput recording version " + given + ", only version 1 is known");
     return false;
   }
-  yaml_node_t* devices = Get(*doc, root, "devices");
-  if (!devices || devices->type != YAML_SEQUENCE_NODE || SequenceSize(devices) == 0) {
+  const Node* devices = doc.Get(root, "devices");
+  if (!devices || devices->type != YAML_SEQUENCE_NODE || devices->items.empty()) {
     *error = At(name, devices ? devices : root, "no devices list in the libinput recording");
     return false;
   }
-  const int count = static_cast<int>(SequenceSize(devices));
+  const int count = static_cast<int>(devices->items.size());
   std::vector<DeviceInfo> infos(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    if (!ReadDevice(*doc, doc->Node(devices->data.sequence.items.start[i]), name,
+    if (!ReadDevice(doc, doc.At(devices->items[static_cast<std::size_t>(i)]), name,
                     &infos[static_cast<std::size_t>(i)], error)) {
       return false;
     }
@@ -331,21 +698,32 @@ bool ReadYamlRecording(const std::string& text, const std::string& name, int dev
       return false;
     }
   }
-  yaml_node_t* entry = doc->Node(devices->data.sequence.items.start[chosen]);
-  yaml_node_t* events = Get(*doc, entry, "events");
+  const Node* entry = doc.At(devices->items[static_cast<std::size_t>(chosen)]);
+  const Node* events = doc.Get(entry, "events");
   if (!IsNull(events) && events->type != YAML_SEQUENCE_NODE) {
     *error = At(name, events, "events: not a list");
     return false;
   }
-  if (IsNull(events)) events = nullptr;
   recording->index = chosen;
   recording->device = infos[static_cast<std::size_t>(chosen)];
   recording->skipped.clear();
   for (int i = 0; i < count; ++i) {
     if (i != chosen) recording->skipped.push_back({i, infos[static_cast<std::size_t>(i)].name});
   }
-  recording->events = std::make_unique<YamlEventReader>(std::move(doc), events, name);
+  recording->events = std::make_unique<YamlEventReader>(std::move(input), chosen);
   return true;
+}
+
+}  // namespace
+
+bool ReadYamlRecording(const std::string& text, const std::string& name, int deviceIndex,
+                       YamlRecording* recording, std::string* error) {
+  return ReadYaml(std::make_shared<const YamlInput>(text, name), deviceIndex, recording, error);
+}
+
+bool ReadYamlRecordingFile(int fd, const std::string& name, int deviceIndex,
+                           YamlRecording* recording, std::string* error) {
+  return ReadYaml(std::make_shared<const YamlInput>(fd, name), deviceIndex, recording, error);
 }
 
 }  // namespace touchtool

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/base/sound.h"
+#include "platform/draw/sdl_calls.h"
 
 namespace plat {
 namespace {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/draw/sdl_calls.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/backend/sdl/sdl_alert.h"
 #include "platform/window/backend/sdl/video_driver_choice.h"
@@ -62,6 +63,7 @@ bool SdlAvailable() {
 }
 
 bool OpenSdl(std::int32_t* width, std::int32_t* height, std::string* error) {
+  if (!LoadSdl(error)) return false;
   const VideoDriverList drivers =
       ChooseVideoDrivers(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
                          std::getenv("WAYLAND_DISPLAY"), KmsdrmDeviceExists());

@@ -36,3 +36,40 @@ TEST(TouchFrameRange, CoordinatesTakeTheRangeOfAGesturePosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// The message number rides behind the contacts: a frame without it (from orvalis-ctl, or
+// a sender of before) is read as before, with the number 0.
+TEST(TouchFrameWire, TheMessageNumberIsOptionalBehindTheContacts) {
+  const plat::FrameContact contacts[2] = {{7, 10, 20, plat::kFrameFlagDown, 5},
+                                          {8, -30, 40, plat::kFrameFlagMove, 6}};
+  struct Case {
+    std::uint32_t count;
+    std::uint32_t sequence;
+    std::size_t bytes;
+  } cases[] = {{2, 0, 44}, {2, 0xFFFFFFFF, 48}, {2, 1, 48}, {0, 0, 4}, {0, 9, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.count) + " contacts, number " + std::to_string(c.sequence));
+    const std::vector<std::uint8_t> wire = plat::EncodeTouchFrame(contacts, c.count, c.sequence);
+    ASSERT_EQ(wire.size(), c.bytes);
+    plat::FrameContact decoded[plat::kMaxFrameContacts];
+    std::uint32_t count = 99, sequence = 99;
+    ASSERT_TRUE(plat::DecodeTouchFrame(wire.data(), wire.size(), decoded, &count, &sequence));
+    EXPECT_EQ(count, c.count);
+    EXPECT_EQ(sequence, c.sequence);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      EXPECT_EQ(decoded[i].id, contacts[i].id);
+      EXPECT_EQ(decoded[i].y, contacts[i].y);
+      EXPECT_EQ(decoded[i].time, contacts[i].time);
+    }
+    // Any other length is refused: one byte short or over, two numbers.
+    for (std::size_t bytes : {c.bytes - 1, c.bytes + 1, std::size_t{4 + 20 * c.count + 8}}) {
+      std::vector<std::uint8_t> other = wire;
+      other.resize(bytes, 0);
+      EXPECT_FALSE(plat::DecodeTouchFrame(other.data(), other.size(), decoded, &count)) << bytes;
+    }
+  }
+}
+
+}  // namespace
