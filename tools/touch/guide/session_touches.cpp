@@ -27,7 +27,7 @@ void SessionTouches::OnEvent(const InputEvent& event) {
     started_ = true;
     startUs_ = event.TimeUs();
   }
-  const Place at{event.TimeUs() - startUs_, event.line, event.sec, event.usec};
+  const Place at{event.TimeUs() - startUs_, event.line};
   if (!stream_.Feed(event, at)) return;
   const ContactFrame& frame = stream_.frame();
   frames_.push_back(frame.timeUs);
