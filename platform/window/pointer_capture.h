@@ -7,5 +7,7 @@ namespace plat {
 
 // A destroyed window lets go of any contact it holds.
 void ForgetPointerCapture(Hwnd window);
+// The window system goes down with all its windows: no hold survives it.
+void ForgetAllPointerCaptures();
 
 }  // namespace plat

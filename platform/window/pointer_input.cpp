@@ -44,6 +44,10 @@ void ForgetPointerCapture(Hwnd window) {
   if (state.capture.active && state.capture.window == window) state.capture = Capture{};
 }
 
+void ForgetAllPointerCaptures() {
+  state.capture = Capture{};
+}
+
 void SetContactSink(ContactSink sink, void* context) {
   state.contactSink = sink;
   state.contactContext = context;

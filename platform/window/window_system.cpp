@@ -6,6 +6,7 @@
 #include "platform/draw/draw.h"
 #include "platform/draw/surface.h"
 #include "platform/window/frame_painter.h"
+#include "platform/window/pointer_capture.h"
 #include "platform/window/screen_composer.h"
 #include "platform/window/thread_queue.h"
 #include "platform/window/window_class.h"
@@ -41,6 +42,7 @@ bool WindowSystemInit(std::int32_t width, std::int32_t height) {
 
 void WindowSystemShutdown() {
   DropAllWindows();
+  ForgetAllPointerCaptures();  // the windows went without their destruction
   ClearRegisteredClasses();
   ReleaseFramePainter();
   SetScreenSurface(nullptr);

@@ -82,6 +82,21 @@ TEST_F(PointerInputTest, LiftingOutsideTheCloseBoxClosesNothing) {
   EXPECT_TRUE(contacts.empty());
 }
 
+// A contact held by a close box when the display closes (its windows go with it) is not
+// held in the next display: a tap there reaches its close box.
+TEST_F(PointerInputTest, AHoldDoesNotOutliveTheDisplay) {
+  const plat::Point box = CloseBox();
+  plat::PointerInput(7, box.x, box.y, PointerPhase::kDown, 0);  // held, never lifted
+  WindowTest::TearDown();
+  WindowTest::SetUp();
+  main_ = TopLevel(kMainStyle, 0, 0, kScreenWidth, kScreenHeight, u"main", kMainExStyle);
+  ASSERT_NE(main_, plat::kNoHandle);
+  Tap(0, box, box);
+  Pump();
+  EXPECT_FALSE(plat::IsWindow(main_));
+  EXPECT_TRUE(contacts.empty());
+}
+
 TEST_F(PointerInputTest, OtherContactsGoToTheSinkInScreenPixels) {
   const plat::Point box = CloseBox();
   plat::PointerInput(3, 50, 60, PointerPhase::kDown, 0);
