@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -97,21 +98,104 @@ int ReadFileChunk(void* data, unsigned char* buffer, size_t size, size_t* got) {
   return 1;
 }
 
+// Whether `line` (without its end) is one event as libinput writes them, at least four
+// spaces in: "    - [  0,   1,   3,  57,   0] # comment".
+bool IsEventLine(std::string_view line) {
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  if (i < 4 || line.substr(i, 3) != "- [") return false;
+  for (i += 3; i < line.size() && line[i] != ']'; ++i) {
+    const char c = line[i];
+    if (c != ' ' && c != ',' && c != '-' && (c < '0' || c > '9')) return false;
+  }
+  if (i == line.size()) return false;
+  for (++i; i < line.size() && (line[i] == ' ' || line[i] == '\r'); ++i) {
+  }
+  return i == line.size() || line[i] == '#';
+}
+
+// The survey's input: the text or the file with every event line left empty, so that
+// libyaml reads the structure (and every line number) without the bulk of the events,
+// which the survey passes over anyway; they are parsed when they are replayed.
+struct SurveyReading {
+  const std::string* text = nullptr;
+  std::size_t textAt = 0;
+  FileReading* file = nullptr;
+  bool ended = false;
+  std::string partial;  // an unfinished line
+  std::string ready;    // filtered bytes not handed out yet, from readyAt
+  std::size_t readyAt = 0;
+};
+
+int ReadSurveyChunk(void* data, unsigned char* buffer, size_t size, size_t* got) {
+  auto* r = static_cast<SurveyReading*>(data);
+  *got = 0;
+  constexpr std::size_t kChunk = 64 * 1024;
+  while (r->ready.size() - r->readyAt < size && !r->ended) {
+    const std::size_t had = r->partial.size();
+    if (r->text) {
+      const std::size_t n = std::min(kChunk, r->text->size() - r->textAt);
+      r->partial.append(*r->text, r->textAt, n);
+      r->textAt += n;
+      r->ended = n == 0;
+    } else {
+      r->partial.resize(had + kChunk);
+      size_t n = 0;
+      if (!ReadFileChunk(r->file, reinterpret_cast<unsigned char*>(r->partial.data() + had), kChunk,
+                         &n))
+        return 0;
+      r->partial.resize(had + n);
+      r->ended = n == 0;
+    }
+    if (r->readyAt > 0) {
+      r->ready.erase(0, r->readyAt);
+      r->readyAt = 0;
+    }
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t end = r->partial.find('\n', from);
+      if (end == std::string::npos) break;
+      const std::string_view line(r->partial.data() + from, end - from);
+      if (IsEventLine(line)) {
+        r->ready += '\n';
+      } else {
+        r->ready.append(line);
+        r->ready += '\n';
+      }
+      from = end + 1;
+    }
+    r->partial.erase(0, from);
+    if (r->ended) {
+      r->ready += r->partial;
+      r->partial.clear();
+    }
+  }
+  const std::size_t n = std::min(size, r->ready.size() - r->readyAt);
+  std::memcpy(buffer, r->ready.data() + r->readyAt, n);
+  r->readyAt += n;
+  *got = n;
+  return 1;
+}
+
 // libyaml's event parser over the input, one event at a time; each event is freed when
-// the next one is taken.
+// the next one is taken. A survey's parser sees the event lines as empty lines.
 class EventParser {
  public:
-  explicit EventParser(const YamlInput& input) : name_(input.name()) {
+  EventParser(const YamlInput& input, bool survey) : name_(input.name()) {
     std::memset(&parser_, 0, sizeof parser_);
     std::memset(&event_, 0, sizeof event_);
     ready_ = yaml_parser_initialize(&parser_) != 0;
     if (!ready_) return;
-    if (const std::string* text = input.text()) {
+    file_.fd = input.fd();
+    file_.name = input.name();
+    if (survey) {
+      survey_.text = input.text();
+      survey_.file = &file_;
+      yaml_parser_set_input(&parser_, &ReadSurveyChunk, &survey_);
+    } else if (const std::string* text = input.text()) {
       yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text->data()),
                                    text->size());
     } else {
-      file_.fd = input.fd();
-      file_.name = input.name();
       yaml_parser_set_input(&parser_, &ReadFileChunk, &file_);
     }
   }
@@ -163,6 +247,7 @@ class EventParser {
  private:
   std::string name_;
   FileReading file_;
+  SurveyReading survey_;
   yaml_parser_t parser_;
   yaml_event_t event_;
   bool ready_ = false;
@@ -459,7 +544,7 @@ bool ReadDevice(const Outline& doc, const Node* entry, const std::string& name, 
 class YamlEventReader : public EventReader {
  public:
   YamlEventReader(std::shared_ptr<const YamlInput> input, int device)
-      : input_(std::move(input)), parser_(*input_), name_(input_->name()), device_(device) {}
+      : input_(std::move(input)), parser_(*input_, false), name_(input_->name()), device_(device) {}
 
   ReadStatus Next(InputEvent* event, std::string* error) override {
     if (state_ == State::kDone) return ReadStatus::kEnd;
@@ -640,7 +725,7 @@ bool ReadYaml(std::shared_ptr<const YamlInput> input, int deviceIndex, YamlRecor
   const std::string& name = input->name();
   Outline doc(name);
   {
-    EventParser parser(*input);
+    EventParser parser(*input, true);
     if (!doc.Build(&parser, error)) return false;
   }
   const Node* root = doc.Root();
