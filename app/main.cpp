@@ -12,6 +12,7 @@
 #include "platform/base/fault.h"
 #include "platform/base/metrics.h"
 #include "platform/base/paths.h"
+#include "platform/base/regular_file.h"
 #include "platform/draw/draw.h"
 #include "platform/kernel/kernel.h"
 #include "platform/registry/registry.h"
@@ -20,6 +21,7 @@
 #include "render/wallpaper.h"
 #include "settings/print_settings.h"
 #include "settings/settings.h"
+#include "touch/contact_calibration.h"
 
 namespace {
 
@@ -43,6 +45,9 @@ constexpr const char* kUsage =
     "                         colour, with a header of the latest contact\n"
     "  --latency-log FILE     with --live-contacts: one line per paint with the ages\n"
     "                         of the packets it shows first\n"
+    "  --calibration M        live contacts where the calibration matrix M puts them\n"
+    "                         (libinput's \"a b c d e f\", on positions normalised to\n"
+    "                         0..1), or a FILE holding it; implies --live-contacts\n"
     "  --print-settings       load the settings as a start would (writing missing\n"
     "                         defaults back), print them and exit\n"
     "  --help                 show this text\n"
@@ -58,6 +63,7 @@ struct Options {
   std::string snapshot;
   std::string gestureMetrics;
   std::string latencyLog;
+  std::string calibration;  // the matrix, or a file holding it
   bool liveContacts = false;
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -73,9 +79,15 @@ struct ValueOption {
   const char* what;
 };
 constexpr ValueOption kValueOptions[] = {
-    {"--root", "a directory"},       {"--display", "a backend name"}, {"--screen", "WxH"},
-    {"--dpi", "a number"},           {"--debug-log", "a file"},       {"--snapshot", "a file"},
-    {"--gesture-metrics", "a file"}, {"--latency-log", "a file"},
+    {"--root", "a directory"},
+    {"--display", "a backend name"},
+    {"--screen", "WxH"},
+    {"--dpi", "a number"},
+    {"--debug-log", "a file"},
+    {"--snapshot", "a file"},
+    {"--gesture-metrics", "a file"},
+    {"--latency-log", "a file"},
+    {"--calibration", "a matrix or a file"},
 };
 
 const char* ValueNeeded(const std::string& option) {
@@ -132,11 +144,32 @@ int ParseOptions(int argc, char** argv, Options* options) {
       options->liveContacts = true;
     } else if (arg == "--latency-log") {
       options->latencyLog = v;
+    } else if (arg == "--calibration") {
+      options->calibration = v;
+      options->liveContacts = true;
     }
   }
   if (!options->latencyLog.empty() && !options->liveContacts)
     return UsageError("--latency-log needs --live-contacts", {});
   return -1;
+}
+
+// --calibration: six numbers (a value with blanks), else a file holding them. -1 when
+// *calibration is set, else the exit code.
+int LoadCalibration(const std::string& value, ContactCalibration* calibration) {
+  std::string text = value, error;
+  const bool inFile = value.find_first_of(" \t") == std::string::npos;
+  if (inFile &&
+      plat::ReadRegularFile(value, {plat::kTextFileCap, plat::kTextLineCap}, &text, &error) != 0) {
+    plat::PrintError(kProgram, "--calibration", error);
+    return plat::kExitFailure;
+  }
+  if (ParseContactCalibration(text, calibration, &error)) return -1;
+  if (inFile) {
+    plat::PrintError(kProgram, "--calibration: " + value, error);
+    return plat::kExitFailure;
+  }
+  return UsageError("--calibration: bad matrix \"" + value + "\"", error);
 }
 
 int PrintSettingsAndExit(const Options& options) {
@@ -162,6 +195,10 @@ int main(int argc, char** argv) {
   Options options;
   int parsed = ParseOptions(argc, argv, &options);
   if (parsed >= 0) return parsed;
+  ContactCalibration calibration;
+  if (!options.calibration.empty() &&
+      (parsed = LoadCalibration(options.calibration, &calibration)) >= 0)
+    return parsed;
 
   std::string error;
   if (const char* faults = std::getenv("ORVALIS_FAULTS"); faults && *faults) {
@@ -208,6 +245,7 @@ int main(int argc, char** argv) {
   entryOptions.gestureMetricsFile = options.gestureMetrics;
   entryOptions.live.enabled = options.liveContacts;
   entryOptions.live.latencyLog = latencyLog;
+  entryOptions.live.calibration = calibration;
   int exitCode = ProgramEntry(0, entryOptions);
 
   if (!options.snapshot.empty() && !plat::FlushExitSnapshot(&error)) {

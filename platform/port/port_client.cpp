@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/base/error.h"
+#include "platform/base/metrics.h"
 #include "platform/port/port.h"
 #include "platform/port/port_frame.h"
 #include "platform/port/port_paths.h"
@@ -221,6 +222,21 @@ bool PortClassRunning(const std::string& className) {
   long pid = 0;
   return port::ReadClassOwner(port::ClassLockPath(dir, className), &pid) ==
          port::ClassOwner::kOwned;
+}
+
+bool PortScreenSize(const std::string& className, std::int32_t* width, std::int32_t* height,
+                    std::string* error) {
+  const PortReply reply = PortCall(className, PortRequest::kScreenSize, {});
+  if (reply.status != 0) {
+    *error = reply.text;
+    return false;
+  }
+  if (!ParseScreenSize(reply.text.c_str(), width, height)) {
+    *error = "the window of class " + Quoted(className) + " gave no screen size (\"" + reply.text +
+             "\")";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace plat

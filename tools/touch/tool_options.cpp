@@ -259,7 +259,8 @@ const char* ToolUsage() {
          "                    event is set, then feed the source; hold the event until it ends\n"
          "  --wait-window S   how long --companion waits for the window and the event (10)\n"
          "  --gestures        also send every frame to OrvalisView's gesture engine\n"
-         "  --screen WxH      the screen that device positions are scaled to (800x480)\n"
+         "  --screen WxH      the screen that device positions are scaled to (default:\n"
+         "                    the running OrvalisView's, else 800x480)\n"
          "  --class NAME      OrvalisView's window class (OrvalisViewClass)\n"
          "  --verbose         say first which format a recording is in, and which devices\n"
          "                    of it were passed over\n"
@@ -362,6 +363,7 @@ bool ParseToolOptions(const std::vector<std::string>& args, ToolOptions* options
         *error = "--screen: bad size \"" + v + "\" (WxH, for example 800x480)";
         return false;
       }
+      options->screenGiven = true;
     } else if (a == "--desc") {
       options->descPath = v;
     } else {  // --device, --replay (--evemu), --script

@@ -21,6 +21,7 @@ struct ToolOptions {
   std::uint32_t waitWindowS = 10;
   bool gestures = false;
   ScreenSize screen;
+  bool screenGiven = false;  // --screen: else the running view's size
   std::string className = kWindowClassName;
   SourceKind source = SourceKind::kNone;
   std::string path;      // --device, --replay, --script

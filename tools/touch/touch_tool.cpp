@@ -1,4 +1,5 @@
 #include "tools/touch/touch_tool.h"
+#include "tools/touch/view_screen.h"
 
 #include <algorithm>
 #include <memory>
@@ -174,6 +175,12 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     return Fail(err, error);
   }
 
+  ScreenSize screen = options.screen;
+  const bool scales = options.source == SourceKind::kDevice ||
+                      options.source == SourceKind::kReplay ||
+                      options.source == SourceKind::kScript;
+  if (feed && scales) ChooseViewScreen(options.className, options.screenGiven, &screen, err);
+
   ClockPacer clock(&stop);
   Pacer* pacer = options.fast ? nullptr : &clock;
   const std::uint32_t timeBase = plat::GetTickCount();
@@ -181,7 +188,7 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
   switch (options.source) {
     case SourceKind::kDevice: {
       DeviceOptions device;
-      device.screen = options.screen;
+      device.screen = screen;
       device.timeBase = timeBase;
       device.observers = observers;
       ok = RunDevice(options.path, device, stop, &sink, &error);
@@ -189,7 +196,7 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
     }
     case SourceKind::kReplay: {
       ReplayOptions replay;
-      replay.screen = options.screen;
+      replay.screen = screen;
       replay.pacer = pacer;
       replay.timeBase = timeBase;
       replay.observers = observers;
@@ -197,7 +204,7 @@ int RunTouchTool(const std::vector<std::string>& args, std::ostream& out, std::o
       break;
     }
     case SourceKind::kScript:
-      ok = RunScript(steps, options.path, pacer, options.screen, observers, &sink, &error);
+      ok = RunScript(steps, options.path, pacer, screen, observers, &sink, &error);
       break;
     case SourceKind::kSendPoints:
       ok = sink.SendFrame(points.data(), static_cast<std::uint32_t>(points.size()), &error);
