@@ -117,11 +117,19 @@ void StopLiveView(Viewer& viewer) {
   plat::CancelRefreshPost();
   DestroyLiveDrawing(viewer.render);
   CloseLatencyLog(live);
-  std::fprintf(stderr,
-               "orvalisview: input-to-paint latency of %" PRIu64 " packets in %" PRIu64
-               " paints: median %" PRIu64 " us, p99 %" PRIu64 " us\n",
-               viewer.latency.samples, viewer.latency.paints,
-               LatencyPercentileUs(viewer.latency, 0.5), LatencyPercentileUs(viewer.latency, 0.99));
+  // A result of the run, so on stdout; without packets there is nothing to rank.
+  if (viewer.latency.samples == 0) {
+    std::fprintf(stdout, "orvalisview: input-to-paint latency: no packets (%" PRIu64 " paints)\n",
+                 viewer.latency.paints);
+  } else {
+    std::fprintf(stdout,
+                 "orvalisview: input-to-paint latency of %" PRIu64 " packets in %" PRIu64
+                 " paints: median %" PRIu64 " us, p99 %" PRIu64 " us\n",
+                 viewer.latency.samples, viewer.latency.paints,
+                 LatencyPercentileUs(viewer.latency, 0.5),
+                 LatencyPercentileUs(viewer.latency, 0.99));
+  }
+  std::fflush(stdout);
   live = LiveView{};
 }
 

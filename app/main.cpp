@@ -13,7 +13,10 @@
 #include "platform/base/metrics.h"
 #include "platform/base/paths.h"
 #include "platform/base/regular_file.h"
+#include "platform/base/stop_request.h"
+#include "platform/base/warning_tally.h"
 #include "platform/draw/draw.h"
+#include "platform/gesture/engine/gesture_metrics.h"
 #include "platform/kernel/kernel.h"
 #include "platform/registry/registry.h"
 #include "platform/window/display.h"
@@ -34,11 +37,12 @@ constexpr const char* kUsage =
     "options:\n"
     "  --root DIR             the device root (default $ORVALIS_ROOT, else\n"
     "                         $XDG_DATA_HOME/orvalisview)\n"
-    "  --display NAME         display backend: sdl or headless (default: sdl where a\n"
-    "                         display is available)\n"
+    "  --display NAME         display backend: sdl, headless, or kmsdrm (SDL's KMSDRM\n"
+    "                         driver, for boards without X11 or Wayland); default: sdl\n"
+    "                         where a display is available\n"
     "  --screen WxH           screen size (default: the backend's; 800x480 headless)\n"
     "  --dpi N                logical pixels per inch (default 96)\n"
-    "  --debug-log FILE       also append the debug output to FILE\n"
+    "  --debug-log FILE       append the debug output to FILE (- for stderr)\n"
     "  --snapshot FILE        write the screen as PNG when the program ends\n"
     "  --gesture-metrics FILE gesture engine metrics, 'name = value' lines\n"
     "  --live-contacts        draw raw contacts as they arrive, each id in its own\n"
@@ -48,13 +52,15 @@ constexpr const char* kUsage =
     "  --calibration M        live contacts where the calibration matrix M puts them\n"
     "                         (libinput's \"a b c d e f\", on positions normalised to\n"
     "                         0..1), or a FILE holding it; implies --live-contacts\n"
-    "  --print-settings       load the settings as a start would (writing missing\n"
-    "                         defaults back), print them and exit\n"
+    "  --print-settings       load the settings as a start would, print each value in\n"
+    "                         effect and what the file holds where it differs; writes\n"
+    "                         nothing\n"
     "  --help                 show this text\n"
     "  --version              show the program's version\n"
     "\n"
     "Options that take a value accept --name=value as well as --name value.\n"
-    "Exit status: 0 success, 1 failure, 2 wrong usage.\n";
+    "Exit status: 0 success, 1 failure, 2 wrong usage, 130 or 143 stopped by SIGINT\n"
+    "or SIGTERM.\n";
 
 struct Options {
   std::string root;
@@ -122,8 +128,9 @@ int ParseOptions(int argc, char** argv, Options* options) {
     } else if (arg == "--root") {
       options->root = v;
     } else if (arg == "--display") {
-      if (v != "sdl" && v != "headless")
-        return UsageError("--display: unknown backend \"" + v + "\"", "use sdl or headless");
+      if (v != "sdl" && v != "headless" && v != "kmsdrm")
+        return UsageError("--display: unknown backend \"" + v + "\"",
+                          "use sdl, headless or kmsdrm");
       options->display = v;
     } else if (arg == "--screen") {
       if (!plat::ParseScreenSize(v.c_str(), &options->width, &options->height))
@@ -173,25 +180,31 @@ int LoadCalibration(const std::string& value, ContactCalibration* calibration) {
 }
 
 int PrintSettingsAndExit(const Options& options) {
+  // Shown as a start would load them, and nothing written: the file stays as it is.
+  plat::SetRegistryReadOnly();
   plat::SetScreenSize(options.width > 0 ? options.width : 800,
                       options.height > 0 ? options.height : 480);
   const Companion companion = DetectCompanion();
+  StoredSettings stored;
+  ReadStoredSettings(&stored);
   ViewerSettings settings;
   Screen screen;
   LoadSettings(settings, screen, companion.on);
   WallpaperRecord wallpaper{};
   LoadSelectedWallpaper(settings, wallpaper);
   ReleaseWallpaper(wallpaper);
-  // Values that could not be written back make the printout a lie about the file.
-  int result =
-      plat::RegistryWritesHeldBack() ? plat::kExitFailure : PrintSettings(stdout, settings);
+  const int result = PrintSettings(stdout, settings, stored, screen, companion.on);
   if (companion.event != plat::kNoHandle) plat::CloseHandle(companion.event);
-  return result;
+  return plat::StopExitCode(result);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::SetWarningProgram(kProgram);
+  // From the first moment a signal stops the program by its own way out, not by dying:
+  // the start gives up its waits, and the window closes as soon as it is there.
+  plat::StopOnSignals();
   Options options;
   int parsed = ParseOptions(argc, argv, &options);
   if (parsed >= 0) return parsed;
@@ -225,6 +238,19 @@ int main(int argc, char** argv) {
     plat::PrintError(kProgram, "cannot open the latency log " + options.latencyLog, error);
     return plat::kExitFailure;
   }
+  if (!options.gestureMetrics.empty()) {
+    // A file that was asked for and cannot be used ends the start before anything is
+    // shown, rather than a run without its gesture engine.
+    plat::GestureMetrics metrics;
+    if (!plat::LoadGestureMetrics(options.gestureMetrics, &metrics, &error)) {
+      plat::PrintError(kProgram, "bad --gesture-metrics", error);
+      return plat::kExitFailure;
+    }
+  }
+  if (!options.snapshot.empty() && !plat::CheckSnapshotPath(options.snapshot, &error)) {
+    plat::PrintError(kProgram, "--snapshot", error);
+    return plat::kExitFailure;
+  }
   // Before anything is shown: a second OrvalisView leaves the first one alone.
   if (!ClaimWindowClass()) return plat::kExitFailure;
 
@@ -249,10 +275,11 @@ int main(int argc, char** argv) {
   int exitCode = ProgramEntry(0, entryOptions);
 
   if (!options.snapshot.empty() && !plat::FlushExitSnapshot(&error)) {
-    plat::PrintError(kProgram, "cannot write the snapshot " + options.snapshot, error);
+    plat::PrintError(kProgram, "--snapshot", error);
     if (exitCode == 0) exitCode = plat::kExitFailure;
   }
   plat::CloseDisplay();
   plat::CloseDebugLog();
-  return exitCode;
+  // Ended by SIGINT or SIGTERM (after the same cleanup as a close): the shell's code.
+  return plat::StopExitCode(exitCode);
 }

@@ -4,6 +4,7 @@
 
 #include "orvalis_version.h"
 #include "platform/base/echo_text.h"
+#include "platform/base/warning_tally.h"
 
 namespace plat {
 
@@ -59,7 +60,7 @@ void PrintError(std::string_view program, std::string_view what, std::string_vie
 }
 
 void PrintWarning(std::string_view program, std::string_view text) {
-  WriteStderr(WarningLine(program, text));
+  ProgramWarning(program, text);  // once per text, the repeats counted
 }
 
 int PrintUsageError(std::string_view program, std::string_view what, std::string_view why) {

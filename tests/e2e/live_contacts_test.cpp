@@ -217,9 +217,9 @@ TEST_F(LiveContactsE2E, AThousandMessagesASecondPaintOncePerRefreshAndLoseNothin
   // Far fewer paints than packets: about one per refresh over the 5 s.
   EXPECT_GT(paints, 100);
   EXPECT_LT(paints, kMessages / 4);
-  const std::string err = viewer_->process().Stderr();
-  EXPECT_NE(err.find("input-to-paint latency of 5000 packets"), std::string::npos) << err;
-  EXPECT_NE(err.find("p99"), std::string::npos) << err;
+  const std::string out = viewer_->process().Stdout();
+  EXPECT_NE(out.find("input-to-paint latency of 5000 packets"), std::string::npos) << out;
+  EXPECT_NE(out.find("p99"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/base/error.h"
 #include "platform/base/number_text.h"
 #include "platform/base/regular_file.h"
+#include "platform/base/stop_request.h"
 #include "platform/gesture/gesture_wire.h"
 #include "tools/ctl/commands.h"
 #include "tools/ctl/gesture_args.h"
@@ -46,6 +47,7 @@ struct Play {
   const std::string& file;
   std::uint32_t sessionLine = 0;  // the line of a BEGIN handled without its END yet; 0: none
   plat::GestureRecord last{};     // the last gesture handled, for an END in its place
+  bool stopped = false;           // by SIGINT or SIGTERM: nothing more is sent
 };
 
 // Parsed before playing, so this cannot fail here.
@@ -91,6 +93,15 @@ int SendGestureRun(Play* play, const std::vector<PlayStep>& steps, std::size_t f
     }
     if (received == sent) break;
     const plat::PortReply reply = connection->Receive(plat::PortRequest::kGesture);
+    if (reply.status == static_cast<std::int32_t>(plat::kErrorCancelled)) {
+      // Stopped by a signal: nothing more is sent, but the replies in flight are still
+      // read (until a second signal), so that a session they began is known and ended.
+      if (play->stopped) break;
+      play->stopped = true;
+      plat::ResumeAfterStop();
+      if (failedAt == end) failedAt = sent;
+      continue;
+    }
     if (reply.status == 0) {
       NoteHandled(play, records[received - first], steps[received].line);
       if (failedAt != end) ++laterHandled;
@@ -104,6 +115,7 @@ int SendGestureRun(Play* play, const std::vector<PlayStep>& steps, std::size_t f
     ++received;
     if (!connection->IsOpen()) break;
   }
+  if (play->stopped) return plat::StopExitCode(kCtlFailed);
   if (failedAt == end) return kCtlOk;
   std::string why = "gesture: " + failure.text + "; script stopped";
   if (!sendFailed) {
@@ -172,7 +184,8 @@ int PrintHandled(const std::string& cls) {
 int RunSteps(Play* play, const std::vector<PlayStep>& steps, bool* gestures) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const PlayStep& step = steps[i];
-    if (step.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
+    if (step.delayMs > 0 && !plat::SleepUnlessStopped(step.delayMs))
+      return plat::StopExitCode(kCtlFailed);
     if (step.args.empty()) continue;
     if (IsPipelined(step)) {
       std::size_t end = i + 1;
@@ -185,7 +198,8 @@ int RunSteps(Play* play, const std::vector<PlayStep>& steps, bool* gestures) {
     }
     const int rc = RunCtlCommand(play->cls, step.args);
     if (rc != kCtlOk) {
-      CtlFail(Where(play->file, step.line), step.args[0] + " failed, script stopped");
+      if (!plat::StopRequested())
+        CtlFail(Where(play->file, step.line), step.args[0] + " failed, script stopped");
       return rc;
     }
   }
@@ -213,6 +227,8 @@ int CmdPlay(const std::string& cls, const std::vector<std::string>& args) {
   bool gestures = false;
   const int rc = RunSteps(&play, steps, &gestures);
   if (rc != kCtlOk) {
+    // Stopped by a signal: the END below still waits for its reply, until a second one.
+    if (plat::StopRequested()) plat::ResumeAfterStop();
     EndOpenSession(&play);
     return rc;
   }

@@ -45,7 +45,7 @@ void PrintCtlHelp(std::FILE* out) {
   std::fprintf(out,
                "\nNumbers are decimal or 0x hexadecimal. Options that take a value accept"
                " --name=value\nas well as --name value. Exit status: 0 success, 1 failure,"
-               " 2 wrong usage.\n");
+               " 2 wrong usage,\n130 or 143 stopped by SIGINT or SIGTERM.\n");
 }
 
 const CtlCommand* CtlCommands(std::size_t* count) {

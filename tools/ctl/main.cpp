@@ -4,9 +4,22 @@
 #include <vector>
 
 #include "platform/base/command_line.h"
+#include "platform/base/stop_request.h"
+#include "platform/base/warning_tally.h"
 #include "tools/ctl/commands.h"
 
+namespace {
+
+// The command's code, or the shell's code for the signal that stopped it.
+int Finished(int code) {
+  return plat::StopExitCode(code);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  plat::SetWarningProgram(ctl::kProgram);
+  plat::StopOnSignals();
   std::string className = ctl::kDefaultClass;
   plat::ArgReader args(std::vector<std::string>(argv + 1, argv + argc));
   std::string error;
@@ -31,8 +44,8 @@ int main(int argc, char** argv) {
       std::vector<std::string> command{arg};
       const std::vector<std::string> rest = args.Rest();
       command.insert(command.end(), rest.begin(), rest.end());
-      return ctl::RunCtlCommand(className, command);
+      return Finished(ctl::RunCtlCommand(className, command));
     }
   }
-  return ctl::RunCtlCommand(className, {});
+  return Finished(ctl::RunCtlCommand(className, {}));
 }

@@ -56,8 +56,11 @@ bool Companion::Announce(const std::string& className, std::uint32_t waitS, std:
   const std::uint32_t waitMs = waitS * 1000;
   plat::PortReply reply = plat::PortCall(className, plat::PortRequest::kPing, {}, waitMs);
   if (reply.status != 0) {
-    *error = "no window of class " + className + " within " + std::to_string(waitS) +
-             " s: " + ReplyText(reply);
+    // The port's text already says which class did not come within how long.
+    *error = reply.status == static_cast<std::int32_t>(plat::kErrorFileNotFound)
+                 ? ReplyText(reply)
+                 : "no window of class " + className + " within " + std::to_string(waitS) +
+                       " s: " + ReplyText(reply);
     return false;
   }
   std::vector<std::uint8_t> post;
