@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/echo_text.h"
 #include "platform/base/text.h"
 #include "platform/registry/registry.h"
 #include "protocol/orvalis_protocol.h"
@@ -94,11 +95,14 @@ int PrintSettings(std::FILE* out, const SettingsRecord& settings, const StoredSe
   for (std::uint32_t i = 0; i < kStringSettingCount; ++i) {
     const StringSetting& setting = kStringSettings[i];
     const std::string value = plat::ToUtf8(settings.*setting.field);
-    std::string line = plat::ToUtf8(setting.name) + " = \"" + value + "\"";
+    // Stored strings come from a file anyone may have edited: quoted and escaped, so
+    // each stays on its one line and no terminal sequence gets through.
+    std::string line = plat::ToUtf8(setting.name) + " = " + plat::QuotedText(value);
     if (!stored.stringFound[i])
       line += Missing(stored.keyFound, false, screen.height);
     else if (stored.strings[i] != value)
-      line += " (file: \"" + stored.strings[i] + "\"; " + Reason(setting.name, companion) + ")";
+      line += " (file: " + plat::QuotedText(stored.strings[i]) + "; " +
+              Reason(setting.name, companion) + ")";
     std::fprintf(out, "%s\n", line.c_str());
   }
   return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1;

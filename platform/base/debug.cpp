@@ -1,6 +1,7 @@
 #include "platform/base/debug.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -75,6 +76,31 @@ void Emit(const char* data, std::size_t size) {
   }
 }
 
+// Opens the log for appending without following a symbolic link (one planted in a shared
+// folder would have the log written over someone else's file). A missing file is made
+// with mode 0666 less the umask; an existing regular file is appended to only when it is
+// this user's. -1 with the reason in *why otherwise.
+int OpenDebugLog(const std::string& path, std::string* why) {
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    *why = errno == ELOOP ? "a symbolic link, not followed" : std::strerror(errno);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    *why = std::strerror(errno);
+    ::close(fd);
+    return -1;
+  }
+  if (S_ISREG(st.st_mode) && st.st_uid != ::geteuid()) {
+    *why = "owned by another user";
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 void DebugOutput(const char16_t* text) {
@@ -117,9 +143,10 @@ bool SetDebugLog(const std::string& path) {
     s.toStderr = true;
     return true;
   }
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  std::string why;
+  const int fd = OpenDebugLog(path, &why);
   if (fd < 0) {
-    std::string message = "cannot open debug log " + path + ": " + std::strerror(errno) + "\n";
+    std::string message = "cannot open debug log " + path + ": " + why + "\n";
     WriteAll(kStderr, message.data(), message.size());
     return false;
   }
@@ -132,11 +159,8 @@ bool SetDebugLog(const std::string& path) {
 
 bool CanAppendDebugLog(const std::string& path, std::string* why) {
   if (path == kDebugToStderr) return true;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *why = std::strerror(errno);
-    return false;
-  }
+  const int fd = OpenDebugLog(path, why);
+  if (fd < 0) return false;
   ::close(fd);
   return true;
 }

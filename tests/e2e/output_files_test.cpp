@@ -152,6 +152,45 @@ TEST(OutputFilesE2E, AReportWritesAroundLinksPlantedInItsFolder) {
   }
 }
 
+// The report folder itself: a link there is refused (the folder it points to gets
+// nothing), and a missing one is made with the umask's mode.
+TEST(OutputFilesE2E, AReportFolderIsNeverALinkAndIsMadeWithTheUmask) {
+  const std::string events = RecordingPath("EP0430M09.2-fingers-touch-release.yml");
+  ASSERT_TRUE(testing_support::InputExists(events));
+  const std::vector<std::string> runs[] = {
+      {"--check", "--replay", events, "--report"},
+      {"guide", "--replay", events, "--size-mm", "300x200", "--report"},
+  };
+  for (const std::vector<std::string>& run : runs) {
+    SCOPED_TRACE(run[0]);
+    TestDirs dirs;
+    const std::string elsewhere = dirs.root() + "/elsewhere", link = dirs.root() + "/report";
+    fs::create_directories(elsewhere);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), link.c_str()), 0);
+    for (const std::string& given : {link, link + "/"}) {
+      std::vector<std::string> args = run;
+      args.push_back(given);
+      const e2e::ToolResult r = e2e::Run("orvalis-touch", args);
+      EXPECT_EQ(r.exitCode, 1) << r.err;
+      EXPECT_NE(r.err.find(given + ": a symbolic link, not followed"), std::string::npos) << r.err;
+      EXPECT_TRUE(Names(elsewhere).empty());
+    }
+
+    const std::string made = dirs.root() + "/new/report";
+    std::vector<std::string> args = run;
+    args.push_back(made);
+    const mode_t old = ::umask(027);
+    const e2e::ToolResult r = e2e::Run("orvalis-touch", args);
+    ::umask(old);
+    EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 3) << r.err;
+    struct stat st;
+    ASSERT_EQ(::lstat(made.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0750u);
+    EXPECT_TRUE(fs::is_regular_file(made + "/report.html"));
+  }
+}
+
 TEST(OutputFilesE2E, ARecordingWhoseSourceFailsLeavesTheOldTarget) {
   TestDirs dirs;
   const std::string events = RecordingPath("EP0430M09.2-finger-scroll-down.events");

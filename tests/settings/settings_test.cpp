@@ -464,10 +464,12 @@ TEST_F(SettingsStore, PrintsWhatTheFileHoldsWhereTheValueInEffectDiffers) {
 }
 
 // Stored values as they come: extreme numbers keep their unit, negative colours show
-// their full 32 bits, strings keep their quotes.
+// their full 32 bits, strings are quoted with their quotes and control characters
+// escaped.
 TEST_F(SettingsStore, PrintsStoredValuesWithTheirUnitAndColourReference) {
   WriteFile(dirs_.RegistryFile(), kHeader +
                                       "\"FileName\"=\"a \\\"b\\\"\"\n"
+                                      "\"BkImage\"=\"\x1b]0;x\x07\x1b[2J\r\"\n"
                                       "\"RawOffsetX\"=dword:80000000\n"
                                       "\"ContactsMax\"=dword:ffffffff\n"
                                       "\"PANColor\"=dword:ffffffff\n"
@@ -479,7 +481,8 @@ TEST_F(SettingsStore, PrintsStoredValuesWithTheirUnitAndColourReference) {
   const std::pair<std::size_t, const char*> changed[] = {
       {4, "RawOffsetX = -2147483648 pixels"}, {45, "ContactsMax = -1 quarter pixels"},
       {28, "PANColor = -1 (0xFFFFFFFF)"},     {26, "BkColor = 1193046 (0x00123456)"},
-      {47, "FileName = \"a \"b\"\""},
+      {47, "FileName = \"a \\\"b\\\"\""},
+      {48, "BkImage = \"\\x1b]0;x\\x07\\x1b[2J\\x0d\""},
   };
   for (const auto& [index, line] : changed) expected[index] = line;
   EXPECT_EQ(PrintedLines(settings, stored, screen, companion), expected);

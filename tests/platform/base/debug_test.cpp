@@ -1,6 +1,8 @@
 #include "platform/base/debug.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -100,6 +102,44 @@ TEST(DebugOutput, ThreadsNeverTearLines) {
 
 TEST(DebugOutput, UnopenableLogIsRefused) {
   EXPECT_FALSE(plat::SetDebugLog("/nonexistent-dir/x/debug.log"));
+  std::string why;
+  EXPECT_FALSE(plat::CanAppendDebugLog("/nonexistent-dir/x/debug.log", &why));
+  EXPECT_EQ(why, "No such file or directory");
+}
+
+// A link planted where the log goes (in a shared folder) is never followed: the file it
+// points to stays as it was, and the reason says why.
+TEST(DebugOutput, LogThroughASymbolicLinkIsRefused) {
+  testing_support::TestDirs dirs;
+  const std::string victim = dirs.root() + "/victim";
+  const std::string link = dirs.root() + "/debug.log";
+  testing_support::WriteFile(victim, "precious\n");
+  ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+  std::string why;
+  EXPECT_FALSE(plat::CanAppendDebugLog(link, &why));
+  EXPECT_EQ(why, "a symbolic link, not followed");
+  EXPECT_FALSE(plat::SetDebugLog(link));
+  plat::DebugOutput(u"must not reach the victim");
+  EXPECT_EQ(testing_support::ReadFile(victim), "precious\n");
+}
+
+// A missing log is made with the umask's mode; this user's existing log is appended to.
+TEST(DebugOutput, LogIsMadeWithTheUmaskAndAppendedTo) {
+  testing_support::TestDirs dirs;
+  const std::string log = dirs.root() + "/debug.log";
+  const mode_t old = ::umask(027);
+  std::string why;
+  const bool made = plat::CanAppendDebugLog(log, &why);
+  ::umask(old);
+  ASSERT_TRUE(made) << why;
+  struct stat st;
+  ASSERT_EQ(::stat(log.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  testing_support::WriteFile(log, "earlier run\n");
+  ASSERT_TRUE(plat::SetDebugLog(log));
+  plat::DebugOutput(u"this run");
+  plat::CloseDebugLog();
+  EXPECT_EQ(testing_support::ReadFile(log), "earlier run\nthis run\n");
 }
 
 }  // namespace
