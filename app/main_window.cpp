@@ -8,6 +8,7 @@
 #include "platform/base/debug.h"
 #include "platform/gesture/gesture.h"
 #include "platform/kernel/kernel.h"
+#include "platform/port/port.h"
 #include "platform/window/window.h"
 #include "render/background.h"
 #include "render/drawing_kit.h"
@@ -70,6 +71,9 @@ plat::LResult MainWindowProc(plat::Hwnd window, std::uint32_t message, plat::WPa
                                 : PaintFromCanvas(viewer.render, window);
     case plat::kWmGesture:
       OnGesture(viewer.gestures, static_cast<std::uint32_t>(lParam));
+      break;
+    case plat::kWmPortSessionAbandoned:
+      OnSessionAbandoned(viewer.gestures);
       break;
     case WM_APP_COMPANION:
       if (viewer.companion.on) plat::SetEvent(viewer.companion.event);

@@ -148,10 +148,11 @@ void OnGesture(GestureState& state, std::uint32_t gestureHandle) {
 
   switch (record.id) {
     case plat::kGidBegin:
+      state.sessionAbandoned = false;
       OpenSession(state);
       break;
     case plat::kGidEnd:
-      CloseSession(state);
+      if (!state.sessionAbandoned) CloseSession(state);
       break;
     default:
       HighlightGestureLabel(state.render, &record);
@@ -160,6 +161,11 @@ void OnGesture(GestureState& state, std::uint32_t gestureHandle) {
   }
 
   ReportDuplicateIdWarning(state.readout, drawn.duplicateId);
+}
+
+void OnSessionAbandoned(GestureState& state) {
+  state.sessionAbandoned = true;
+  state.liftSeen.Clear();
 }
 
 void ReportDuplicateIdWarning(const Readout& readout, bool found) {

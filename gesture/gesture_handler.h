@@ -55,6 +55,9 @@ struct GestureState {
   GestureCountersRecord counters{};
   SessionStatsRecord session{};
   EndedSessionsRecord ended{};
+  // The program ended the open session (its sender fell silent): until the next BEGIN,
+  // an END closes nothing and shows no statistics.
+  bool sessionAbandoned = false;
 };
 
 // Handles one gesture message: fetches the record of `gestureHandle` (nothing happens when
@@ -63,6 +66,9 @@ struct GestureState {
 // the label and tracks the pinch; then warns when the raw packets it drew held a
 // duplicate identifier.
 void OnGesture(GestureState& state, std::uint32_t gestureHandle);
+// The session open was ended by the program, not by its END: it gets no statistics line,
+// nor does a later END without a BEGIN.
+void OnSessionAbandoned(GestureState& state);
 // With ShowIDWarning on and `found` (a drain found a duplicate identifier): the warning
 // (debug output, beep, DataReadout).
 void ReportDuplicateIdWarning(const Readout& readout, bool found);

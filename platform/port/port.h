@@ -105,6 +105,9 @@ PortSessionHolder PortServingHolder();
 bool PortServingSessionEnded(bool forget = false);
 // Called on the GUI thread with the holder of each abandoned session.
 void SetPortSessionAbandonHook(void (*hook)(PortSessionHolder holder));
+// Posted to the port's main window when a session is abandoned for silence, after the
+// gestures already delivered: the window ends its session there, without its statistics.
+constexpr std::uint32_t kWmPortSessionAbandoned = 0x0240;
 // The text of the refusal of a gesture whose session was abandoned.
 constexpr const char* kPortSessionEndedText =
     "the session was ended by the program: no gesture for 2 s (BEGIN to start again)";

@@ -93,12 +93,14 @@ std::uint32_t Schedule::CheckWaits(std::uint32_t nowTicks) {
     const bool engine = holder_ == kLocalInput;
     Connection* holder = engine ? Find(feeder_) : Find(holder_);
     if (!engine && holder == nullptr) {
-      Abandon(nullptr, "its connection closed");
+      Abandon(nullptr, "its connection closed", false);
     } else if (engine || holder->replies.Waiting() == 0) {
       const std::uint32_t due = holderLastTick_ + kPortSessionIdleMs;
       if (TickReached(nowTicks, due)) {
-        Abandon(holder, std::string(engine ? "no touch frame" : "no gesture") + " for " +
-                            std::to_string(kPortSessionIdleMs / 1000) + " s");
+        Abandon(holder,
+                std::string(engine ? "no touch frame" : "no gesture") + " for " +
+                    std::to_string(kPortSessionIdleMs / 1000) + " s",
+                true);
       } else {
         deadline = SoonerTick(deadline, due, nowTicks);
       }
@@ -223,7 +225,7 @@ bool Schedule::ServingSessionEnded(bool forget) {
   return true;
 }
 
-void Schedule::Abandon(Connection* holder, const std::string& why) {
+void Schedule::Abandon(Connection* holder, const std::string& why, bool silent) {
   const SessionHolder was = holder_;
   holder_ = kNoSession;
   std::string line = "message port: abandoned the gesture session of ";
@@ -235,7 +237,7 @@ void Schedule::Abandon(Connection* holder, const std::string& why) {
   line += "); its statistics are not shown\n";
   DebugOutputUtf8(line);
   if (holder != nullptr) holder->sessionEnded = true;
-  if (abandonHook_ != nullptr) abandonHook_(was);
+  if (abandonHook_ != nullptr) abandonHook_(was, silent);
   ReleaseHeld();
 }
 
@@ -248,7 +250,7 @@ void Schedule::Forget(Connection* connection) {
   std::erase(waiting_, connection);
   // Its gestures still reach the window; nobody waits for their replies any more.
   outstanding_ -= connection->replies.Waiting();
-  if (holder_ == connection->id) Abandon(connection, "its connection closed");
+  if (holder_ == connection->id) Abandon(connection, "its connection closed", false);
   if (outstanding_ == 0 && !waiting_.empty()) ScheduleResume();
 }
 

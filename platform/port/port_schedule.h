@@ -158,9 +158,11 @@ class Schedule {
   // Whether the session of the connection served was abandoned (until its next BEGIN).
   bool ServingSessionEnded(bool forget);
   SessionHolder ServingHolder() const { return serving_ != nullptr ? serving_->id : kLocalInput; }
-  // Called with the holder of a session abandoned for silence or by its holder's going
-  // (the gesture engine drops its contacts when the session was its own).
-  using AbandonHook = void (*)(SessionHolder holder);
+  // Called with the holder of a session abandoned for silence (`silent`) or by its
+  // holder's going (the gesture engine drops its contacts when the session was its own).
+  // A silent session will never see its END; the gestures of a holder that went may still
+  // be followed by an END from another connection (one-shot gesture requests).
+  using AbandonHook = void (*)(SessionHolder holder, bool silent);
   void SetAbandonHook(AbandonHook hook) { abandonHook_ = hook; }
   SessionHolder Holder() const { return holder_; }
   bool ServingHandled(std::uint64_t* handled, std::uint64_t* spanUs) const;
@@ -181,7 +183,7 @@ class Schedule {
   void ScheduleResume();
   Connection* Find(std::uint32_t id) const;
   // Ends the session for silence or its holder's going: says so, marks the holder.
-  void Abandon(Connection* holder, const std::string& why);
+  void Abandon(Connection* holder, const std::string& why, bool silent);
   void ReleaseHeld();
   // Sends the replies at the front of the connection's queue that are ready.
   void Flush(Connection* connection);

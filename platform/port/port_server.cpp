@@ -32,6 +32,7 @@
 #include "platform/port/port_requests.h"
 #include "platform/port/port_schedule.h"
 #include "platform/port/port_socket.h"
+#include "platform/window/window.h"
 #include "platform/window/window_system.h"
 
 namespace plat {
@@ -65,6 +66,7 @@ class PortServer final : port::ScheduleHost {
   void Stop();
 
   port::Schedule& Schedule() { return schedule_; }
+  void SetAbandonHook(void (*hook)(PortSessionHolder holder)) { abandonHook_ = hook; }
   bool Running() const { return running_; }
 
  private:
@@ -84,6 +86,8 @@ class PortServer final : port::ScheduleHost {
   static bool HasUnread(int fd);
   void PauseAccepting();
   static std::uint32_t OnLoopTick(std::uint32_t nowTicks, void* context);
+  // The schedule's abandon hook: tells the window, then the gesture engine.
+  static void OnSessionAbandoned(port::SessionHolder holder, bool silent);
   // Handles one received message and sends (or queues, or leaves to a handler) its one
   // reply; false when the peer must go.
   bool HandleFrame(Connection* connection, std::size_t size);
@@ -96,6 +100,7 @@ class PortServer final : port::ScheduleHost {
 
   bool running_ = false;
   Hwnd window_ = kNoHandle;
+  void (*abandonHook_)(PortSessionHolder holder) = nullptr;
   std::string className_;
   std::string dir_;
   std::string socketPath_;
@@ -277,6 +282,7 @@ bool PortServer::Start(const char16_t* className, Hwnd mainWindow, std::string* 
     return false;
   }
   window_ = mainWindow;
+  schedule_.SetAbandonHook(&PortServer::OnSessionAbandoned);
   schedule_.Start();
   in_.assign(kPortMaxFrame + 1, 0);
   out_.assign(kPortMaxFrame, 0);
@@ -410,6 +416,12 @@ void PortServer::PauseAccepting() {
   RemoveLoopFd(listenFd_);
   acceptPaused_ = true;
   resumeAcceptAt_ = GetTickCount() + kAcceptPauseMs;
+}
+
+void PortServer::OnSessionAbandoned(port::SessionHolder holder, bool silent) {
+  if (silent && g_server.window_ != kNoHandle)
+    PostMessage(g_server.window_, kWmPortSessionAbandoned, 0, 0);
+  if (g_server.abandonHook_ != nullptr) g_server.abandonHook_(holder);
 }
 
 std::uint32_t PortServer::OnLoopTick(std::uint32_t nowTicks, void* context) {
@@ -551,7 +563,7 @@ bool PortServingSessionEnded(bool forget) {
 }
 
 void SetPortSessionAbandonHook(void (*hook)(PortSessionHolder holder)) {
-  g_server.Schedule().SetAbandonHook(hook);
+  g_server.SetAbandonHook(hook);
 }
 
 namespace port {

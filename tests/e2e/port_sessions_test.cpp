@@ -92,6 +92,28 @@ TEST(PortSessionsE2E, AClientPausingInsideItsSessionHasItEndedAndNoLineIsMixed) 
   EXPECT_EQ(StatisticsLines(log), (std::vector<std::pair<int, int>>{{3, 3}})) << log;
 }
 
+// The abandoned session is over for the window too: an END that comes later with no
+// BEGIN of its own closes nothing and prints no line.
+TEST(PortSessionsE2E, AStrayEndAfterAnAbandonedSessionPrintsNothing) {
+  TestDirs dirs;
+  Viewer viewer(dirs);
+  ASSERT_TRUE(viewer.Started()) << viewer.process().Stderr();
+  auto pausing = StartPlay(viewer, "pausing",
+                           "gesture BEGIN 100 100 flags=1\n"
+                           "gesture PAN 111 100\n"
+                           "+3000 gesture PAN 112 100\n");
+  EXPECT_EQ(pausing->Wait(kWaitMs), 1) << pausing->Stderr();
+  ASSERT_EQ(e2e::Count(viewer.DebugLog(), "abandoned the gesture session"), 1u)
+      << viewer.DebugLog();
+  EXPECT_EQ(Ctl({"gesture", "END", "112", "100", "flags=4"}).exitCode, 0);
+  // A whole session after it still has its line.
+  for (const char* kind : {"BEGIN", "PAN", "END"})
+    ASSERT_EQ(Ctl({"gesture", kind, "200", "200"}).exitCode, 0) << kind;
+  ASSERT_EQ(viewer.Close(), 0);
+  EXPECT_EQ(StatisticsLines(viewer.DebugLog()), (std::vector<std::pair<int, int>>{{1, 1}}))
+      << viewer.DebugLog();
+}
+
 TEST(PortSessionsE2E, AnotherClientsSessionNeverDelaysACloseNorATextRequest) {
   TestDirs dirs;
   Viewer viewer(dirs);

@@ -467,22 +467,26 @@ TEST_F(SettingsStore, PrintsWhatTheFileHoldsWhereTheValueInEffectDiffers) {
 // their full 32 bits, strings are quoted with their quotes and control characters
 // escaped.
 TEST_F(SettingsStore, PrintsStoredValuesWithTheirUnitAndColourReference) {
-  WriteFile(dirs_.RegistryFile(), kHeader +
-                                      "\"FileName\"=\"a \\\"b\\\"\"\n"
-                                      "\"BkImage\"=\"\x1b]0;x\x07\x1b[2J\r\"\n"
-                                      "\"RawOffsetX\"=dword:80000000\n"
-                                      "\"ContactsMax\"=dword:ffffffff\n"
-                                      "\"PANColor\"=dword:ffffffff\n"
-                                      "\"BkColor\"=dword:00123456\n");
+  WriteFile(dirs_.RegistryFile(),
+            kHeader +
+                "\"FileName\"=\"a \\\"b\\\"\"\n"
+                // ESC [2J, a line end and "x", in UTF-16
+                "\"BkImage\"=hex(1):1b,00,5b,00,32,00,4a,00,0a,00,78,00,00,00\n"
+                "\"RawOffsetX\"=dword:80000000\n"
+                "\"ContactsMax\"=dword:ffffffff\n"
+                "\"PANColor\"=dword:ffffffff\n"
+                "\"BkColor\"=dword:00123456\n");
   Load();
   StoredSettings stored;
   ReadStoredSettings(&stored);
   std::vector<std::string> expected(std::begin(kPrintedFirstRun), std::end(kPrintedFirstRun));
   const std::pair<std::size_t, const char*> changed[] = {
-      {4, "RawOffsetX = -2147483648 pixels"}, {45, "ContactsMax = -1 quarter pixels"},
-      {28, "PANColor = -1 (0xFFFFFFFF)"},     {26, "BkColor = 1193046 (0x00123456)"},
+      {4, "RawOffsetX = -2147483648 pixels"},
+      {45, "ContactsMax = -1 quarter pixels"},
+      {28, "PANColor = -1 (0xFFFFFFFF)"},
+      {26, "BkColor = 1193046 (0x00123456)"},
       {47, "FileName = \"a \\\"b\\\"\""},
-      {48, "BkImage = \"\\x1b]0;x\\x07\\x1b[2J\\x0d\""},
+      {48, "BkImage = \"\" (file: \"\\x1b[2J\\x0ax\"; the wallpaper cannot be shown)"},
   };
   for (const auto& [index, line] : changed) expected[index] = line;
   EXPECT_EQ(PrintedLines(settings, stored, screen, companion), expected);

@@ -127,14 +127,14 @@ TEST(DebugOutput, LogThroughASymbolicLinkIsRefused) {
 TEST(DebugOutput, LogIsMadeWithTheUmaskAndAppendedTo) {
   testing_support::TestDirs dirs;
   const std::string log = dirs.root() + "/debug.log";
-  const mode_t old = ::umask(027);
+  const mode_t old = ::umask(002);
   std::string why;
   const bool made = plat::CanAppendDebugLog(log, &why);
   ::umask(old);
   ASSERT_TRUE(made) << why;
   struct stat st;
   ASSERT_EQ(::stat(log.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
   testing_support::WriteFile(log, "earlier run\n");
   ASSERT_TRUE(plat::SetDebugLog(log));
   plat::DebugOutput(u"this run");

@@ -32,8 +32,10 @@ std::uint32_t Now() {
   return g_now;
 }
 std::vector<SessionHolder> g_abandoned;
-void NoteAbandoned(SessionHolder holder) {
+std::vector<bool> g_abandonedSilent;
+void NoteAbandoned(SessionHolder holder, bool silent) {
   g_abandoned.push_back(holder);
+  g_abandonedSilent.push_back(silent);
 }
 
 class RecordingHost : public plat::port::ScheduleHost {
@@ -54,6 +56,7 @@ class PortScheduleTest : public ::testing::Test {
   void SetUp() override {
     g_now = 1000;
     g_abandoned.clear();
+    g_abandonedSilent.clear();
     for (std::uint32_t id = 1; id <= 4; ++id) {
       auto c = std::make_unique<Connection>();
       c->fd = static_cast<int>(10 + id);
@@ -157,6 +160,7 @@ TEST_F(PortScheduleTest, ASilentSessionIsAbandonedOnceItsHolderIsToldAndTheHeldG
   Turns();
   EXPECT_FALSE(schedule_.SessionOpen());
   EXPECT_EQ(g_abandoned, std::vector<SessionHolder>{1u});
+  EXPECT_EQ(g_abandonedSilent, std::vector<bool>{true}) << "it will never see its END";
   const std::string log = plat::DebugCaptured();
   EXPECT_EQ(log,
             "message port: abandoned the gesture session of process 4241 (no gesture for 2 s); "
@@ -234,6 +238,7 @@ TEST_F(PortScheduleTest, EngineSessionsFromLocalInputHaveNoLimitThoseFromThePort
   Turns(1);
   EXPECT_FALSE(schedule_.SessionOpen());
   EXPECT_EQ(g_abandoned, std::vector<SessionHolder>{plat::port::kLocalInput});
+  EXPECT_EQ(g_abandonedSilent, std::vector<bool>{true});
   EXPECT_THAT(plat::DebugCaptured(),
               HasSubstr("session of the gesture engine, fed by process 4244 (no touch frame"));
   schedule_.BeginServing(C(4), kTouchFrame);
@@ -261,6 +266,7 @@ TEST_F(PortScheduleTest, AHolderThatGoesAbandonsItsSessionAndNoneButIdleOnesMake
   schedule_.Forget(C(1));
   EXPECT_FALSE(schedule_.SessionOpen());
   EXPECT_THAT(plat::DebugCaptured(), HasSubstr("session of process 4241 (its connection closed)"));
+  EXPECT_EQ(g_abandonedSilent, std::vector<bool>{false}) << "an END may still follow its gestures";
   EXPECT_FALSE(schedule_.HoldsBack(*C(2), kGesture));
 }
 

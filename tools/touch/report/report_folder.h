@@ -1,5 +1,5 @@
-// The folder a report goes to (--report DIR): made when missing, never a link, each file in it written
-// whole or the error named.
+// The folder a report goes to (--report DIR): made when missing, never a symbolic link;
+// each file in it written whole or the error named.
 #pragma once
 #include <string>
 
