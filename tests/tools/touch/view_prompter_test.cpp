@@ -102,6 +102,46 @@ TEST_F(ViewPrompterTest, EachStepAndItsVerdictReachTheViewAndTheLastPromptIsTake
   EXPECT_EQ(g_seen[5].prompt.kind, plat::GuideStepKind::kNone) << "taken away at the end";
 }
 
+// The last step's verdict stays for the person at the screen to read when the run ends;
+// a run cut short takes its prompt away.
+TEST_F(ViewPrompterTest, TheLastStepsVerdictStaysWhenTheRunEnds) {
+  struct Case {
+    const char* what;
+    bool lastVerdict;  // the run got as far as the verdict of its step 5 of 5
+    plat::GuideStepKind endsWith;
+    plat::GuideVerdict verdict;
+  } cases[] = {
+      {"a whole run", true, plat::GuideStepKind::kTap, plat::GuideVerdict::kWarn},
+      {"a run cut at its last step", false, plat::GuideStepKind::kNone,
+       plat::GuideVerdict::kPending},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_seen.clear();
+    std::ostringstream err;
+    {
+      touchtool::ViewPrompter prompter(server_.className(), &err);
+      prompter.ShowStep(Step(4, StepKind::kLine));
+      prompter.ShowVerdict(4, Verdict::kPass, "straight");
+      prompter.ShowStep(Step(5, StepKind::kTap));
+      if (c.lastVerdict) prompter.ShowVerdict(5, Verdict::kWarn, "offset 2.0 mm");
+    }
+    EXPECT_EQ(err.str(), "");
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_EQ(g_seen.back().prompt.kind, c.endsWith);
+    EXPECT_EQ(g_seen.back().prompt.verdict, c.verdict);
+    if (c.lastVerdict) {
+      EXPECT_EQ(g_seen.back().text, u"offset 2.0 mm");
+    }
+  }
+  // The next run's first prompt takes its place.
+  g_seen.clear();
+  touchtool::ViewPrompter next(server_.className(), nullptr);
+  next.ShowStep(Step(1, StepKind::kTap));
+  ASSERT_EQ(g_seen.size(), 1u);
+  EXPECT_EQ(g_seen[0].prompt.verdict, plat::GuideVerdict::kPending);
+}
+
 TEST_F(ViewPrompterTest, AViewThatRefusesThePromptsCostsOneWarning) {
   g_refuse = true;
   std::ostringstream err;

@@ -94,13 +94,14 @@ ViewPrompter::ViewPrompter(std::string className, std::ostream* err)
     : className_(std::move(className)), err_(err) {}
 
 ViewPrompter::~ViewPrompter() {
-  if (!shown_ || failed_) return;
+  if (!shown_ || failed_ || finished_) return;
   plat::PortShowGuidePrompt(className_, plat::GuidePrompt{}, "");
 }
 
 void ViewPrompter::ShowStep(const GuidePrompt& prompt) {
   last_ = ToPortPrompt(prompt);
   instruction_ = prompt.instruction;
+  finished_ = false;
   Send(instruction_);
 }
 
@@ -108,6 +109,7 @@ void ViewPrompter::ShowVerdict(std::size_t index, Verdict verdict, const std::st
   if (!shown_ || last_.step != Bounded(index)) return;
   last_.verdict = PortVerdict(verdict);
   Send(summary.empty() ? instruction_ : summary);
+  finished_ = last_.step == last_.count;
 }
 
 void ViewPrompter::Send(const std::string& text) {
