@@ -13,12 +13,21 @@
 // ORV_EVDEV_KEEP_OPEN=1 keeps the device after its last event, as a device no one
 // touches: reads find nothing (EAGAIN) and poll waits its time out. ORV_EVDEV_DONE_FILE
 // names a file made once the last event has been read.
+//
+// ORV_EVDEV_PAUSE_AT="I,J,..." (event indices, ascending; the number of events for after
+// the last) with ORV_EVDEV_PACER, the path of a UNIX stream socket the test listens on,
+// make the device wait at each index as a device no one touches: once a read or poll
+// finds it there, every event before it has been taken, and the device writes the
+// pause's number (from 0) and a newline to the socket; one byte back lets it go on.
+// When the socket closes the device stops pausing.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/input.h>
 #include <poll.h>
 #include <stdarg.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
@@ -55,6 +64,10 @@ struct Device {
   bool dropped = false;
   bool keepOpen = false;
   std::string doneFile;
+  std::vector<std::size_t> pauses;
+  std::size_t pause = 0;  // the next pause in `pauses`
+  bool pauseTold = false;
+  int pacer = -1;
   int fd = -1;
   // The state the delivered events left behind.
   std::int32_t abs[ABS_CNT] = {};
@@ -118,8 +131,57 @@ bool ReadRecording() {
   const char* keep = std::getenv("ORV_EVDEV_KEEP_OPEN");
   g_device.keepOpen = keep && std::strcmp(keep, "1") == 0;
   if (const char* done = std::getenv("ORV_EVDEV_DONE_FILE")) g_device.doneFile = done;
+  if (const char* at = std::getenv("ORV_EVDEV_PAUSE_AT")) {
+    for (char* end = nullptr; *at != '\0'; at = *end == ',' ? end + 1 : end) {
+      g_device.pauses.push_back(std::strtoul(at, &end, 10));
+      if (end == at) break;
+    }
+    const char* path = std::getenv("ORV_EVDEV_PACER");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (!path || std::strlen(path) >= sizeof address.sun_path) {
+      Fail("ORV_EVDEV_PACER", path ? "too long" : "not set");
+      return false;
+    }
+    std::strcpy(address.sun_path, path);
+    g_device.pacer = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (g_device.pacer < 0 ||
+        connect(g_device.pacer, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      Fail(path, std::strerror(errno));
+      return false;
+    }
+  }
   g_device.loaded = true;
   return true;
+}
+
+bool AtPause(const Device& d) {
+  return d.pacer >= 0 && d.pause < d.pauses.size() && d.next >= d.pauses[d.pause];
+}
+
+// Whether the device waits at a pause (the mutex held): tells the pacer once, and goes
+// on past the pause when a byte has come back.
+bool Paused() {
+  Device& d = g_device;
+  while (AtPause(d)) {
+    if (!d.pauseTold) {
+      const std::string line = std::to_string(d.pause) + "\n";
+      d.pauseTold = send(d.pacer, line.data(), line.size(), MSG_NOSIGNAL) ==
+                    static_cast<ssize_t>(line.size());
+    }
+    char go = 0;
+    const ssize_t n = recv(d.pacer, &go, 1, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) {  // the pacer went away
+      static auto realClose = Real<int (*)(int)>("close");
+      realClose(d.pacer);
+      d.pacer = -1;
+      return false;
+    }
+    ++d.pause;
+    d.pauseTold = false;
+  }
+  return false;
 }
 
 bool IsNode(const char* path) {
@@ -185,6 +247,10 @@ ssize_t ReadEvents(void* buffer, std::size_t size) {
     return -1;
   }
   auto* out = static_cast<input_event*>(buffer);
+  if (Paused()) {
+    errno = EAGAIN;
+    return -1;
+  }
   if (!d.dropped && d.next >= d.dropAt && d.next < d.events.size()) {
     d.dropped = true;
     const std::size_t end = std::min(d.events.size(), d.next + d.dropCount);
@@ -201,7 +267,7 @@ ssize_t ReadEvents(void* buffer, std::size_t size) {
     return -1;
   }
   std::size_t n = 0;
-  while (n < room && d.next < d.events.size()) {
+  while (n < room && d.next < d.events.size() && !AtPause(d)) {
     const InputEvent& e = d.events[d.next++];
     Apply(e);
     ToKernel(e, &out[n++]);
@@ -408,10 +474,15 @@ int poll(struct pollfd* fds, nfds_t count, int timeout) {
   if (!emulated) return real(fds, count, timeout);
   int ready = 0;
   bool idle = false;  // a kept device with nothing more to read
+  int pacer = -1;     // a paused device's pacer
   for (nfds_t i = 0; i < count; ++i) {
     fds[i].revents = 0;
     if (IsDevice(fds[i].fd)) {
       std::lock_guard<std::mutex> lock(g_mutex);
+      if (Paused()) {
+        pacer = g_device.pacer;
+        continue;
+      }
       const bool more = g_device.next < g_device.events.size();
       idle = !more && g_device.keepOpen;
       fds[i].revents = static_cast<short>(more ? (fds[i].events & POLLIN) : idle ? 0 : POLLHUP);
@@ -420,6 +491,12 @@ int poll(struct pollfd* fds, nfds_t count, int timeout) {
       if (real(&one, 1, 0) > 0) fds[i].revents = one.revents;
     }
     ready += fds[i].revents != 0 ? 1 : 0;
+  }
+  if (ready == 0 && pacer >= 0) {
+    // Waits for the pacer's word, then answers again.
+    pollfd word{pacer, POLLIN, 0};
+    if (real(&word, 1, timeout) <= 0) return 0;
+    return poll(fds, count, 0);
   }
   if (ready == 0 && idle) return real(nullptr, 0, timeout);  // waits as the kernel would
   return ready;
