@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/command_line.h"
 #include "platform/base/error.h"
 #include "platform/base/metrics.h"
 #include "platform/base/stop_request.h"
@@ -243,11 +244,14 @@ bool PortScreenSize(const std::string& className, std::int32_t* width, std::int3
     *error = reply.text;
     return false;
   }
-  if (!ParseScreenSize(reply.text.c_str(), width, height)) {
+  Size size;
+  if (!ParseSize(reply.text, &size)) {
     *error = "the window of class " + Quoted(className) + " gave no screen size (\"" + reply.text +
              "\")";
     return false;
   }
+  *width = size.width;
+  *height = size.height;
   return true;
 }
 

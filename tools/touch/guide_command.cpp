@@ -1,10 +1,10 @@
 #include "tools/touch/guide_command.h"
 
-#include <fstream>
 #include <memory>
 
 #include "platform/base/command_line.h"
 #include "platform/base/number_text.h"
+#include "platform/base/output_file.h"
 #include "platform/base/regular_file.h"
 #include "platform/port/port.h"
 #include "tools/touch/checks/check_report.h"
@@ -61,14 +61,9 @@ bool ReadText(const std::string& path, std::string* text, std::string* error) {
 
 bool WriteFile(const std::string& path, const std::string& text, const std::string& what,
                std::string* error) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    *error = what + " " + path + ": cannot write the file";
-    return false;
-  }
-  return true;
+  if (plat::WriteOutputFile(path, text, error)) return true;
+  *error = what + " " + *error;
+  return false;
 }
 
 // The source's events into `observers` as fast as they come.
