@@ -94,7 +94,8 @@ void WriteEvemu(const guided::Session& session, const std::string& path) {
 }
 
 // Where each step's touches begin among the recording's events (as the device reads
-// them back), and its end: a step's touches end with the lift of its last contact.
+// them back), and where the last step's end: a step ends with the frame that lifts its
+// last contact.
 std::vector<std::size_t> StepStarts(const std::string& path, const touchtool::Plan& plan) {
   touchtool::Recording recording;
   std::string error;
