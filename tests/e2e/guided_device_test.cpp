@@ -14,6 +14,7 @@
 
 #include "e2e/emulated_device_support.h"
 #include "platform/port/port_guide_prompt.h"
+#include "protocol/orvalis_protocol.h"
 #include "render/guide_prompt.h"
 #include "tools/touch/guide/plan.h"
 #include "tools/touch/guided_session_support.h"
@@ -203,8 +204,13 @@ TEST(GuidedDeviceE2E, TheDefaultPlanOnTheDeviceShowsEachPromptAndReplaysToTheSam
     EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   }
 
-  // The prompt went away with the guide.
-  const std::string after = dir + "/after.png";
+  // The last verdict stays after the guide, for the person at the screen to read, until
+  // a request (or the next guide's first prompt) takes it away.
+  const std::string ended = dir + "/ended.png", after = dir + "/after.png";
+  ASSERT_EQ(Ctl({"snapshot", ended}).exitCode, 0);
+  EXPECT_GT(Snapshot(ended).TextLine(kPass), 50);
+  const plat::PortReply cleared = plat::PortShowGuidePrompt(kWindowClassName, {}, "");
+  ASSERT_EQ(cleared.status, 0) << cleared.text;
   ASSERT_EQ(Ctl({"snapshot", after}).exitCode, 0);
   const Snapshot gone(after);
   EXPECT_EQ(gone.TextLine(kPass), 0);
