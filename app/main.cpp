@@ -158,7 +158,9 @@ int PrintSettingsAndExit(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The viewer proper, run by the orvalisview executable (app/launcher/main.cpp) from the
+// module this file is built into.
+extern "C" __attribute__((visibility("default"))) int OrvalisViewMain(int argc, char** argv) {
   Options options;
   int parsed = ParseOptions(argc, argv, &options);
   if (parsed >= 0) return parsed;
