@@ -193,6 +193,7 @@ extern "C" __attribute__((visibility("default"))) int OrvalisViewMain(int argc, 
   // Before anything is shown: a second OrvalisView leaves the first one alone.
   if (!ClaimWindowClass()) return plat::kExitFailure;
 
+  plat::StartTextWarmUp();  // meanwhile the display, the windows and their surfaces
   plat::DisplayOptions display;
   display.backend = options.display;
   display.width = options.width;
@@ -201,7 +202,6 @@ extern "C" __attribute__((visibility("default"))) int OrvalisViewMain(int argc, 
     plat::PrintError(kProgram, "cannot open the display", error);
     return plat::kExitFailure;
   }
-  plat::WarmUpText();
   plat::InstallCloseOnSignals();
 
   if (!options.snapshot.empty()) plat::SetExitSnapshot(options.snapshot);
@@ -211,6 +211,7 @@ extern "C" __attribute__((visibility("default"))) int OrvalisViewMain(int argc, 
   entryOptions.live.enabled = options.liveContacts;
   entryOptions.live.latencyLog = latencyLog;
   int exitCode = ProgramEntry(0, entryOptions);
+  plat::FinishTextWarmUp();
 
   if (!options.snapshot.empty() && !plat::FlushExitSnapshot(&error)) {
     plat::PrintError(kProgram, "cannot write the snapshot " + options.snapshot, error);
