@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/guide_prompt_route.h"
 #include "app/main_window.h"
 #include "perf/perf_hooks.h"
 #include "platform/base/command_line.h"
@@ -62,17 +63,19 @@ namespace {
 // The platform's own services that reach the program from outside: the message port
 // (orvalis-ctl, orvalis-touch), injected gestures and the gesture engine. None of them
 // is needed for the program to run, so a failure is reported and the run goes on.
-void StartOutsideServices(const Viewer& viewer, const EntryOptions& options) {
+void StartOutsideServices(Viewer& viewer, const EntryOptions& options) {
   std::string error;
   if (!plat::StartMessagePort(kWindowClassNameW.text, viewer.windows.main, &error))
     plat::PrintWarning(kProgram, "the message port is not available: " + error);
   plat::InstallGestureInjection();
+  InstallGuidePromptRoute(viewer);
   if (!plat::StartGestureEngine(options.gestureMetricsFile, &error))
     plat::PrintWarning(kProgram, "the gesture engine is not available: " + error);
 }
 
 void StopOutsideServices() {
   plat::StopGestureEngine();
+  RemoveGuidePromptRoute();
   plat::StopMessagePort();
 }
 

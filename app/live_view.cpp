@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/guide_prompt_route.h"
 #include "app/viewer.h"
 #include "core/app_messages.h"
 #include "gesture/data_readout.h"
@@ -14,6 +15,7 @@
 #include "platform/window/window.h"
 #include "protocol/orvalis_protocol.h"
 #include "render/drawing_kit.h"
+#include "render/guide_prompt.h"
 #include "render/live_contacts_draw.h"
 #include "touch/live_contacts.h"
 #include "touch/live_drain.h"
@@ -63,9 +65,11 @@ void OnPointerFrame(void* context) {
   RequestFrame(viewer);
 }
 
+// Over the copy of the Canvas: the contacts down, then a guide's prompt above them.
 void DrawMarks(plat::Hdc dc, void* context) {
   const Viewer& viewer = *static_cast<const Viewer*>(context);
   DrawLiveMarks(dc, viewer.render, viewer.live);
+  DrawGuidePrompt(dc, viewer.render);
 }
 
 }  // namespace
@@ -92,6 +96,9 @@ void StartLiveView(Viewer& viewer, const LiveViewOptions& options) {
   viewer.liveView.log = options.latencyLog;
   if (!options.enabled) return;
   viewer.liveView.on = true;
+  viewer.liveView.calibration = options.calibration;
+  viewer.liveView.calibration.screenWidth = viewer.screen.width;
+  viewer.liveView.calibration.screenHeight = viewer.screen.height;
   ResetLiveContacts(viewer.live);
   ResetPaintLatency(viewer.latency);
   CreateLiveDrawing(viewer.render);
@@ -110,11 +117,19 @@ void StopLiveView(Viewer& viewer) {
   plat::CancelRefreshPost();
   DestroyLiveDrawing(viewer.render);
   CloseLatencyLog(live);
-  std::fprintf(stderr,
-               "orvalisview: input-to-paint latency of %" PRIu64 " packets in %" PRIu64
-               " paints: median %" PRIu64 " us, p99 %" PRIu64 " us\n",
-               viewer.latency.samples, viewer.latency.paints,
-               LatencyPercentileUs(viewer.latency, 0.5), LatencyPercentileUs(viewer.latency, 0.99));
+  // A result of the run, so on stdout; without packets there is nothing to rank.
+  if (viewer.latency.samples == 0) {
+    std::fprintf(stdout, "orvalisview: input-to-paint latency: no packets (%" PRIu64 " paints)\n",
+                 viewer.latency.paints);
+  } else {
+    std::fprintf(stdout,
+                 "orvalisview: input-to-paint latency of %" PRIu64 " packets in %" PRIu64
+                 " paints: median %" PRIu64 " us, p99 %" PRIu64 " us\n",
+                 viewer.latency.samples, viewer.latency.paints,
+                 LatencyPercentileUs(viewer.latency, 0.5),
+                 LatencyPercentileUs(viewer.latency, 0.99));
+  }
+  std::fflush(stdout);
   live = LiveView{};
 }
 
@@ -131,8 +146,8 @@ void OnLiveFrame(Viewer& viewer) {
   // Cleared before the drain: a packet appended from now on posts the next wake-up.
   viewer.wake.Take();
   const DrainFindings findings = DrainLiveContacts(
-      viewer.Drain(),
-      LiveDrainTarget{viewer.live, viewer.latency, ShowPacketInReadout, &viewer.readout});
+      viewer.Drain(), LiveDrainTarget{viewer.live, viewer.latency, ShowPacketInReadout,
+                                      &viewer.readout, &viewer.liveView.calibration});
   ReportDuplicateIdWarning(viewer.readout, findings.duplicateId);
   if (viewer.live.clearWanted) ClearLiveCanvas(viewer.render, viewer.live);
   DrawLiveTrails(viewer.render, viewer.live);
@@ -157,6 +172,7 @@ plat::LResult PaintLive(Viewer& viewer, plat::Hwnd window) {
   live.paintedRefresh = refresh;
   DrawHeaderStrip(viewer.render, viewer.live, nowUs);
   PaintFromCanvas(viewer.render, window, PaintOverlay{DrawMarks, &viewer});
+  GuidePromptPainted();
   const PaintShown shown = NotePaint(viewer.latency, plat::DisplayClockUs());
   if (live.log) {
     std::fprintf(live.log->Stream(),

@@ -9,12 +9,14 @@
 
 #include "platform/base/output_file.h"
 #include "platform/base/types.h"
+#include "touch/contact_calibration.h"
 
 struct Viewer;
 
 struct LiveViewOptions {
   bool enabled = false;
   std::shared_ptr<plat::OutputFile> latencyLog;  // handed over to the view, which closes it
+  ContactCalibration calibration{};              // --calibration: where the contacts are drawn
 };
 
 // The live view's own state.
@@ -23,6 +25,7 @@ struct LiveView {
   bool framePending = false;
   std::uint64_t paintedRefresh = ~std::uint64_t{0};  // the refresh of the last paint
   std::shared_ptr<plat::OutputFile> log;
+  ContactCalibration calibration{};  // on the viewer's screen
 };
 
 // Makes the latency log (beside its target, put in place when the view stops) before

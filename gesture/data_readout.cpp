@@ -10,6 +10,7 @@
 #include "platform/base/memory.h"
 #include "platform/base/sound.h"
 #include "platform/base/text.h"
+#include "platform/base/warning_tally.h"
 #include "platform/window/window.h"
 #include "settings/gesture_kinds.h"
 #include "settings/settings.h"
@@ -94,6 +95,7 @@ void ShowPacketInReadout(const TouchPacket& packet, void* readout) {
 
 void ShowWarning(const Readout& readout, const char16_t* text, std::uint32_t beep) {
   plat::DebugOutput(text);
+  plat::Warning(text);  // the terminal shows it once, and its count at exit
   if (beep != 0) plat::PlayAlertSound(plat::kSoundExclamation);
   if (readout.settings.ShowData) plat::SetWindowText(readout.windows.readout, text);
 }

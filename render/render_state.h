@@ -7,6 +7,7 @@
 #include "core/viewer_windows.h"
 #include "platform/base/types.h"
 #include "render/drawing_kit.h"
+#include "render/guide_prompt.h"
 #include "render/live_drawing.h"
 #include "render/pinch.h"
 #include "render/wallpaper.h"
@@ -22,4 +23,5 @@ struct RenderState {
   WallpaperRecord wallpaper{};
   PinchState pinch{};
   LiveDrawingRecord liveDrawing{};
+  GuidePromptRecord guidePrompt{};
 };

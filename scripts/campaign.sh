@@ -365,7 +365,7 @@ done
 printf '   %-32s %6s %9s %8s %7s %7s\n' input files accepted refused closed failed
 for kind in registry wallpaper metrics "recording (evemu)" "recording (record_format)" \
   "recording (yaml_record)" "touch script (touch_script)" "touch script (regular_file)" \
-  "play file" "port frame" "touch frame" "queue file"; do
+  "threshold file" "play file" "port frame" "touch frame" "queue file"; do
   printf '   %-32s %6s %9s %8s %7s %7s\n' "$kind" "${files[$kind]:-0}" \
     "${outcomes[$kind:accepted]:-0}" "${outcomes[$kind:refused]:-0}" \
     "${outcomes[$kind:closed the program]:-0}" "${outcomes[$kind:failed]:-0}"

@@ -48,9 +48,13 @@ for mode in 1 2 3 4 5; do
   printf 'DisplayMode %s ... ' "$mode"
   printf '\n== DisplayMode %s\n' "$mode" >>"$out/debug.log"
   contacts_before=$(raw_contacts)
+  # The settings key with this DisplayMode; the start writes every other default.
+  mkdir -p "$root/registry"
+  chmod 700 "$root/registry"
+  printf '[HKEY_LOCAL_MACHINE\\Software\\Kestrin\\Quillmere]\n"DisplayMode"=dword:0000000%s\n' \
+    "$mode" >"$root/registry/HKLM.reg"
   "$bin/orvalisview" --root "$root" --print-settings >"$out/settings-$mode.log" 2>&1 ||
     fail "orvalisview --print-settings" "$out/settings-$mode.log"
-  sed -i "s/^\"DisplayMode\"=dword:.*/\"DisplayMode\"=dword:0000000$mode/" "$root/registry/HKLM.reg"
   if [ "$raw" = yes ]; then
     # The companion must hold its event before OrvalisView starts; the mode is fixed then.
     "$bin/orvalis-touch" --companion --wait-window 20 --script demo/companion.script \
@@ -58,7 +62,7 @@ for mode in 1 2 3 4 5; do
     holder_pid=$!
     sleep 0.5
   fi
-  # The debug output goes to the log (and, like any complaint, to stderr, kept aside).
+  # The debug output goes to the log; warnings and errors to stderr, kept aside.
   "$bin/orvalisview" --display headless --root "$root" --debug-log "$out/debug.log" \
     --snapshot "$out/mode-$mode.png" 2>"$out/stderr-$mode.log" &
   viewer_pid=$!

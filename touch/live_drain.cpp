@@ -1,5 +1,6 @@
 #include "touch/live_drain.h"
 
+#include "platform/window/window.h"
 #include "touch/raw_touch.h"
 
 namespace {
@@ -11,7 +12,10 @@ struct LiveDrainContext {
 
 void ContactToLive(const TouchPoint& p, std::uint64_t readUs, void* context) {
   const auto* drain = static_cast<const LiveDrainContext*>(context);
-  const plat::Point at = ContactClientPoint(drain->scope.settings, drain->scope.windows.main, p);
+  // Where a calibration (--calibration) puts the contact, on the screen, then in the window.
+  plat::Point at = ContactScreenPoint(drain->scope.settings, p);
+  if (drain->target.calibration != nullptr) at = CalibratePoint(*drain->target.calibration, at);
+  plat::ScreenToClient(drain->scope.windows.main, &at);
   const bool sized = (p.dwMask & kTouchMaskContact) != 0;
   // Quarter pixels to pixels, as the marks' sizes.
   LiveContactInput(

@@ -2,6 +2,7 @@
 // checks as DrawRawTouches, every contact into the live contacts (to be drawn by the
 // caller), every packet to packetShown and into the latency record.
 #pragma once
+#include "touch/contact_calibration.h"
 #include "touch/live_contacts.h"
 #include "touch/packet_drain.h"
 #include "touch/paint_latency.h"
@@ -13,6 +14,7 @@ struct LiveDrainTarget {
   PaintLatencyRecord& latency;
   void (*packetShown)(const TouchPacket& packet, void* context);  // may be null
   void* context;
+  const ContactCalibration* calibration = nullptr;  // where contacts are drawn; null: as sent
 };
 
 // Drains under the PacketQueue lock, posts WM_APP_CONTACTS_WARNING when a size check

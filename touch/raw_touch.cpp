@@ -71,9 +71,13 @@ void PacketShown(const TouchPacket& packet, std::uint64_t, void* context) {
 
 }  // namespace
 
+plat::Point ContactScreenPoint(const SettingsRecord& settings, const TouchPoint& p) {
+  return plat::Point{QuarterToPixels(OffsetX(settings, p)), QuarterToPixels(OffsetY(settings, p))};
+}
+
 plat::Point ContactClientPoint(const SettingsRecord& settings, plat::Hwnd window,
                                const TouchPoint& p) {
-  plat::Point point{QuarterToPixels(OffsetX(settings, p)), QuarterToPixels(OffsetY(settings, p))};
+  plat::Point point = ContactScreenPoint(settings, p);
   plat::ScreenToClient(window, &point);
   return point;
 }

@@ -18,6 +18,8 @@ struct RawTouchOutput {
 // shifted by RawOffsetX and RawOffsetY, as the marks place it.
 plat::Point ContactClientPoint(const SettingsRecord& settings, plat::Hwnd window,
                                const TouchPoint& point);
+// The same in screen pixels.
+plat::Point ContactScreenPoint(const SettingsRecord& settings, const TouchPoint& point);
 
 // Empties the PacketQueue under its lock: dumps, marks and checks every contact, hands
 // each packet to output.packetShown, then asks for a repaint of the main window and posts

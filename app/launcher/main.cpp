@@ -8,7 +8,7 @@
 #include "platform/kernel/program_module.h"
 
 int main(int argc, char** argv) {
-  // The viewer's parser stops at a leading --version too; any other use goes to it.
+  // Given alone, --version is all the viewer would do too; any other use goes to it.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::fputs(plat::VersionLine("orvalisview").c_str(), stdout);
     return plat::kExitSuccess;

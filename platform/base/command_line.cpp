@@ -4,6 +4,8 @@
 
 #include "orvalis_version.h"
 #include "platform/base/echo_text.h"
+#include "platform/base/number_text.h"
+#include "platform/base/warning_tally.h"
 
 namespace plat {
 
@@ -59,7 +61,7 @@ void PrintError(std::string_view program, std::string_view what, std::string_vie
 }
 
 void PrintWarning(std::string_view program, std::string_view text) {
-  WriteStderr(WarningLine(program, text));
+  ProgramWarning(program, text);  // once per text, the repeats counted
 }
 
 int PrintUsageError(std::string_view program, std::string_view what, std::string_view why) {
@@ -102,6 +104,48 @@ bool ArgReader::NoValue(std::string* error) const {
 
 std::vector<std::string> ArgReader::Rest() const {
   return std::vector<std::string>(args_.begin() + static_cast<std::ptrdiff_t>(next_), args_.end());
+}
+
+bool ArgReader::PeekOption() const {
+  if (next_ >= args_.size()) return false;
+  const std::string& arg = args_[next_];
+  return arg.size() > 1 && arg[0] == '-';
+}
+
+bool ParseSize(std::string_view text, Size* size) {
+  const std::size_t x = text.find('x');
+  if (x == std::string_view::npos) return false;
+  // Decimal digits only: "0x1E0" is no side.
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (i != x && (text[i] < '0' || text[i] > '9')) return false;
+  std::uint64_t w = 0, h = 0;
+  if (!ParseRangedNumber(text.substr(0, x), 1, Size::kMaxSide, &w) ||
+      !ParseRangedNumber(text.substr(x + 1), 1, Size::kMaxSide, &h)) {
+    return false;
+  }
+  size->width = static_cast<std::int32_t>(w);
+  size->height = static_cast<std::int32_t>(h);
+  return true;
+}
+
+bool ParseRangedNumber(std::string_view text, std::uint64_t minimum, std::uint64_t maximum,
+                       std::uint64_t* value) {
+  return ParseUnsignedNumber(text, maximum, value) && *value >= minimum;
+}
+
+std::string_view ValueNoun(const char* what) {
+  std::string_view noun = what ? what : "value";
+  if (noun.starts_with("a ")) noun.remove_prefix(2);
+  if (noun.starts_with("an ")) noun.remove_prefix(3);
+  return noun;
+}
+
+std::string BadNumber(const char* option, const char* what, std::string_view value,
+                      std::uint64_t minimum, std::uint64_t maximum, const char* unit) {
+  std::string text = std::string(option) + ": bad " + std::string(ValueNoun(what)) + " \"";
+  text.append(value).append("\" (");
+  text += std::to_string(minimum) + " to " + std::to_string(maximum) + unit + ")";
+  return text;
 }
 
 }  // namespace plat

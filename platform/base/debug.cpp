@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/base/text.h"
+#include "platform/base/warning_tally.h"
 
 namespace plat {
 
@@ -23,6 +24,7 @@ constexpr std::size_t kStackBytes = kPrintfChars * 3 + 1;
 struct DebugState {
   std::mutex mutex;  // one call, one write: held across the writes of a call
   int logFd = -1;
+  bool toStderr = false;  // `--debug-log -`
   bool capturing = false;
   std::string captured;
 };
@@ -65,7 +67,7 @@ void Emit(const char* data, std::size_t size) {
   const bool addLineEnd = size == 0 || data[size - 1] != '\n';
   DebugState& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
-  WriteRecord(kStderr, data, size, addLineEnd);
+  if (s.toStderr) WriteRecord(kStderr, data, size, addLineEnd);
   if (s.logFd >= 0) WriteRecord(s.logFd, data, size, addLineEnd);
   if (s.capturing) {
     s.captured.append(data, size);
@@ -103,7 +105,18 @@ void DebugOutputUtf8(std::string_view text) {
   Emit(text.data(), text.size());
 }
 
+void DebugWarning(std::string_view text) {
+  Emit(text.data(), text.size());
+  Warning(text);
+}
+
 bool SetDebugLog(const std::string& path) {
+  if (path == kDebugToStderr) {
+    DebugState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.toStderr = true;
+    return true;
+  }
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
     std::string message = "cannot open debug log " + path + ": " + std::strerror(errno) + "\n";
@@ -118,6 +131,7 @@ bool SetDebugLog(const std::string& path) {
 }
 
 bool CanAppendDebugLog(const std::string& path, std::string* why) {
+  if (path == kDebugToStderr) return true;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
     *why = std::strerror(errno);
@@ -132,6 +146,7 @@ void CloseDebugLog() {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.logFd >= 0) ::close(s.logFd);
   s.logFd = -1;
+  s.toStderr = false;
 }
 
 void DebugCaptureBegin() {

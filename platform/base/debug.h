@@ -1,7 +1,7 @@
 // The debug output: what the device platform calls the kernel debug output.
-// Every call is one record on a line of its own: the text goes to stderr as UTF-8 as
-// written, with a line end added when it does not end in one (a leading line end is
-// kept), and, when a log file is set, is appended to it as well. One call is one write:
+// Every call is one record on a line of its own: the text goes to the debug log as UTF-8
+// as written, with a line end added when it does not end in one (a leading line end is
+// kept). Without a log it goes nowhere; the log "-" is stderr. One call is one write:
 // lines of two threads never interleave.
 #pragma once
 #include <string>
@@ -16,8 +16,14 @@ void DebugPrintf(const char16_t* format, ...);
 // one record like DebugOutput.
 void DebugOutputUtf8(std::string_view text);
 
-// Appends every later write to `path` too. Returns false (and says why on stderr) when
-// the file cannot be opened.
+// A debug record that is also a warning for the user: the record, and the terminal's
+// warning line (warning_tally.h).
+void DebugWarning(std::string_view text);
+
+inline constexpr const char* kDebugToStderr = "-";
+
+// Appends every later write to `path` (kDebugToStderr: stderr). Returns false (and says
+// why on stderr) when the file cannot be opened.
 bool SetDebugLog(const std::string& path);
 // Whether `path` can be opened for appending (it is created when missing); the file is
 // not kept open. False with the system's reason in *why.

@@ -54,6 +54,12 @@ std::string ErrorText(std::uint32_t code) {
     case kErrorTimeout:
       meaning = "timed out";
       break;
+    case kErrorOperationAborted:
+      meaning = "aborted";
+      break;
+    case kErrorCancelled:
+      meaning = "stopped by a signal";
+      break;
     case kErrorGeneric:
       meaning = "system failure";
       break;

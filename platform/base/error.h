@@ -15,7 +15,9 @@ constexpr std::uint32_t kErrorInvalidParameter = 87;
 constexpr std::uint32_t kErrorInsufficientBuffer = 122;
 constexpr std::uint32_t kErrorBusy = 170;  // there, but takes nothing now (a full port)
 constexpr std::uint32_t kErrorAlreadyExists = 183;
-constexpr std::uint32_t kErrorMoreData = 234;  // the data does not fit the buffer
+constexpr std::uint32_t kErrorMoreData = 234;          // the data does not fit the buffer
+constexpr std::uint32_t kErrorOperationAborted = 995;  // a gesture session the program ended
+constexpr std::uint32_t kErrorCancelled = 1223;        // the process was asked to stop (a signal)
 constexpr std::uint32_t kErrorTimeout = 1460;
 constexpr std::uint32_t kErrorGeneric = 31;  // any other system failure
 

@@ -8,25 +8,11 @@ namespace {
 constexpr std::int32_t kDefaultWidth = 800;
 constexpr std::int32_t kDefaultHeight = 480;
 constexpr std::int32_t kDefaultDpi = 96;
-constexpr std::int32_t kMaxScreenSide = 16384;
 
 std::atomic<std::int32_t> screenWidth{kDefaultWidth};
 std::atomic<std::int32_t> screenHeight{kDefaultHeight};
 std::atomic<std::int32_t> logicalDpi{kDefaultDpi};
 
-// Parses 1..kMaxScreenSide decimal digits up to `end`; advances `p`.
-bool ParseSide(const char*& p, char end, std::int32_t* out) {
-  std::int32_t value = 0;
-  const char* start = p;
-  while (*p >= '0' && *p <= '9') {
-    value = value * 10 + (*p - '0');
-    if (value > kMaxScreenSide) return false;
-    ++p;
-  }
-  if (p == start || *p != end || value < 1) return false;
-  *out = value;
-  return true;
-}
 }  // namespace
 
 std::int32_t GetSystemMetric(int index) {
@@ -50,18 +36,6 @@ void SetLogicalDpi(std::int32_t dpi) {
 }
 std::int32_t LogicalDpi() {
   return logicalDpi.load(std::memory_order_relaxed);
-}
-
-bool ParseScreenSize(const char* text, std::int32_t* width, std::int32_t* height) {
-  if (!text || !width || !height) return false;
-  const char* p = text;
-  std::int32_t w = 0, h = 0;
-  if (!ParseSide(p, 'x', &w)) return false;
-  ++p;
-  if (!ParseSide(p, '\0', &h)) return false;
-  *width = w;
-  *height = h;
-  return true;
 }
 
 }  // namespace plat

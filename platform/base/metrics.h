@@ -13,7 +13,4 @@ void SetScreenSize(std::int32_t width, std::int32_t height);  // default 800x480
 void SetLogicalDpi(std::int32_t dpi);                         // default 96
 std::int32_t LogicalDpi();
 
-// Parses "WxH" (each 1..16384); false when malformed.
-bool ParseScreenSize(const char* text, std::int32_t* width, std::int32_t* height);
-
 }  // namespace plat

@@ -247,7 +247,7 @@ Hgdiobj LoadBitmapDevicePath(const char16_t* devicePath) {
   Hgdiobj bitmap = LoadBitmapFile(host.c_str(), &reason);
   // A missing file is ordinary (no wallpaper); a file that is there but refused is noted.
   if (!bitmap && GetLastError() != kErrorFileNotFound)
-    DebugOutputUtf8("bitmap refused: " + reason + "\n");
+    DebugWarning("bitmap refused: " + reason + "\n");
   return bitmap;
 }
 

@@ -20,6 +20,7 @@
 #define SDL_InitSubSystem plat::SdlApi().InitSubSystem
 #define SDL_LoadBMP_RW plat::SdlApi().LoadBMP_RW
 #define SDL_LockSurface plat::SdlApi().LockSurface
+#define SDL_LogSetOutputFunction plat::SdlApi().LogSetOutputFunction
 #define SDL_OpenAudioDevice plat::SdlApi().OpenAudioDevice
 #define SDL_PauseAudioDevice plat::SdlApi().PauseAudioDevice
 #define SDL_PollEvent plat::SdlApi().PollEvent
@@ -29,6 +30,7 @@
 #define SDL_RenderClear plat::SdlApi().RenderClear
 #define SDL_RenderCopy plat::SdlApi().RenderCopy
 #define SDL_RenderPresent plat::SdlApi().RenderPresent
+#define SDL_RenderSetIntegerScale plat::SdlApi().RenderSetIntegerScale
 #define SDL_RenderSetLogicalSize plat::SdlApi().RenderSetLogicalSize
 #define SDL_SetHint plat::SdlApi().SetHint
 #define SDL_SetHintWithPriority plat::SdlApi().SetHintWithPriority

@@ -29,6 +29,7 @@ namespace plat {
   X(InitSubSystem)           \
   X(LoadBMP_RW)              \
   X(LockSurface)             \
+  X(LogSetOutputFunction)    \
   X(OpenAudioDevice)         \
   X(PauseAudioDevice)        \
   X(PollEvent)               \
@@ -38,6 +39,7 @@ namespace plat {
   X(RenderClear)             \
   X(RenderCopy)              \
   X(RenderPresent)           \
+  X(RenderSetIntegerScale)   \
   X(RenderSetLogicalSize)    \
   X(SetHint)                 \
   X(SetHintWithPriority)     \

@@ -32,6 +32,13 @@ PortReply ServeGestureRequest(Hwnd mainWindow, const std::uint8_t* payload, std:
                  " not delivered: that kind is disabled for the window";
     return reply;
   }
+  // A session the program abandoned (its holder fell silent) takes nothing more of it
+  // until a new BEGIN: its END would show a session that was not whole.
+  if (record.id != kGidBegin && PortServingSessionEnded()) {
+    reply.status = static_cast<std::int32_t>(kErrorOperationAborted);
+    reply.text = kPortSessionEndedText;
+    return reply;
+  }
   // Answered when the window has handled it (its handle released), so that a client never
   // has more gestures waiting in the window's queue than the port lets it.
   const PortTicket ticket = PortDeferReply();
@@ -43,8 +50,8 @@ PortReply ServeGestureRequest(Hwnd mainWindow, const std::uint8_t* payload, std:
   }
   // A session from one client is delivered whole: the window counts and draws per
   // session, so another client's gestures wait until its END.
-  if (record.id == kGidBegin) PortServeOnlyCurrent();
-  if (record.id == kGidEnd) PortServeAll();
+  if (record.id == kGidBegin) PortBeginSession();
+  if (record.id == kGidEnd) PortEndSession(PortServingHolder());
   return reply;
 }
 

@@ -19,6 +19,7 @@ constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
 constexpr std::uint32_t kWaitObject0 = 0;
 constexpr std::uint32_t kWaitTimeout = 258;
 constexpr std::uint32_t kWaitFailed = 0xFFFFFFFF;
+constexpr std::uint32_t kWaitStopped = 0xFFFFFFFE;  // the process was asked to stop
 constexpr std::uint32_t kMaxWaitHandles = 64;
 constexpr std::uint32_t kStillActive = 259;        // exit code of a running thread
 constexpr std::uint32_t kErrorModNotFound = 126;   // no such library
@@ -54,6 +55,12 @@ std::uint32_t WaitForSingleObject(Handle handle, std::uint32_t timeoutMs);
 // true is not supported and fails).
 std::uint32_t WaitForMultipleObjects(std::uint32_t count, const Handle* handles, bool waitAll,
                                      std::uint32_t timeoutMs);
+// The waits of a program's foreground (a tool waiting for the window, a reply, room in a
+// queue): like the two above, and kWaitStopped once the process is asked to stop
+// (SIGINT, SIGTERM; platform/base/stop_request.h), also when it was before the call.
+std::uint32_t WaitForSingleObjectOrStop(Handle handle, std::uint32_t timeoutMs);
+std::uint32_t WaitForMultipleObjectsOrStop(std::uint32_t count, const Handle* handles,
+                                           std::uint32_t timeoutMs);
 
 // Internal to the platform layer: how other families (queues, the message port) make
 // their own objects waitable. A waitable exposes a descriptor that polls readable while

@@ -8,24 +8,23 @@
 #include <array>
 
 #include "platform/base/error.h"
+#include "platform/base/stop_request.h"
 #include "platform/kernel/deadline.h"
 #include "platform/kernel/kernel.h"
 
 namespace plat {
 
-std::uint32_t WaitForSingleObject(Handle handle, std::uint32_t timeoutMs) {
-  return WaitForMultipleObjects(1, &handle, false, timeoutMs);
-}
+namespace {
 
-std::uint32_t WaitForMultipleObjects(std::uint32_t count, const Handle* handles, bool waitAll,
-                                     std::uint32_t timeoutMs) {
+std::uint32_t Wait(std::uint32_t count, const Handle* handles, bool waitAll,
+                   std::uint32_t timeoutMs, bool stoppable) {
   if (count == 0 || count > kMaxWaitHandles || !handles || waitAll) {
     SetLastError(kErrorInvalidParameter);
     return kWaitFailed;
   }
   // Holding the objects keeps them alive even when another thread closes a handle.
   std::array<std::shared_ptr<Waitable>, kMaxWaitHandles> objects;
-  std::array<pollfd, kMaxWaitHandles> fds;
+  std::array<pollfd, kMaxWaitHandles + 1> fds;
   std::uint32_t recheckMs = kInfinite;
   for (std::uint32_t i = 0; i < count; ++i) {
     objects[i] = GetWaitable(handles[i]);
@@ -45,10 +44,16 @@ std::uint32_t WaitForMultipleObjects(std::uint32_t count, const Handle* handles,
       return kWaitObject0 + i;
     }
   }
+  // The stop descriptor polls last, so a signalled handle still wins over a stop.
+  const int stopFd = stoppable ? StopFd() : -1;
+  const nfds_t polled = count + (stopFd >= 0 ? 1 : 0);
+  fds[count] = pollfd{stopFd, POLLIN, 0};
   Deadline deadline = Deadline::AfterMs(timeoutMs);
   for (;;) {
+    // Once stopped, a last look without waiting: a handle signalled already still wins.
+    const bool stopped = stoppable && StopRequested();
     const Deadline until = recheckMs == kInfinite ? deadline : deadline.CappedMs(recheckMs);
-    int ready = poll(fds.data(), count, until.PollTimeoutMs());
+    int ready = poll(fds.data(), polled, stopped ? 0 : until.PollTimeoutMs());
     if (ready < 0 && errno != EINTR) {
       SetLastError(ErrorFromErrno(errno));
       return kWaitFailed;
@@ -70,8 +75,29 @@ std::uint32_t WaitForMultipleObjects(std::uint32_t count, const Handle* handles,
         return kWaitObject0 + i;
       }
     }
+    if (stoppable && StopRequested()) return kWaitStopped;
     if (deadline.Expired() || timeoutMs == 0) return kWaitTimeout;
   }
+}
+
+}  // namespace
+
+std::uint32_t WaitForSingleObject(Handle handle, std::uint32_t timeoutMs) {
+  return Wait(1, &handle, false, timeoutMs, false);
+}
+
+std::uint32_t WaitForMultipleObjects(std::uint32_t count, const Handle* handles, bool waitAll,
+                                     std::uint32_t timeoutMs) {
+  return Wait(count, handles, waitAll, timeoutMs, false);
+}
+
+std::uint32_t WaitForSingleObjectOrStop(Handle handle, std::uint32_t timeoutMs) {
+  return Wait(1, &handle, false, timeoutMs, true);
+}
+
+std::uint32_t WaitForMultipleObjectsOrStop(std::uint32_t count, const Handle* handles,
+                                           std::uint32_t timeoutMs) {
+  return Wait(count, handles, false, timeoutMs, true);
 }
 
 }  // namespace plat

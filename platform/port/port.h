@@ -16,22 +16,24 @@ namespace plat {
 
 // Request types. Payloads are little-endian.
 enum class PortRequest : std::uint16_t {
-  kPing = 1,        // → reply ok, with the text "handled=N us=T": the requests of this
-                    // connection whose reply waited for the window (gestures) and that it
-                    // handled, by the time of the ping, and the microseconds from the
-                    // first of them being read to the last being handled
-  kPost = 2,        // u32 message, u64 wParam, i64 lParam → posted to the class's main window
-  kSnapshot = 3,    // u8 clientOnly, path (UTF-8) → PNG written by the server
-  kGetText = 4,     // i32 child id → UTF-8 text of that child of the main window
-  kGesture = 5,     // a GestureRecord (48 bytes) → delivered to the main window, answered
-                    // once the window has handled it
-  kTouchFrame = 6,  // u32 count, then per contact i32 id, i32 x, i32 y, u32 flags, u32 time
-                    // (screen pixels) → one frame for the gesture engine
+  kPing = 1,         // → reply ok, with the text "handled=N us=T": the requests of this
+                     // connection whose reply waited for the window (gestures) and that it
+                     // handled, by the time of the ping, and the microseconds from the
+                     // first of them being read to the last being handled
+  kPost = 2,         // u32 message, u64 wParam, i64 lParam → posted to the class's main window
+  kSnapshot = 3,     // u8 clientOnly, path (UTF-8) → PNG written by the server
+  kGetText = 4,      // i32 child id → UTF-8 text of that child of the main window
+  kGesture = 5,      // a GestureRecord (48 bytes) → delivered to the main window, answered
+                     // once the window has handled it
+  kTouchFrame = 6,   // u32 count, then per contact i32 id, i32 x, i32 y, u32 flags, u32 time
+                     // (screen pixels) → one frame for the gesture engine
+  kScreenSize = 7,   // no payload → the text "WxH", the screen's size in pixels
+  kGuidePrompt = 8,  // a guide step's prompt (port_guide_prompt.h) → drawn over the contacts
 };
 // The highest request type: the frame check and the server's handler table both take
 // their range from it, so a new request is added here and in the enum only.
 inline constexpr std::uint16_t kLastPortRequest =
-    static_cast<std::uint16_t>(PortRequest::kTouchFrame);
+    static_cast<std::uint16_t>(PortRequest::kGuidePrompt);
 
 struct PortReply {
   std::int32_t status = 0;  // 0 ok, else an error code of error.h
@@ -78,14 +80,34 @@ PortTicket PortDeferReply();
 // thread the reply goes out on its next loop turn.
 void PortCompleteReply(PortTicket ticket, std::int32_t status, std::string_view text);
 
-// Sessions that must not interleave (a gesture session, BEGIN to END, from one client):
-// PortServeOnlyCurrent() lets the connection whose request is being handled be the only one
-// read, until PortServeAll(), until it closes, or until it has had nothing outstanding and
-// sent nothing for kPortSessionIdleMs. The connections that waited are then read before
-// it, in the order they came to wait. Both are no-ops outside a request.
+// Gesture sessions (BEGIN to END) must not interleave: the window counts and draws per
+// session. PortBeginSession() makes the connection whose request is being handled hold
+// the session (outside a request, the local input of the gesture engine): the gesture
+// requests and touch frames of every other connection wait until PortEndSession(holder),
+// until the holder's connection closes, or until the holder has had nothing outstanding
+// and sent no gesture for kPortSessionIdleMs. All other requests are served at once. A
+// session that ends without its END is abandoned: one debug line names its holder, and
+// the holder's next gesture request (PortServingSessionEnded) is to be refused with
+// kErrorOperationAborted. PortBeginSession gives kNoPortSession when another holds the
+// session, or outside a running port.
+using PortSessionHolder = std::uint32_t;
+constexpr PortSessionHolder kNoPortSession = 0;
 constexpr std::uint32_t kPortSessionIdleMs = 2000;
-void PortServeOnlyCurrent();
-void PortServeAll();
+PortSessionHolder PortBeginSession();
+// The gesture engine's session: held by the local input whatever fed it (touch frames
+// from any connection go on feeding it); one begun by a touch frame from the port has
+// the limit of silence, counted from touch frames, and its last feeder is told.
+PortSessionHolder PortBeginEngineSession();
+void PortEndSession(PortSessionHolder holder);
+// The holder PortBeginSession would name now: the connection served, else the local input.
+PortSessionHolder PortServingHolder();
+// With `forget`, the next request of the connection is served as if nothing happened.
+bool PortServingSessionEnded(bool forget = false);
+// Called on the GUI thread with the holder of each abandoned session.
+void SetPortSessionAbandonHook(void (*hook)(PortSessionHolder holder));
+// The text of the refusal of a gesture whose session was abandoned.
+constexpr const char* kPortSessionEndedText =
+    "the session was ended by the program: no gesture for 2 s (BEGIN to start again)";
 
 // Client side, for the tools. Finds the class's owner (waiting up to `waitMs` for it to
 // appear), sends one request and waits for its reply. status kErrorFileNotFound with a
@@ -101,6 +123,10 @@ constexpr std::size_t kPortMaxFrame = 65536;
 PortReply PortCall(const std::string& className, PortRequest type,
                    const std::vector<std::uint8_t>& payload, std::uint32_t waitMs = 0);
 bool PortClassRunning(const std::string& className);
+// The screen size of the class's running program (kScreenSize). False with the reason in
+// *error when it does not run or its answer is not a size.
+bool PortScreenSize(const std::string& className, std::int32_t* width, std::int32_t* height,
+                    std::string* error);
 
 // One connection kept open for many requests (a long script). Not thread-safe: one
 // request at a time.

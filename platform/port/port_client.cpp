@@ -10,7 +10,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/base/command_line.h"
 #include "platform/base/error.h"
+#include "platform/base/metrics.h"
+#include "platform/base/stop_request.h"
 #include "platform/port/port.h"
 #include "platform/port/port_frame.h"
 #include "platform/port/port_paths.h"
@@ -21,7 +24,7 @@ namespace plat {
 namespace {
 
 constexpr int kReplyTimeoutMs = 10000;
-constexpr long kLookupRetryNs = 5'000'000;  // while waiting for a class to appear
+constexpr std::uint32_t kLookupRetryMs = 5;  // while waiting for a class to appear
 
 std::int64_t NowMs() {
   timespec ts;
@@ -34,6 +37,11 @@ PortReply Failure(std::uint32_t code, std::string text) {
   reply.status = static_cast<std::int32_t>(code);
   reply.text = std::move(text);
   return reply;
+}
+
+// The wait ended because the process was asked to stop (SIGINT, SIGTERM).
+PortReply Stopped() {
+  return Failure(kErrorCancelled, "stopped by a signal");
 }
 
 std::string Quoted(const std::string& name) {
@@ -128,8 +136,7 @@ PortReply PortConnection::Open(const std::string& className, std::uint32_t waitM
       if (busy) return Failure(kErrorBusy, Busy(className));
       return Failure(kErrorFileNotFound, NotRunning(className, waitMs));
     }
-    timespec nap = {0, kLookupRetryNs};
-    nanosleep(&nap, nullptr);
+    if (!SleepUnlessStopped(kLookupRetryMs)) return Stopped();
   }
 }
 
@@ -151,6 +158,10 @@ bool PortConnection::Send(PortRequest type, const std::uint8_t* payload, std::si
   for (;;) {
     const ssize_t n = send(fd_, buffer_.data(), kPortHeaderSize + size, MSG_NOSIGNAL);
     if (n == static_cast<ssize_t>(kPortHeaderSize + size)) return true;
+    if (StopRequested()) {
+      *failure = Stopped();
+      return false;
+    }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd p = {fd_, POLLOUT, 0};
@@ -170,9 +181,12 @@ PortReply PortConnection::Receive(PortRequest type, bool sent) {
   const std::int64_t deadline = NowMs() + kReplyTimeoutMs;
   for (;;) {
     const std::int64_t left = sent ? deadline - NowMs() : 0;
-    pollfd p = {fd_, POLLIN, 0};
-    const int ready = poll(&p, 1, static_cast<int>(left > 0 ? left : 0));
+    // The connection stays open: after a stop the replies in flight may still be read.
+    if (StopRequested()) return Stopped();
+    pollfd p[2] = {{fd_, POLLIN, 0}, {StopFd(), POLLIN, 0}};
+    const int ready = poll(p, StopFd() >= 0 ? 2 : 1, static_cast<int>(left > 0 ? left : 0));
     if (ready < 0 && errno == EINTR) continue;
+    if (ready > 0 && !(p[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;  // the stop
     if (ready <= 0) {
       Close();
       return sent ? Failure(kErrorTimeout, "no reply from the window of class " +
@@ -221,6 +235,24 @@ bool PortClassRunning(const std::string& className) {
   long pid = 0;
   return port::ReadClassOwner(port::ClassLockPath(dir, className), &pid) ==
          port::ClassOwner::kOwned;
+}
+
+bool PortScreenSize(const std::string& className, std::int32_t* width, std::int32_t* height,
+                    std::string* error) {
+  const PortReply reply = PortCall(className, PortRequest::kScreenSize, {});
+  if (reply.status != 0) {
+    *error = reply.text;
+    return false;
+  }
+  Size size;
+  if (!ParseSize(reply.text, &size)) {
+    *error = "the window of class " + Quoted(className) + " gave no screen size (\"" + reply.text +
+             "\")";
+    return false;
+  }
+  *width = size.width;
+  *height = size.height;
+  return true;
 }
 
 }  // namespace plat

@@ -9,6 +9,7 @@
 
 #include "platform/base/debug.h"
 #include "platform/base/error.h"
+#include "platform/base/metrics.h"
 #include "platform/base/text.h"
 #include "platform/port/port.h"
 #include "platform/port/port_frame.h"
@@ -114,6 +115,14 @@ PortReply ServeGetText(Hwnd mainWindow, const std::uint8_t* payload, std::size_t
       0, ToUtf8(std::u16string_view(g_wideText.data(), static_cast<std::size_t>(length)))};
 }
 
+// The screen's size, so that a tool scales device positions to the whole of it.
+PortReply ServeScreenSize(Hwnd, const std::uint8_t*, std::size_t size) {
+  if (size != 0)
+    return Fail(kErrorInvalidData, "malformed screen size request: payload must be empty");
+  return PortReply{0, std::to_string(GetSystemMetric(kMetricScreenWidth)) + "x" +
+                          std::to_string(GetSystemMetric(kMetricScreenHeight))};
+}
+
 }  // namespace
 
 void InstallBuiltinRequests() {
@@ -123,6 +132,7 @@ void InstallBuiltinRequests() {
   SetPortHandler(PortRequest::kPost, &ServePost);
   SetPortHandler(PortRequest::kSnapshot, &ServeSnapshot);
   SetPortHandler(PortRequest::kGetText, &ServeGetText);
+  SetPortHandler(PortRequest::kScreenSize, &ServeScreenSize);
 }
 
 }  // namespace plat::port

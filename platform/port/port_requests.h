@@ -1,6 +1,6 @@
 // The requests the message port answers itself: ping (with the count of handled
-// requests), post, snapshot and a child's text. They sit in the port's handler table
-// beside the gesture and touch handlers.
+// requests), post, snapshot, a child's text and the screen size. They sit in the port's handler
+// table beside the gesture and touch handlers.
 #pragma once
 #include <cstdint>
 

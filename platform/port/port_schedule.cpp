@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/base/debug.h"
 #include "platform/base/error.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/window_system.h"
@@ -23,6 +24,14 @@ bool TickReached(std::uint32_t now, std::uint32_t deadline) {
   return static_cast<std::int32_t>(now - deadline) >= 0;
 }
 
+bool IsGestureRequest(std::uint16_t type) {
+  return type == static_cast<std::uint16_t>(PortRequest::kGesture) ||
+         type == static_cast<std::uint16_t>(PortRequest::kTouchFrame);
+}
+
+Schedule::Schedule(ScheduleHost* host, const ConnectionList* connections, Clock clock)
+    : host_(host), connections_(connections), clock_(clock != nullptr ? clock : &GetTickCount) {}
+
 std::uint32_t SoonerTick(std::uint32_t a, std::uint32_t b, std::uint32_t now) {
   if (a == kInfinite) return b;
   if (b == kInfinite) return a;
@@ -32,7 +41,7 @@ std::uint32_t SoonerTick(std::uint32_t a, std::uint32_t b, std::uint32_t now) {
 void Schedule::Start() {
   thread_ = std::this_thread::get_id();
   outstanding_ = 0;
-  exclusive_ = 0;
+  holder_ = kNoSession;
   resumePending_ = false;
   waiting_.clear();
 }
@@ -41,7 +50,7 @@ void Schedule::Stop() {
   waiting_.clear();
   resumePending_ = false;
   outstanding_ = 0;
-  exclusive_ = 0;
+  holder_ = kNoSession;
   serving_ = nullptr;
   std::lock_guard<std::mutex> lock(foreignMutex_);
   foreign_.clear();
@@ -79,22 +88,23 @@ std::uint32_t Schedule::CheckWaits(std::uint32_t nowTicks) {
                         std::to_string(kPortUnhandledReplyMs / 1000) + " s");
     }
   }
-  // A session whose owner has nothing outstanding and sends nothing lets the others in.
-  if (exclusive_ != 0 && !waiting_.empty()) {
-    const Connection* owner = Find(exclusive_);
-    if (owner == nullptr) {
-      exclusive_ = 0;
-      if (outstanding_ == 0) ResumeWaiting();
-    } else if (owner->replies.Waiting() == 0) {
-      const std::uint32_t due = owner->lastFrameTick + kPortSessionIdleMs;
+  // A session whose holder has nothing outstanding and sends no gesture is abandoned.
+  if (holder_ != kNoSession && holderLimited_) {
+    const bool engine = holder_ == kLocalInput;
+    Connection* holder = engine ? Find(feeder_) : Find(holder_);
+    if (!engine && holder == nullptr) {
+      Abandon(nullptr, "its connection closed");
+    } else if (engine || holder->replies.Waiting() == 0) {
+      const std::uint32_t due = holderLastTick_ + kPortSessionIdleMs;
       if (TickReached(nowTicks, due)) {
-        exclusive_ = 0;
-        if (outstanding_ == 0) ResumeWaiting();  // nothing of its was left to paint
+        Abandon(holder, std::string(engine ? "no touch frame" : "no gesture") + " for " +
+                            std::to_string(kPortSessionIdleMs / 1000) + " s");
       } else {
         deadline = SoonerTick(deadline, due, nowTicks);
       }
     }
   }
+  if (resumePending_) deadline = nowTicks;  // an ended session lets the held go on soon
   return deadline;
 }
 
@@ -106,7 +116,6 @@ Connection* Schedule::Find(std::uint32_t id) const {
 }
 
 bool Schedule::MayRead(const Connection& connection) const {
-  if (exclusive_ != 0 && exclusive_ != connection.id) return false;
   if (connection.yielded || connection.replies.Full() || resumePending_) return false;
   return outstanding_ == 0 || batchTurn_ == turn_;
 }
@@ -130,7 +139,7 @@ void Schedule::ResumeWaiting() {
             [](const Connection* a, const Connection* b) { return a->waitOrder < b->waitOrder; });
   std::size_t kept = 0;
   for (Connection* c : waiting_) {
-    if (exclusive_ != 0 && c->id != exclusive_) {
+    if (holder_ != kNoSession && c->heldBySession) {
       waiting_[kept++] = c;
       continue;
     }
@@ -150,16 +159,96 @@ void Schedule::ScheduleResume() {
   resumeTurn_ = turn_ + 2;
 }
 
-void Schedule::FrameRead(Connection* connection) {
-  connection->lastFrameTick = GetTickCount();
+void Schedule::FrameRead(Connection* connection, std::uint16_t type) {
   connection->waitOrder = 0;  // served: a later wait starts at the back
+  if (holder_ == kNoSession || !IsGestureRequest(type)) return;
+  if (connection->id == holder_) {
+    holderLastTick_ = clock_();
+  } else if (holder_ == kLocalInput &&
+             type == static_cast<std::uint16_t>(PortRequest::kTouchFrame)) {
+    holderLastTick_ = clock_();  // feeds the engine's session
+    feeder_ = connection->id;
+  }
+}
+
+bool Schedule::HoldsBack(const Connection& connection, std::uint16_t type) const {
+  if (holder_ == kNoSession || holder_ == connection.id || !IsGestureRequest(type)) return false;
+  // Touch frames feed the engine's own session.
+  return !(holder_ == kLocalInput && type == static_cast<std::uint16_t>(PortRequest::kTouchFrame));
+}
+
+void Schedule::HoldForSession(Connection* connection) {
+  if (connection->polled) {
+    host_->Unwatch(connection);
+    connection->polled = false;
+  }
+  connection->heldBySession = true;
+  if (connection->listed) return;
+  if (connection->waitOrder == 0) connection->waitOrder = ++waitCounter_;
+  connection->listed = true;
+  waiting_.push_back(connection);
+}
+
+bool Schedule::Evictable(const Connection& connection) const {
+  return connection.fd >= 0 && connection.id != holder_ && connection.polled &&
+         !connection.listed && connection.replies.Empty();
+}
+
+SessionHolder Schedule::BeginSession(bool engine) {
+  const SessionHolder holder = engine || serving_ == nullptr ? kLocalInput : serving_->id;
+  if (holder_ != kNoSession && holder_ != holder) return kNoSession;
+  if (holder_ != holder) {
+    // The engine's session from local input has no limit: its contacts always come up.
+    holderLimited_ = holder != kLocalInput || serving_ != nullptr;
+    feeder_ = serving_ != nullptr ? serving_->id : 0;
+  }
+  holder_ = holder;
+  holderLastTick_ = clock_();
+  if (serving_ != nullptr && holder != kLocalInput) serving_->sessionEnded = false;
+  return holder;
+}
+
+void Schedule::EndSession(SessionHolder holder) {
+  if (holder == kNoSession || holder_ != holder) return;
+  holder_ = kNoSession;
+  if (waiting_.empty()) return;
+  // The ones that waited go first.
+  if (serving_ != nullptr && serving_->id == holder) serving_->yielded = true;
+  ReleaseHeld();
+}
+
+bool Schedule::ServingSessionEnded(bool forget) {
+  if (serving_ == nullptr || !serving_->sessionEnded) return false;
+  if (forget) serving_->sessionEnded = false;
+  return true;
+}
+
+void Schedule::Abandon(Connection* holder, const std::string& why) {
+  const SessionHolder was = holder_;
+  holder_ = kNoSession;
+  std::string line = "message port: abandoned the gesture session of ";
+  if (was == kLocalInput) line += "the gesture engine, fed by ";
+  line += holder != nullptr && holder->pid > 0 ? "process " + std::to_string(holder->pid)
+                                               : "connection " + std::to_string(feeder_);
+  line += " (";
+  line += why;
+  line += "); its statistics are not shown\n";
+  DebugOutputUtf8(line);
+  if (holder != nullptr) holder->sessionEnded = true;
+  if (abandonHook_ != nullptr) abandonHook_(was);
+  ReleaseHeld();
+}
+
+void Schedule::ReleaseHeld() {
+  for (Connection* c : waiting_) c->heldBySession = false;
+  if (!waiting_.empty() && outstanding_ == 0 && !resumePending_) ScheduleResume();
 }
 
 void Schedule::Forget(Connection* connection) {
   std::erase(waiting_, connection);
   // Its gestures still reach the window; nobody waits for their replies any more.
   outstanding_ -= connection->replies.Waiting();
-  if (exclusive_ == connection->id) exclusive_ = 0;
+  if (holder_ == connection->id) Abandon(connection, "its connection closed");
   if (outstanding_ == 0 && !waiting_.empty()) ScheduleResume();
 }
 
@@ -191,7 +280,7 @@ bool Schedule::Answer(Connection* connection, std::uint16_t type, std::int32_t s
 PortTicket Schedule::DeferReply() {
   if (serving_ == nullptr || serving_->fd < 0) return kNoPortTicket;
   if (servingTicket_ != kNoPortTicket) return servingTicket_;
-  const std::uint32_t sequence = serving_->replies.Reserve(servingType_, GetTickCount());
+  const std::uint32_t sequence = serving_->replies.Reserve(servingType_, clock_());
   ++outstanding_;
   batchTurn_ = turn_;
   if (serving_->firstDeferredUs < 0) serving_->firstDeferredUs = NowUs();
@@ -215,20 +304,9 @@ void Schedule::CompleteReply(PortTicket ticket, std::int32_t status, std::string
     ++c->handled;
     c->lastHandledUs = NowUs();
   }
+  if (c->id == holder_) holderLastTick_ = clock_();  // the window's time is not silence
   Flush(c);
   if (outstanding_ == 0) ScheduleResume();  // also for a connection still polled
-}
-
-void Schedule::ServeOnlyCurrent() {
-  if (serving_ != nullptr) exclusive_ = serving_->id;
-}
-
-void Schedule::ServeAll() {
-  if (serving_ == nullptr || exclusive_ != serving_->id) return;
-  exclusive_ = 0;
-  if (waiting_.empty()) return;
-  serving_->yielded = true;  // the ones that waited go first
-  if (outstanding_ == 0) ScheduleResume();
 }
 
 bool Schedule::ServingHandled(std::uint64_t* handled, std::uint64_t* spanUs) const {

@@ -9,18 +9,23 @@
 //   and none again while a reply of an earlier turn is outstanding, so the window's
 //   queue holds at most one batch. Once all are answered the waiting connections go on
 //   in the next-but-one turn, after the window has painted.
-// - A session (ServeOnlyCurrent) lets only its connection be read until ServeAll, until
-//   the connection goes, or until it has had nothing outstanding and sent nothing for
-//   kPortSessionIdleMs. The connections that waited are then read before it, in the
-//   order they came to wait.
+// - A session (BeginSession) holds the gesture requests of every other connection (and
+//   their touch frames, which make gestures) until EndSession, until its holder goes, or
+//   until its holder has had nothing outstanding and sent no gesture for
+//   kPortSessionIdleMs: then the session is abandoned (one debug line says whose) and
+//   the holder's next gesture is refused. Every other request (ping, post, snapshot,
+//   text) is served at once, sessions or not. The connections that waited are read
+//   before the holder, in the order they came to wait. The gesture engine's own sessions
+//   (from local input) hold the others' gesture requests in the same way.
 // - A deferred reply still outstanding after kPortUnhandledReplyMs is given as a
 //   timeout; one completed off the GUI thread is sent on the GUI thread's next turn.
 //
 // The transport's part: before each read it asks MayRead and, when not, calls Pause
 // (which takes the connection out of the loop's wait through ScheduleHost until its turn
-// comes); after each read FrameRead; around each handler BeginServing and EndServing; the
-// reply to each request read goes through Answer; a closed connection is passed to Forget;
-// the loop hook calls NextTurn and then CheckWaits, and waits no longer than its deadline.
+// comes); while SessionOpen it peeks at the next frame's type and calls HoldForSession
+// when HoldsBack says so; after each read FrameRead; around each handler BeginServing and
+// EndServing; the reply to each request read goes through Answer; a closed connection is passed to
+// Forget; the loop hook calls NextTurn and then CheckWaits, and waits no longer than its deadline.
 // Everything runs on the GUI thread except CompleteReply, which any thread may call. A
 // request served on the GUI thread allocates nothing here beyond a reply text longer than
 // a string's own buffer (the lists keep their room once grown).
@@ -50,15 +55,18 @@ std::uint32_t SoonerTick(std::uint32_t a, std::uint32_t b, std::uint32_t now);
 struct Connection {
   // Kept by the transport.
   int fd = -1;
+  long pid = 0;                  // the peer's process, for messages
   std::uint32_t id = 0;          // never 0; the tickets of its deferred replies name it
   bool refused = false;          // a peer of another user: every request it sent is refused
+  bool busy = false;             // no room: every request it sent is answered "busy"
   std::uint64_t lastActive = 0;  // the server's activity count at its accept or last request
   // Kept by the schedule.
   bool polled = true;           // its descriptor is in the loop's wait
   bool yielded = false;         // it let its session go while others waited: it goes last
   bool listed = false;          // in the list of waiting connections
+  bool heldBySession = false;   // its next request is a gesture and another holds a session
+  bool sessionEnded = false;    // its session was abandoned: its next gesture is refused
   std::uint64_t waitOrder = 0;  // when it came to wait (0: it does not), smaller first
-  std::uint32_t lastFrameTick = 0;
   ReplyQueue replies;
   std::uint64_t handled = 0;          // deferred replies answered with status 0
   std::int64_t firstDeferredUs = -1;  // when its first deferred request was read
@@ -66,6 +74,15 @@ struct Connection {
 };
 
 using ConnectionList = std::vector<std::unique_ptr<Connection>>;
+
+// Who holds the session: a connection's id, or the gesture engine's local input.
+using SessionHolder = std::uint32_t;
+constexpr SessionHolder kNoSession = 0;
+constexpr SessionHolder kLocalInput = 0xFFFFFFFFu;
+
+// Whether a request of `type` is a gesture (or makes gestures): the requests a session
+// holds.
+bool IsGestureRequest(std::uint16_t type);
 
 // What the schedule needs of the transport.
 class ScheduleHost {
@@ -85,8 +102,9 @@ class ScheduleHost {
 class Schedule {
  public:
   // `connections` is the transport's list; the schedule looks connections up in it.
-  Schedule(ScheduleHost* host, const ConnectionList* connections)
-      : host_(host), connections_(connections) {}
+  using Clock = std::uint32_t (*)();
+  // `clock` gives the tick count (GetTickCount unless a test injects its own).
+  Schedule(ScheduleHost* host, const ConnectionList* connections, Clock clock = nullptr);
 
   // The server starts serving on the calling thread, or stops.
   void Start();
@@ -103,8 +121,17 @@ class Schedule {
   bool MayRead(const Connection& connection) const;
   // Takes it out of the loop's wait until ResumeWaiting lets it go on.
   void Pause(Connection* connection);
-  // A frame was read from it.
-  void FrameRead(Connection* connection);
+  // A frame of `type` was read from it.
+  void FrameRead(Connection* connection, std::uint16_t type);
+  // Whether a session is open, and whether a request of `type` from `connection` must wait
+  // for its end; HoldForSession then takes the connection out of the loop's wait until
+  // the session ends.
+  bool SessionOpen() const { return holder_ != kNoSession; }
+  bool HoldsBack(const Connection& connection, std::uint16_t type) const;
+  void HoldForSession(Connection* connection);
+  // Whether `connection` may be evicted to make room for a new one: not while it holds
+  // the session, waits (paused or held) or has replies outstanding.
+  bool Evictable(const Connection& connection) const;
   // A connection that went (its descriptor closed): forgets it.
   void Forget(Connection* connection);
 
@@ -119,8 +146,23 @@ class Schedule {
 
   PortTicket DeferReply();
   void CompleteReply(PortTicket ticket, std::int32_t status, std::string_view text);
-  void ServeOnlyCurrent();
-  void ServeAll();
+  // Sessions. BeginSession inside a request makes the connection served the holder (and
+  // forgets that an earlier session of its was abandoned); outside a request the holder
+  // is the local input. It returns the holder, kNoSession when another holds one.
+  // EndSession(holder) ends the session if `holder` still holds it.
+  // `engine`: the gesture engine's session (held by the local input whatever fed it);
+  // one begun by a touch frame from the port has the limit of silence, counted from the
+  // touch frames, and its last feeder learns of its end.
+  SessionHolder BeginSession(bool engine = false);
+  void EndSession(SessionHolder holder);
+  // Whether the session of the connection served was abandoned (until its next BEGIN).
+  bool ServingSessionEnded(bool forget);
+  SessionHolder ServingHolder() const { return serving_ != nullptr ? serving_->id : kLocalInput; }
+  // Called with the holder of a session abandoned for silence or by its holder's going
+  // (the gesture engine drops its contacts when the session was its own).
+  using AbandonHook = void (*)(SessionHolder holder);
+  void SetAbandonHook(AbandonHook hook) { abandonHook_ = hook; }
+  SessionHolder Holder() const { return holder_; }
   bool ServingHandled(std::uint64_t* handled, std::uint64_t* spanUs) const;
 
  private:
@@ -138,6 +180,9 @@ class Schedule {
   // posted message left, before that turn, so the window paints every batch.
   void ScheduleResume();
   Connection* Find(std::uint32_t id) const;
+  // Ends the session for silence or its holder's going: says so, marks the holder.
+  void Abandon(Connection* holder, const std::string& why);
+  void ReleaseHeld();
   // Sends the replies at the front of the connection's queue that are ready.
   void Flush(Connection* connection);
 
@@ -149,7 +194,12 @@ class Schedule {
   std::uint32_t batchTurn_ = 0;  // the turn in which the last of them was deferred
   bool resumePending_ = false;   // a batch was handled: the waiting go on at resumeTurn_
   std::uint32_t resumeTurn_ = 0;
-  std::uint32_t exclusive_ = 0;  // the connection whose session is the only one read; 0: none
+  Clock clock_;
+  SessionHolder holder_ = kNoSession;  // whose session holds the others' gestures
+  std::uint32_t holderLastTick_ = 0;   // its last gesture read or answered
+  bool holderLimited_ = false;         // it has the limit of silence
+  std::uint32_t feeder_ = 0;           // the engine's session: who sent its last frame
+  AbandonHook abandonHook_ = nullptr;
   std::uint64_t waitCounter_ = 0;
   std::vector<Connection*> waiting_;  // paused connections by waitOrder
   Connection* serving_ = nullptr;     // whose request a handler runs for

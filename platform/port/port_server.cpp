@@ -45,7 +45,8 @@ using port::kFramesPerTurn;
 
 constexpr int kListenBacklog = 16;
 constexpr int kAcceptsPerTurn = 16;
-// Live connections at most; the one idle longest makes room for a new one.
+// Live connections at most; the one idle longest makes room for a new one, but never one
+// that holds the session or has requests in flight.
 constexpr std::size_t kMaxConnections = 64;
 // Out of descriptors: the listener rests this long instead of waking the loop at once.
 constexpr std::uint32_t kAcceptPauseMs = 100;
@@ -64,6 +65,7 @@ class PortServer final : port::ScheduleHost {
   void Stop();
 
   port::Schedule& Schedule() { return schedule_; }
+  bool Running() const { return running_; }
 
  private:
   void Watch(Connection* connection) override;
@@ -77,7 +79,9 @@ class PortServer final : port::ScheduleHost {
   void NoteRefusedPeer(uid_t uid);
   void RefuseAll(Connection* connection);
   void Serve(Connection* connection);
-  void DropLongestIdle();
+  // False when no connection may go (all hold the session or have requests in flight).
+  bool DropLongestIdle();
+  static bool HasUnread(int fd);
   void PauseAccepting();
   static std::uint32_t OnLoopTick(std::uint32_t nowTicks, void* context);
   // Handles one received message and sends (or queues, or leaves to a handler) its one
@@ -120,6 +124,8 @@ const char* UnservedText(std::uint16_t type) {
       return "gesture requests are not supported by this program";
     case PortRequest::kTouchFrame:
       return "touch frames are not supported by this program";
+    case PortRequest::kGuidePrompt:
+      return "guide prompts are not supported by this program";
     default:
       return port::FrameStatusText(FrameStatus::kUnknownType);
   }
@@ -332,17 +338,19 @@ void PortServer::AcceptPending() {
       close(fd);
       continue;
     }
-    if (connections_.size() >= kMaxConnections) DropLongestIdle();
+    // Every connection busy: the newcomer's requests are answered so, then it is closed.
+    const bool busy = connections_.size() >= kMaxConnections && !DropLongestIdle();
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
     if (++nextId_ == 0) ++nextId_;
     connection->id = nextId_;
     connection->lastActive = ++activity_;
-    connection->lastFrameTick = GetTickCount();
+    connection->pid = pid;
     if (uid != geteuid()) {
       connection->refused = true;
       NoteRefusedPeer(uid);
     }
+    connection->busy = busy;
     AddLoopFd(fd, &PortServer::OnConnection, connection.get());
     connections_.push_back(std::move(connection));
   }
@@ -358,8 +366,9 @@ void PortServer::NoteRefusedPeer(uid_t uid) {
   }
 }
 
-// A peer of another user has its requests read (closing on unread data would reset the
-// connection and lose the answer), each answered with a refusal, and is then closed.
+// A peer of another user, or one that came when every connection was busy, has its
+// requests read (closing on unread data would reset the connection and lose the answer),
+// each answered with a refusal, and is then closed.
 void PortServer::RefuseAll(Connection* connection) {
   for (int i = 0; i < kFramesPerTurn; ++i) {
     const ssize_t n = recv(connection->fd, in_.data(), in_.size(), MSG_DONTWAIT | MSG_TRUNC);
@@ -367,22 +376,33 @@ void PortServer::RefuseAll(Connection* connection) {
     if (n <= 0) break;
     Frame frame;
     port::DecodeFrame(in_.data(), static_cast<std::size_t>(n), &frame);
-    if (!Send(connection->fd, frame.type, static_cast<std::int32_t>(kErrorAccessDenied),
-              "refused: the program belongs to another user")) {
-      break;
-    }
+    const bool sent =
+        connection->refused
+            ? Send(connection->fd, frame.type, static_cast<std::int32_t>(kErrorAccessDenied),
+                   "refused: the program belongs to another user")
+            : Send(connection->fd, frame.type, static_cast<std::int32_t>(kErrorBusy),
+                   "the message port serves " + std::to_string(kMaxConnections) +
+                       " busy connections; try again");
+    if (!sent) break;
   }
   Drop(connection);
 }
 
-void PortServer::DropLongestIdle() {
+bool PortServer::DropLongestIdle() {
   Connection* oldest = nullptr;
   for (const auto& c : connections_) {
-    if (c->fd >= 0 && (!oldest || c->lastActive < oldest->lastActive)) oldest = c.get();
+    if (!schedule_.Evictable(*c) || HasUnread(c->fd)) continue;
+    if (!oldest || c->lastActive < oldest->lastActive) oldest = c.get();
   }
-  if (!oldest) return;
+  if (!oldest) return false;
   Drop(oldest);
   std::erase_if(connections_, [](const auto& c) { return c->fd < 0; });
+  return true;
+}
+
+bool PortServer::HasUnread(int fd) {
+  std::uint8_t byte = 0;
+  return recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK) > 0;
 }
 
 void PortServer::PauseAccepting() {
@@ -422,9 +442,17 @@ void PortServer::Drop(Connection* connection) {
 
 void PortServer::Serve(Connection* connection) {
   if (!running_ || connection->fd < 0) return;
-  if (connection->refused) return RefuseAll(connection);
+  if (connection->refused || connection->busy) return RefuseAll(connection);
   for (int i = 0; i < kFramesPerTurn; ++i) {
     if (!schedule_.MayRead(*connection)) return schedule_.Pause(connection);
+    if (schedule_.SessionOpen()) {
+      // Another's session holds gestures only: look at the type before reading.
+      std::uint8_t header[2] = {};
+      const ssize_t peeked = recv(connection->fd, header, sizeof header, MSG_DONTWAIT | MSG_PEEK);
+      if (peeked == sizeof header &&
+          schedule_.HoldsBack(*connection, static_cast<std::uint16_t>(header[0] | header[1] << 8)))
+        return schedule_.HoldForSession(connection);
+    }
     // MSG_TRUNC makes recv return the real length of a message larger than the buffer.
     const ssize_t n = recv(connection->fd, in_.data(), in_.size(), MSG_DONTWAIT | MSG_TRUNC);
     if (n < 0) {
@@ -437,7 +465,7 @@ void PortServer::Serve(Connection* connection) {
       return;
     }
     connection->lastActive = ++activity_;
-    schedule_.FrameRead(connection);
+    schedule_.FrameRead(connection, n >= 2 ? static_cast<std::uint16_t>(in_[0] | in_[1] << 8) : 0);
     if (!HandleFrame(connection, static_cast<std::size_t>(n))) {
       Drop(connection);
       return;
@@ -502,12 +530,28 @@ void PortCompleteReply(PortTicket ticket, std::int32_t status, std::string_view 
   if (ticket != kNoPortTicket) g_server.Schedule().CompleteReply(ticket, status, text);
 }
 
-void PortServeOnlyCurrent() {
-  g_server.Schedule().ServeOnlyCurrent();
+PortSessionHolder PortBeginSession() {
+  return g_server.Running() ? g_server.Schedule().BeginSession() : kNoPortSession;
 }
 
-void PortServeAll() {
-  g_server.Schedule().ServeAll();
+PortSessionHolder PortBeginEngineSession() {
+  return g_server.Running() ? g_server.Schedule().BeginSession(true) : kNoPortSession;
+}
+
+void PortEndSession(PortSessionHolder holder) {
+  g_server.Schedule().EndSession(holder);
+}
+
+PortSessionHolder PortServingHolder() {
+  return g_server.Schedule().ServingHolder();
+}
+
+bool PortServingSessionEnded(bool forget) {
+  return g_server.Schedule().ServingSessionEnded(forget);
+}
+
+void SetPortSessionAbandonHook(void (*hook)(PortSessionHolder holder)) {
+  g_server.Schedule().SetAbandonHook(hook);
 }
 
 namespace port {

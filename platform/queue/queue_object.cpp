@@ -12,6 +12,7 @@
 
 #include "platform/base/debug.h"
 #include "platform/base/error.h"
+#include "platform/base/stop_request.h"
 #include "platform/base/text.h"
 #include "platform/kernel/fifo.h"
 #include "platform/kernel/object_name.h"
@@ -28,6 +29,7 @@ constexpr std::uint32_t kLockGraceMs = 2000;
 // Each timed lock covers at most this much, so that an infinite wait still notices a
 // holder's death promptly through EOWNERDEAD.
 constexpr std::uint32_t kLockSliceMs = 1000;
+constexpr std::uint32_t kStopCheckMs = 100;  // how soon a full-queue wait sees a stop
 constexpr std::size_t kBellDrain = 64;
 // A reader's wait on the bell (in a read or on its handle) ends at least this often to
 // look at the ring itself, so that a message published without the bell is still found.
@@ -217,7 +219,7 @@ bool QueueObject::CheckOpenedRing(const std::string& base, std::size_t size,
                                   const QueueOptions& options) {
   RingGeometry found;
   if (!CheckRingHeader(map_, size, &found)) {
-    DebugOutputUtf8("queue file " + base + ".ring is damaged; not opened\n");
+    DebugWarning("queue file " + base + ".ring is damaged; not opened\n");
     SetLastError(kErrorInvalidData);
     return false;
   }
@@ -261,8 +263,7 @@ bool QueueObject::Cut() {
 
 void QueueObject::SayBroken() {
   if (!broken_.exchange(true))
-    DebugOutputUtf8("queue file " + ringPath_ +
-                    " was truncated or resized; the queue is unusable\n");
+    DebugWarning("queue file " + ringPath_ + " was truncated or resized; the queue is unusable\n");
 }
 
 bool QueueObject::Lock(std::uint32_t timeoutMs) {
@@ -498,7 +499,12 @@ bool QueueObject::WriteGuarded(const void* data, std::uint32_t size, std::uint32
     } else {
       header_->waiters.fetch_add(1, std::memory_order_relaxed);
       Unlock();
-      FutexWaitUntil(&header_->freed, seen, deadline);
+      // In slices, so that a stop request (SIGINT, SIGTERM) ends the wait at once.
+      FutexWaitUntil(&header_->freed, seen, deadline.CappedMs(kStopCheckMs));
+      if (StopRequested()) {
+        SetLastError(kErrorCancelled);
+        return false;
+      }
     }
     // After a sleep the file's size is asked again; after a spin only the guard stands.
     if (!(spun ? Intact() : Usable()) || !Lock(timeoutMs)) return false;

@@ -55,6 +55,7 @@ struct RegistryState {
   std::atomic<RegistryWriteHook> hook{nullptr};
   std::atomic<int> lockWaitMs{kLockWaitMs};
   std::atomic<bool> writesHeldBack{false};
+  std::atomic<bool> readOnly{false};
 };
 
 RegistryState& State() {
@@ -94,8 +95,8 @@ bool JoinKeyPath(const std::string& base, const std::string& sub, std::string* o
 
 void WarnBadLines(const std::string& path, const std::vector<std::uint32_t>& lines) {
   for (std::uint32_t line : lines)
-    DebugOutputUtf8(path + ":" + std::to_string(line) +
-                    ": warning: cannot read this line; it is kept as it is\n");
+    DebugWarning(path + ":" + std::to_string(line) +
+                 ": cannot read this line; it is kept as it is\n");
 }
 
 // Brings `hive` up to date with its file. Warnings only when asked (at open), so the
@@ -106,7 +107,7 @@ int Refresh(Hive& hive, bool warn) {
   if (hive.loaded && now == hive.id) return 0;
   std::string content, error;
   if (int err = hive.file.Read(&content, &now, &error)) {
-    if (warn) DebugOutputUtf8(error + "\n");
+    if (warn) DebugWarning(error + "\n");
     return err;
   }
   std::vector<std::uint32_t> bad;
@@ -138,8 +139,8 @@ int Update(Hive& hive, Change change, bool* wrote) {
     // Another process keeps the lock (or we are asked to stop): go on with the file as it
     // is, which the atomic replace keeps whole, and write nothing back.
     if (lock.error() == ETIMEDOUT)
-      DebugOutputUtf8("the settings file is locked by another process: " + hive.file.LockPath() +
-                      "\n");
+      DebugWarning("the settings file is locked by another process: " + hive.file.LockPath() +
+                   "\n");
     hive.writeBack = false;
     State().writesHeldBack.store(true, std::memory_order_relaxed);
     if (int err = Refresh(hive, false)) return err;
@@ -165,6 +166,10 @@ int Update(Hive& hive, Change change, bool* wrote) {
 
 void SetRegistryWriteHook(RegistryWriteHook hook) {
   State().hook.store(hook, std::memory_order_release);
+}
+
+void SetRegistryReadOnly() {
+  State().readOnly.store(true, std::memory_order_relaxed);
 }
 
 void SetRegistryLockWait(int milliseconds) {
@@ -200,18 +205,24 @@ std::int32_t RegCreateKey(Hkey parent, const char16_t* subKey, std::uint32_t opt
 
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!hive) {
-    std::error_code ec;
-    std::filesystem::create_directories(DeviceRoot(), ec);
-    if (ec) return Code(ErrorFromErrno(ec.value()));
+    const bool readOnly = s.readOnly.load(std::memory_order_relaxed);
     const std::string folder = DeviceRoot() + "/registry";
-    std::string why;
-    if (!MakePrivateDir(folder, "registry folder", &why)) {
-      DebugOutputUtf8(why + "\n");
-      return Code(kErrorAccessDenied);
+    if (!readOnly) {
+      std::error_code ec;
+      std::filesystem::create_directories(DeviceRoot(), ec);
+      if (ec) return Code(ErrorFromErrno(ec.value()));
+      std::string why;
+      if (!MakePrivateDir(folder, "registry folder", &why)) {
+        DebugWarning(why + "\n");
+        return Code(kErrorAccessDenied);
+      }
     }
     const std::string file = folder + "/" + kHiveFileName;
     std::shared_ptr<Hive>& slot = s.hives[file];
-    if (!slot) slot = std::make_shared<Hive>(file);
+    if (!slot) {
+      slot = std::make_shared<Hive>(file);
+      slot->writeBack = !readOnly;
+    }
     hive = slot;
   }
   if (int err = Refresh(*hive, true)) return Code(ErrorFromErrno(err));

@@ -63,6 +63,10 @@ void SetRegistryWriteHook(RegistryWriteHook hook);
 // negative restores it).
 void SetRegistryLockWait(int milliseconds);
 
+// From now on the files are only read: keys and values that are created or changed stay
+// in memory, no folder is made and no file or lock is touched (--print-settings).
+void SetRegistryReadOnly();
+
 // True once a change was kept in memory only, because another process held the file
 // lock past the wait (said once on the debug output) or a stop was requested meanwhile.
 bool RegistryWritesHeldBack();

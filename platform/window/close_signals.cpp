@@ -19,9 +19,9 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-void OnSignal(int) {
+void OnSignal(int signal) {
   const int saved = errno;
-  RequestStop();
+  RequestStop(signal);
   const char byte = 1;
   if (write(signalPipe[1], &byte, 1) < 0) {
     // The pipe is full: a close request is already waiting.
@@ -42,7 +42,7 @@ void InstallCloseOnSignals() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-      DebugOutputUtf8("orvalisview: cannot watch SIGINT and SIGTERM (no pipe)\n");
+      DebugWarning("cannot watch SIGINT and SIGTERM (no pipe)");
       return;
     }
     struct sigaction action {};
@@ -52,6 +52,8 @@ void InstallCloseOnSignals() {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     AddLoopFd(signalPipe[0], &OnSignalPipe, nullptr);
+    // A signal of the start (StopOnSignals until now) closes as soon as the loop runs.
+    if (StopRequested()) OnSignal(StopSignal());
   });
 }
 

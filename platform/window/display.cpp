@@ -1,8 +1,11 @@
 // Choosing, opening and driving the display backend.
 #include "platform/window/display.h"
 
+#include <stdlib.h>
+
 #include <string>
 
+#include "platform/base/library_chatter.h"
 #include "platform/base/metrics.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/display_backend.h"
@@ -14,6 +17,7 @@ namespace plat {
 namespace {
 
 constexpr std::int32_t kMaxScreenSide = 16384;
+constexpr const char* kKmsdrmName = "kmsdrm";  // the sdl backend on the KMSDRM driver
 
 // In order of preference for the choice when none is named.
 const DisplayBackend* const kBackends[] = {&kSdlBackend, &kHeadlessBackend};
@@ -39,10 +43,10 @@ const DisplayBackend* FirstAvailable() {
 std::string BackendNames() {
   std::string names;
   for (const DisplayBackend* b : kBackends) {
-    if (!names.empty()) names += " or ";
+    if (!names.empty()) names += ", ";
     names += b->name;
   }
-  return names;
+  return names + " or " + kKmsdrmName;
 }
 
 }  // namespace
@@ -61,6 +65,10 @@ bool OpenDisplay(const DisplayOptions& options, std::string* error) {
       *error = kNoDisplayMessage;
       return false;
     }
+  } else if (options.backend == kKmsdrmName) {
+    // SDL's KMSDRM driver alone, for boards without X11 or Wayland.
+    setenv("SDL_VIDEODRIVER", "kmsdrm", 1);
+    backend = &kSdlBackend;
   } else {
     backend = FindBackend(options.backend);
     if (!backend) {
@@ -78,7 +86,12 @@ bool OpenDisplay(const DisplayOptions& options, std::string* error) {
   std::int32_t width = options.width;
   std::int32_t height = options.height;
   if (width == 0 || height == 0) width = height = 0;  // both from the backend
-  if (!backend->open(&width, &height, error)) return false;
+  bool opened;
+  {
+    LibraryChatter chatter("display library");
+    opened = backend->open(&width, &height, error);
+  }
+  if (!opened) return false;
   if (!WindowSystemInit(width, height)) {
     backend->close();
     *error = "cannot make a screen of " + std::to_string(width) + "x" + std::to_string(height);

@@ -9,7 +9,7 @@ namespace plat {
 
 // The error when no backend is named and none can run here.
 constexpr const char* kNoDisplayMessage =
-    "no display (DISPLAY and WAYLAND_DISPLAY unset, no KMSDRM device); "
+    "no display (DISPLAY and WAYLAND_DISPLAY unset, no DRM device in /dev/dri); "
     "--display headless runs without one";
 
 struct DisplayBackend {

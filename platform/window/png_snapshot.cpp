@@ -1,4 +1,9 @@
 // PNG pictures of the composed screen and of one window's client area.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,6 +90,27 @@ ExitSnapshot& TheExitSnapshot() {
   return snapshot;
 }
 }  // namespace
+
+bool CheckSnapshotPath(const std::string& path, std::string* error) {
+  const auto fail = [&](const std::string& why) {
+    *error = "cannot write " + path + ": " + why;
+    return false;
+  };
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return fail(std::strerror(EISDIR));
+    if (::access(path.c_str(), W_OK) != 0) return fail(std::strerror(errno));
+    return true;
+  }
+  if (errno != ENOENT) return fail(std::strerror(errno));
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  if (::stat(folder.c_str(), &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return fail(std::strerror(ENOTDIR));
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return fail(std::strerror(errno));
+  return true;
+}
 
 void SetExitSnapshot(const std::string& path) {
   ExitSnapshot& s = TheExitSnapshot();

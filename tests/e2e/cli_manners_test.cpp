@@ -174,6 +174,31 @@ TEST(CliMannersE2E, ASecondViewerRefusesBeforeItHasAScreenAndLeavesTheFirstAlone
   EXPECT_EQ(first.Stderr().find("orvalisview: error"), std::string::npos) << first.Stderr();
 }
 
+// The platform's complaints reach the terminal as the program's own warnings.
+TEST(CliMannersE2E, ARegistryFolderOpenToOthersIsAWarningOfTheProgram) {
+  TestDirs dirs;
+  const std::string folder = dirs.root() + "/registry";
+  std::filesystem::create_directories(folder);
+  std::filesystem::permissions(folder, std::filesystem::perms(0777),
+                               std::filesystem::perm_options::replace);
+  const std::string warning =
+      "warning: the registry folder " + folder + " is open to other users\n";
+  e2e::Viewer viewer(dirs);
+  ASSERT_TRUE(viewer.Started()) << viewer.process().Stderr();
+  EXPECT_EQ(viewer.Close(), 0);
+  EXPECT_EQ(viewer.process().Stderr(), "orvalisview: " + warning);
+
+  testing_support::WriteFile(folder + "/HKLM.reg", "");  // there, but not to be trusted
+  const std::string script = dirs.root() + "/../one.script";
+  testing_support::WriteFile(script, "frame x=40,y=80,id=3,flags=DN,mask=4,cx=40,cy=40\n");
+  const ToolResult check =
+      e2e::Run("orvalis-touch", {"--check", "--script", script, "--root", dirs.root()});
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_THAT(check.err, ::testing::StartsWith("orvalis-touch: " + warning +
+                                               "orvalis-touch: error: " + folder +
+                                               "/HKLM.reg: cannot read the settings: "));
+}
+
 TEST(CliMannersE2E, MessagesNobodyReadsEndWithExitOne) {
   TestDirs dirs;
   const ToolResult sent = e2e::Run("orvalis-touch", {"send", "x=1,id=1,flags=DN"});

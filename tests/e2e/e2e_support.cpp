@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <thread>
 
+#include "protocol/orvalis_protocol.h"
 #include "tools/touch/evemu_replay.h"
 
 namespace e2e {
@@ -144,7 +146,10 @@ int Background::Wait(int timeoutMs) {
   if (status_ != -1) return status_;
   int status = 0;
   int code = WaitChild(pid_, timeoutMs, &status);
-  if (code != -1) status_ = code;
+  if (code != -1) {
+    status_ = code;
+    exited_ = WIFEXITED(status);
+  }
   return code;
 }
 
@@ -178,9 +183,14 @@ std::string Viewer::DebugLog() const {
 
 void SetRegistryValues(const testing_support::TestDirs& dirs,
                        const std::vector<std::pair<std::string, std::string>>& values) {
-  // A first run writes the complete key; then the values are replaced in place.
-  Run("orvalisview", {"--print-settings", "--root", dirs.root()});
+  // The key with these values; the program's start writes the defaults of the others.
   std::string file = ReadFile(dirs.RegistryFile());
+  if (file.empty()) {
+    std::filesystem::create_directories(dirs.root() + "/registry");
+    std::filesystem::permissions(dirs.root() + "/registry", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    file = std::string("[HKEY_LOCAL_MACHINE\\") + kSettingsKeyName + "]\n";
+  }
   for (const auto& [name, data] : values) {
     std::regex line("\"" + name + "\"=[^\\n]*");
     std::string replacement = "\"" + name + "\"=" + data;

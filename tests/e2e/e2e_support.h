@@ -46,6 +46,8 @@ class Background {
   // 128 + n when killed by signal n.
   int Wait(int timeoutMs = 20000);
   void Signal(int signal);
+  // After Wait: whether the program ended by itself (exit), not killed by a signal.
+  bool ExitedByItself() const { return exited_; }
   pid_t pid() const { return pid_; }
   std::string Stdout() const;
   std::string Stderr() const;
@@ -53,6 +55,7 @@ class Background {
  private:
   pid_t pid_ = -1;
   int status_ = -1;
+  bool exited_ = false;
   std::string outPath_, errPath_;
 };
 
@@ -73,8 +76,8 @@ class Viewer {
   bool started_ = false;
 };
 
-// Writes a registry file with these values (name, "dword:..." or "\"text\"") on top of
-// the defaults that a first run writes.
+// Sets these values (name, "dword:..." or "\"text\"") in the registry file, which is
+// made with the settings key when there is none yet.
 void SetRegistryValues(const testing_support::TestDirs& dirs,
                        const std::vector<std::pair<std::string, std::string>>& values);
 

@@ -1,6 +1,7 @@
 // Start-up against hostile surroundings: a settings lock another process keeps, and
 // files that are FIFOs. The program neither hangs nor ignores SIGTERM meanwhile.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -19,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::Background;
 using e2e::Viewer;
+using ::testing::HasSubstr;
 using testing_support::TestDirs;
 
 constexpr const char* kLocked = "the settings file is locked by another process: ";
@@ -71,7 +73,7 @@ TEST(HostileStartE2E, SigtermEndsAStartWaitingForTheSettingsLock) {
   Background program(binary, {"--display", "headless"}, dirs.root());
   ASSERT_TRUE(HasOpen(program.pid(), binary, lock.path()));
   program.Signal(SIGTERM);
-  EXPECT_EQ(program.Wait(10000), 0) << program.Stderr();
+  EXPECT_EQ(program.Wait(10000), 128 + SIGTERM) << program.Stderr();
   // Ended by the signal, not by the end of the wait.
   EXPECT_EQ(program.Stderr().find(kLocked), std::string::npos) << program.Stderr();
 }
@@ -89,14 +91,33 @@ TEST(HostileStartE2E, ALockKeptElsewhereIsSaidOnceAndTheRunGoesOnWithoutWriting)
   EXPECT_FALSE(fs::exists(dirs.RegistryFile())) << "nothing written without the lock";
 }
 
-TEST(HostileStartE2E, PrintSettingsUnderAKeptLockSaysSoAndFails) {
-  TestDirs dirs;
-  HeldLock lock(dirs);
-  ASSERT_TRUE(lock.held());
-  const e2e::ToolResult run = e2e::Run("orvalisview", {"--root", dirs.root(), "--print-settings"});
-  EXPECT_EQ(run.exitCode, 1) << run.err;
-  EXPECT_NE(run.err.find(kLocked + lock.path()), std::string::npos) << run.err;
-  EXPECT_EQ(run.out, "") << "no printout of values that were not written";
+// --print-settings only reads: a first run leaves no file behind, a file stays as it
+// was, byte for byte, and a lock kept elsewhere does not matter.
+TEST(HostileStartE2E, PrintSettingsReadsTheFileAndNeverWritesIt) {
+  for (const bool withFile : {false, true}) {
+    SCOPED_TRACE(withFile ? "a file with two values" : "a first run");
+    TestDirs dirs;
+    HeldLock lock(dirs);
+    ASSERT_TRUE(lock.held());
+    if (withFile)
+      e2e::SetRegistryValues(dirs,
+                             {{"DisplayMode", "dword:00000001"}, {"ButtonY", "dword:00000002"}});
+    const std::string before = testing_support::ReadFile(dirs.RegistryFile());
+    const e2e::ToolResult run = e2e::Run(
+        "orvalisview", {"--root", dirs.root(), "--print-settings", "--screen", "1280x800"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(testing_support::ReadFile(dirs.RegistryFile()), before);
+    EXPECT_EQ(fs::exists(dirs.RegistryFile()), withFile);
+    if (withFile) {
+      EXPECT_THAT(run.out,
+                  ::testing::StartsWith("DisplayMode = 2 (file: 1; companion mode is off)\n"));
+      EXPECT_THAT(run.out, HasSubstr("\nButtonY = 2 pixels\n"));
+    } else {
+      EXPECT_THAT(run.out, HasSubstr("\nButtonY = 720 pixels (no settings file; the default for a "
+                                     "screen 800 pixels high)\n"));
+    }
+  }
 }
 
 TEST(HostileStartE2E, FifosInPlaceOfFilesAreRefusedAndTheRunGoesOn) {
@@ -108,10 +129,6 @@ TEST(HostileStartE2E, FifosInPlaceOfFilesAreRefusedAndTheRunGoesOn) {
   const Case cases[] = {
       {"the settings file", [](const TestDirs& d) { return d.RegistryFile(); },
        [](const std::string&) { return std::vector<std::string>{}; }},
-      {"the gesture metrics", [](const TestDirs& d) { return d.root() + "/metrics.fifo"; },
-       [](const std::string& f) {
-         return std::vector<std::string>{"--gesture-metrics", f};
-       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

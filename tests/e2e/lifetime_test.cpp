@@ -66,7 +66,7 @@ TEST(LifetimeE2E, ShowDmSwitchesAndSaysSo) {
   }
 }
 
-TEST(LifetimeE2E, CloseRequestAndSignalsEndWithExitCodeZero) {
+TEST(LifetimeE2E, CloseRequestEndsWithZeroAndSignalsWithTheShellsCode) {
   for (int how : {0, SIGTERM, SIGINT}) {
     TestDirs dirs;
     Viewer viewer(dirs);
@@ -78,7 +78,9 @@ TEST(LifetimeE2E, CloseRequestAndSignalsEndWithExitCodeZero) {
       viewer.process().Signal(how);
       code = viewer.process().Wait();
     }
-    EXPECT_EQ(code, 0) << "signal " << how << ": " << viewer.process().Stderr();
+    EXPECT_EQ(code, how == 0 ? 0 : 128 + how)
+        << "signal " << how << ": " << viewer.process().Stderr();
+    EXPECT_TRUE(viewer.process().ExitedByItself()) << "signal " << how << " killed it";
     // Gone: no window of the class any more.
     EXPECT_EQ(Ctl({"post", "0x8000"}).exitCode, 1);
   }

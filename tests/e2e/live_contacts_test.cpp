@@ -2,6 +2,7 @@
 // follow the dump, a clear, and a 1 kHz source painted at most once per refresh with no
 // packet lost.
 #include <cairo.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -216,9 +217,108 @@ TEST_F(LiveContactsE2E, AThousandMessagesASecondPaintOncePerRefreshAndLoseNothin
   // Far fewer paints than packets: about one per refresh over the 5 s.
   EXPECT_GT(paints, 100);
   EXPECT_LT(paints, kMessages / 4);
-  const std::string err = viewer_->process().Stderr();
-  EXPECT_NE(err.find("input-to-paint latency of 5000 packets"), std::string::npos) << err;
-  EXPECT_NE(err.find("p99"), std::string::npos) << err;
+  const std::string out = viewer_->process().Stdout();
+  EXPECT_NE(out.find("input-to-paint latency of 5000 packets"), std::string::npos) << out;
+  EXPECT_NE(out.find("p99"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// orvalis-touch scales to the running view's screen: a drag from edge to edge on a
+// 1280x800 view reaches past the 480 rows of the default size.
+TEST_F(LiveContactsE2E, AReplayIntoALargerViewSpansItsWholeScreen) {
+  Start({{"DisplayMode", "dword:00000001"},
+         {"ShowData", "dword:00000000"},
+         {"RawOffsetX", "dword:00000000"},
+         {"RawOffsetY", "dword:00000000"}},
+        {"--screen", "1280x800"});
+  const std::string events =
+      testing_support::RecordingPath("Atmel_maXTouch_Touchscreen.1-finger-drag-up-down.events");
+  const std::string desc = testing_support::RecordingPath("Atmel_maXTouch_Touchscreen.desc");
+  ASSERT_TRUE(testing_support::InputExists(events));
+  std::size_t contacts = 0;
+  std::string error;
+  ASSERT_TRUE(e2e::ReplayedContacts(events, desc, &contacts, &error)) << error;
+  e2e::ToolResult replay = e2e::Run("orvalis-touch", {"--evemu", events, "--desc", desc, "--fast"});
+  ASSERT_EQ(replay.exitCode, 0) << replay.err;
+  EXPECT_THAT(replay.err, ::testing::Not(::testing::HasSubstr("screen size")));
+  const std::vector<Dumped> dumped = DumpedContacts(DumpWith(contacts));
+  ASSERT_EQ(dumped.size(), contacts);
+  int maxY = 0, maxX = 0;
+  for (const Dumped& d : dumped) {
+    maxY = std::max(maxY, d.y);
+    maxX = std::max(maxX, d.x);
+  }
+  EXPECT_GT(maxY, 480) << "scaled to the default 800x480 instead of the view's screen";
+  EXPECT_LT(maxY, 800);
+  EXPECT_LT(maxX, 1280);
+}
+
+}  // namespace
+
+namespace {
+
+// --calibration draws each contact where the matrix puts it: upside down here.
+TEST_F(LiveContactsE2E, ACalibrationMatrixMovesTheLiveContactsWhereItPutsThem) {
+  const std::string matrix = dirs_.root() + "/../calibration.txt";
+  testing_support::WriteFile(matrix, "LIBINPUT_CALIBRATION_MATRIX=\"1 0 0 0 -1 1\"\n");
+  Start({{"DisplayMode", "dword:00000001"},
+         {"ShowData", "dword:00000000"},
+         {"RawOffsetX", "dword:00000000"},
+         {"RawOffsetY", "dword:00000000"}},
+        {"--calibration", matrix});
+  // A stroke along row 100 of 480, from x 200 to 600 (quarter pixels in the script).
+  std::ostringstream script;
+  script << "frame x=800,y=400,id=7,flags=DN,mask=4,cx=40,cy=40\n";
+  for (int x = 210; x <= 600; x += 10)
+    script << "+2 frame x=" << x * 4 << ",y=400,id=7,flags=MV,mask=4,cx=40,cy=40\n";
+  script << "+2 frame x=2400,y=400,id=7,flags=UP,mask=4,cx=40,cy=40\n";
+  const std::string path = dirs_.root() + "/../stroke.script";
+  testing_support::WriteFile(path, script.str());
+  const e2e::ToolResult source = e2e::Run("orvalis-touch", {"--script", path});
+  ASSERT_EQ(source.exitCode, 0) << source.err;
+  DumpWith(42);
+  const std::string shot = viewer_->dir() + "/calibrated.png";
+  ASSERT_EQ(Ctl({"snapshot", shot}).exitCode, 0);
+  Picture picture(shot);
+  ASSERT_TRUE(picture.Ok());
+  const std::uint32_t color = LiveContactColor(7);
+  int onFlipped = 0, onRaw = 0;
+  for (int x = 220; x <= 580; x += 20) {
+    onFlipped += picture.Near(x, 380, color, 2);
+    onRaw += picture.Near(x, 100, color, 2);
+  }
+  EXPECT_EQ(onFlipped, 19) << "the trail along row 480 - 100";
+  EXPECT_EQ(onRaw, 0) << "nothing where the driver put it";
+  EXPECT_EQ(viewer_->Close(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CalibrationOption, ABadMatrixOrFileIsOneErrorNamingIt) {
+  TestDirs dirs;
+  const std::string missing = dirs.root() + "/missing.txt";
+  struct Case {
+    std::string value;
+    int exitCode;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"1 0 x 0 1 0", 2, "--calibration: bad matrix \"1 0 x 0 1 0\": number 3 \"x\""},
+      {"1 0 0 0 1", 2, "--calibration: bad matrix \"1 0 0 0 1\": six numbers expected"},
+      {missing, 1, "--calibration: " + missing + ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const e2e::ToolResult run = e2e::Run(
+        "orvalisview", {"--display", "headless", "--root", dirs.root(), "--calibration", c.value});
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_THAT(run.err, ::testing::StartsWith("orvalisview: error: " + c.says)) << run.err;
+  }
 }
 
 }  // namespace

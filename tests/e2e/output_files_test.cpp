@@ -97,6 +97,10 @@ TEST(OutputFilesE2E, NoWriterFollowsALinkPlantedAtItsTarget) {
        "# libinput record"},
       {"--check --json", tool({"--check", "--json", "TARGET", "--replay", events, "--desc", desc}),
        "{"},
+      {"guide --json",
+       tool({"guide", "--replay", RecordingPath("EP0430M09.2-fingers-touch-release.yml"),
+             "--size-mm", "300x200", "--json", "TARGET"}),
+       "{"},
       {"orvalisview --snapshot", viewer({"--snapshot", "TARGET"}, {}), "\x89PNG"},
       {"orvalis-ctl snapshot", viewer({}, {"snapshot"}), "\x89PNG"},
       {"orvalis-ctl snapshot --client", viewer({}, {"snapshot", "--client"}), "\x89PNG"},
@@ -118,6 +122,33 @@ TEST(OutputFilesE2E, NoWriterFollowsALinkPlantedAtItsTarget) {
     EXPECT_FALSE(fs::is_symlink(target));
     EXPECT_EQ(ReadFile(target).rfind(c.starts, 0), 0u) << ReadFile(target).substr(0, 40);
     EXPECT_EQ(Names(shared), std::vector<std::string>{"out"});
+  }
+}
+
+TEST(OutputFilesE2E, AReportWritesAroundLinksPlantedInItsFolder) {
+  const std::string events = RecordingPath("EP0430M09.2-fingers-touch-release.yml");
+  ASSERT_TRUE(testing_support::InputExists(events));
+  const std::vector<std::string> runs[] = {
+      {"--check", "--replay", events, "--report"},
+      {"guide", "--replay", events, "--size-mm", "300x200", "--report"},
+  };
+  for (const std::vector<std::string>& run : runs) {
+    SCOPED_TRACE(run[0]);
+    TestDirs dirs;
+    const std::string report = dirs.root() + "/report", victim = dirs.root() + "/victim";
+    fs::create_directories(report);
+    WriteFile(victim, kPrecious);
+    const char* planted[] = {"report.html", "report.json", "session.yml"};
+    for (const char* name : planted)
+      ASSERT_EQ(::symlink(victim.c_str(), (report + "/" + name).c_str()), 0);
+    std::vector<std::string> args = run;
+    args.push_back(report);
+    const e2e::ToolResult r = e2e::Run("orvalis-touch", args);
+    EXPECT_TRUE(r.exitCode == 0 || r.exitCode == 3) << r.err;
+    EXPECT_EQ(ReadFile(victim), kPrecious);
+    for (const char* name : planted) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(report + "/" + name))) << name;
+    }
   }
 }
 

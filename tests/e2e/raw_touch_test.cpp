@@ -101,6 +101,22 @@ TEST_F(RawTouchE2E, ContactSizesAreChecked) {
   }
 }
 
+// The terminal gets a flood of one warning as one line, and its count at the end; the
+// debug log keeps every one.
+TEST_F(RawTouchE2E, ARepeatedWarningReachesTheTerminalOnceWithItsCount) {
+  Start({{"ShowContactsWarning", "dword:00000001"}});
+  for (int i = 1; i <= 3; ++i) {
+    Send({"x=400,y=400,id=" + std::to_string(i)});
+    GestureUntil("dwID:0000000" + std::to_string(i));
+    Ctl({"text", "102"});  // the warning after the gesture is handled too
+  }
+  EXPECT_EQ(viewer_->Close(), 0);
+  const std::string warning =
+      "orvalisview: warning: Contacts Warning: Driver is not sending contact width and height!";
+  EXPECT_EQ(viewer_->process().Stderr(), warning + "\n" + warning + " (3 times)\n");
+  EXPECT_EQ(Count(viewer_->DebugLog(), "\nContacts Warning: Driver is not sending"), 3u);
+}
+
 TEST_F(RawTouchE2E, MessageLengthsGiveEmptyOrFullPackets) {
   Start({});
   Send({"--bytes", "45"});

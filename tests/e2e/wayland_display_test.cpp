@@ -5,6 +5,8 @@
 // screen shows the compositor's output.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <memory>
 #include <string>
 
@@ -28,6 +30,8 @@ class WaylandDisplayE2E : public PointerSession {
     int left = 0, top = 0;
     ASSERT_NO_FATAL_FAILURE(FindWindow(&left, &top));
     PlaceScreenAt(left, top);
+    left_ = left;
+    top_ = top;
   }
 
   void TearDown() override {
@@ -55,10 +59,28 @@ class WaylandDisplayE2E : public PointerSession {
   }
 
   std::unique_ptr<Weston> weston_;
+  int left_ = 0, top_ = 0;
 };
 
 TEST_F(WaylandDisplayE2E, RealPointerInputAndTheWindowsPixels) {
   EveryPointerStep();
+}
+
+// Full screen in the compositor's sense: the screen is centred on the output, with the
+// window's black all around it and no panel over its top; and no library line (libdecor's
+// plugin search, SDL's own) reaches the user's terminal.
+TEST_F(WaylandDisplayE2E, TheWindowIsFullScreenAndTheTerminalQuiet) {
+  EXPECT_EQ(left_, (kScreenWidth - kWidth) / 2);
+  EXPECT_EQ(top_, (kScreenHeight - kHeight) / 2);
+  Picture screen;
+  std::string error;
+  ASSERT_TRUE(server_->Capture(&screen, &error)) << error;
+  for (int x = kScreenWidth / 4; x < kScreenWidth * 3 / 4; x += 16) {
+    EXPECT_EQ(screen.At(x, 4) & 0xFFFFFFu, 0u) << "x " << x << ": not the window's black";
+  }
+  viewer_->Signal(SIGTERM);
+  EXPECT_EQ(viewer_->Wait(), 128 + SIGTERM);
+  EXPECT_EQ(viewer_->Stderr(), "");
 }
 
 }  // namespace

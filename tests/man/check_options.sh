@@ -1,6 +1,7 @@
 #!/bin/sh
 # Each man page documents every long option and every command that its program's --help
-# lists. usage: check_options.sh PROGRAM PAGE [PROGRAM PAGE]...
+# lists, and every option that a command's own help (PROGRAM COMMAND --help) lists.
+# usage: check_options.sh PROGRAM PAGE [PROGRAM PAGE]...
 set -u
 . "$(dirname "$0")/man_text.sh"
 failed=0
@@ -21,6 +22,12 @@ while [ $# -ge 2 ]; do
   # Commands and sources: help lines indented by two blanks that start with a word.
   commands=$(printf '%s\n' "$help" | sed -n 's/^  \([a-z][a-z]*\)\( .*\)*$/\1/p' | sort -u)
   [ -n "$options" ] || { echo "$program --help lists no options"; failed=1; }
+  for command in $commands; do
+    if own=$("$program" "$command" --help 2>/dev/null); then
+      options="$options $(printf '%s\n' "$own" | grep -oE -- '(^ *|\[)--[a-z][a-z-]*' | tr -d ' [')"
+    fi
+  done
+  options=$(printf '%s\n' $options | sort -u)
   for option in $options; do
     if ! printf '%s\n' "$text" | grep -q -e "$option\\([^a-z-]\\|\$\\)"; then
       echo "$page does not document $option of $program --help"

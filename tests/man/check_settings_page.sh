@@ -1,7 +1,7 @@
 #!/bin/sh
 # orvalisview-settings(5) describes exactly the values the program reads, in its order,
-# each with the unit that --print-settings gives it and the default that a first start
-# writes to the settings file.
+# each with the unit that --print-settings gives it and the default that it takes
+# without a settings file (--print-settings writes nothing).
 # usage: check_settings_page.sh ORVALISVIEW PAGE
 set -u
 program=$1
@@ -19,19 +19,27 @@ if ! ORVALIS_RUNTIME_DIR="$tmp/run" "$program" --print-settings --root "$tmp/roo
   exit 1
 fi
 registry=$tmp/root/registry/HKLM.reg
-[ -s "$registry" ] || { echo "$registry: not written by --print-settings"; exit 1; }
+[ ! -e "$registry" ] || { echo "$registry: written by --print-settings"; exit 1; }
+grep -v ' (no settings file; ' "$tmp/printed" | sed 's/^/not marked as a default: /'
+if grep -qv ' (no settings file; ' "$tmp/printed"; then exit 1; fi
 
+# Each value's default: "default D;" where the start changed it, else the value itself.
+sed -e 's/^\([A-Za-z0-9_]*\) = .*(no settings file; default \(-\{0,1\}[0-9]*\);.*/\1|\2/' \
+  -e 's/^\([A-Za-z0-9_]*\) = \(-\{0,1\}[0-9][0-9]*\|"[^"]*"\).*/\1|\2/' \
+  "$tmp/printed" >"$tmp/defaults"
+# The lines without the note, "Name = value[ unit| (0xBBGGRR)]".
+sed 's/ (no settings file; [^)]*)$//' "$tmp/printed" >"$tmp/plain"
 # "Name = value[ unit| (0xBBGGRR)]" -> "Name|unit", colours as the unit "colour".
 sed -n -e 's/^\([A-Za-z0-9_]*\) = [^ ]* (0x[0-9A-F]*)$/\1|colour/p' \
   -e 's/^\([A-Za-z0-9_]*\) = -\{0,1\}[0-9][0-9]* \([a-z ]*\)$/\1|\2/p' \
   -e 's/^\([A-Za-z0-9_]*\) = \(-\{0,1\}[0-9][0-9]*\|"[^"]*"\)$/\1|/p' \
-  "$tmp/printed" >"$tmp/program_units"
+  "$tmp/plain" >"$tmp/program_units"
 [ -s "$tmp/program_units" ] || { echo "--print-settings printed no values"; exit 1; }
 cut -d'|' -f1 "$tmp/program_units" >"$tmp/program_names"
 if [ "$(wc -l <"$tmp/program_names")" -ne "$(wc -l <"$tmp/printed")" ]; then
   echo "lines of --print-settings not understood:"
   awk -F' = ' 'NR == FNR { known[$1] = 1; next } !($1 in known)' "$tmp/program_names" \
-    "$tmp/printed"
+    "$tmp/plain"
   exit 1
 fi
 
@@ -60,12 +68,7 @@ while IFS='|' read -r name kind default; do
     echo "$name: the page gives it as \"$kind\", the program prints the unit \"$unit\""
     failed=1
   fi
-  # The registry file holds every default as written: dword:XXXXXXXX or "text".
-  stored=$(sed -n "s/^\"$name\"=//p" "$registry")
-  case $stored in
-    dword:*) stored=$((0x${stored#dword:}))
-             [ "$stored" -gt 2147483647 ] && stored=$((stored - 4294967296)) ;;
-  esac
+  stored=$(sed -n "s/^$name|//p" "$tmp/defaults")
   case $default in
     H-*) expected=$((screen_height - ${default#H-})) ;;
     \"*\") expected=$default ;;
@@ -74,7 +77,7 @@ while IFS='|' read -r name kind default; do
     *) expected=$((default)) ;;
   esac
   if [ "$stored" != "$expected" ]; then
-    echo "$name: the page says default $default ($expected), the program writes $stored"
+    echo "$name: the page says default $default ($expected), the program takes $stored"
     failed=1
   fi
 done <"$tmp/page_entries"

@@ -339,7 +339,8 @@ TEST_F(SettingsStore, FailedWriteBacksAreIgnored) {
 }
 
 // What --print-settings shows after a first run on an 800x480 screen, in table order:
-// units where a value has one, colours also as their colour reference.
+// units where a value has one, colours also as their colour reference, and where the
+// value in effect is not the file's, what the file holds and why.
 const char* const kPrintedFirstRun[] = {
     "DisplayMode = 2",
     "ShowTrailing = 1",
@@ -366,7 +367,7 @@ const char* const kPrintedFirstRun[] = {
     "GestInfoDisTxtColor = 15132390 (0x00E6E6E6)",
     "WindowX = 20 pixels",
     "WindowY = 390 pixels",
-    "BkMode = 0",
+    "BkMode = 0 (file: 1; the wallpaper cannot be shown)",
     "BkColor = 16777215 (0x00FFFFFF)",
     "DMColor = 10066329 (0x00999999)",
     "PANColor = 255 (0x000000FF)",
@@ -393,11 +394,12 @@ const char* const kPrintedFirstRun[] = {
 };
 static_assert(sizeof kPrintedFirstRun / sizeof kPrintedFirstRun[0] == kValueCount);
 
-std::vector<std::string> PrintedLines(const SettingsRecord& settings) {
+std::vector<std::string> PrintedLines(const SettingsRecord& settings, const StoredSettings& stored,
+                                      const Screen& screen, bool companion) {
   std::FILE* out = std::tmpfile();
   EXPECT_NE(out, nullptr);
   if (!out) return {};
-  EXPECT_EQ(PrintSettings(out, settings), 0);
+  EXPECT_EQ(PrintSettings(out, settings, stored, screen, companion), 0);
   std::rewind(out);
   std::vector<std::string> lines;
   char buf[512];
@@ -413,8 +415,52 @@ std::vector<std::string> PrintedLines(const SettingsRecord& settings) {
 
 TEST_F(SettingsStore, PrintsOneLinePerValueInTableOrder) {
   Load();
-  EXPECT_EQ(PrintedLines(settings),
+  StoredSettings stored;
+  ReadStoredSettings(&stored);
+  EXPECT_EQ(PrintedLines(settings, stored, screen, companion),
             std::vector<std::string>(std::begin(kPrintedFirstRun), std::end(kPrintedFirstRun)));
+}
+
+// The start's adjustments say what the file holds and why; values the file lacks say
+// which default they took.
+TEST_F(SettingsStore, PrintsWhatTheFileHoldsWhereTheValueInEffectDiffers) {
+  struct Case {
+    const char* what;
+    bool companion;
+    std::string file;  // after the key header; empty: no file at all
+    std::vector<std::pair<std::size_t, std::string>> lines;
+  } cases[] = {
+      {"companion mode off",
+       0,
+       "\"DisplayMode\"=dword:00000001\n\"ShowContact\"=dword:00000001\n",
+       {{0, "DisplayMode = 2 (file: 1; companion mode is off)"},
+        {3, "ShowContact = 0 (file: 1; companion mode is off)"},
+        {9, "ButtonY = 400 pixels (file: none; the default for a screen 480 pixels high)"},
+        {47, "FileName = \"\" (file: none; the default)"}}},
+      {"companion mode on",
+       1,
+       "\"DisplayMode\"=dword:00000001\n\"ShowContact\"=dword:00000001\n",
+       {{0, "DisplayMode = 1"}, {3, "ShowContact = 1"}}},
+      {"no settings file",
+       0,
+       "",
+       {{0, "DisplayMode = 2 (no settings file; the default)"},
+        {25, "BkMode = 0 (no settings file; default 1; the wallpaper cannot be shown)"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.file.empty())
+      std::remove(dirs_.RegistryFile().c_str());
+    else
+      WriteFile(dirs_.RegistryFile(), kHeader + c.file);
+    companion = c.companion;
+    StoredSettings stored;
+    ReadStoredSettings(&stored);
+    Load();
+    const std::vector<std::string> printed = PrintedLines(settings, stored, screen, companion);
+    ASSERT_EQ(printed.size(), kValueCount);
+    for (const auto& [index, line] : c.lines) EXPECT_EQ(printed[index], line);
+  }
 }
 
 // Stored values as they come: extreme numbers keep their unit, negative colours show
@@ -427,6 +473,8 @@ TEST_F(SettingsStore, PrintsStoredValuesWithTheirUnitAndColourReference) {
                                       "\"PANColor\"=dword:ffffffff\n"
                                       "\"BkColor\"=dword:00123456\n");
   Load();
+  StoredSettings stored;
+  ReadStoredSettings(&stored);
   std::vector<std::string> expected(std::begin(kPrintedFirstRun), std::end(kPrintedFirstRun));
   const std::pair<std::size_t, const char*> changed[] = {
       {4, "RawOffsetX = -2147483648 pixels"}, {45, "ContactsMax = -1 quarter pixels"},
@@ -434,7 +482,7 @@ TEST_F(SettingsStore, PrintsStoredValuesWithTheirUnitAndColourReference) {
       {47, "FileName = \"a \"b\"\""},
   };
   for (const auto& [index, line] : changed) expected[index] = line;
-  EXPECT_EQ(PrintedLines(settings), expected);
+  EXPECT_EQ(PrintedLines(settings, stored, screen, companion), expected);
 }
 
 // A child process runs a first load and is killed at the n-th step of the file writes.

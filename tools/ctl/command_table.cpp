@@ -26,18 +26,28 @@ const CtlCommand kCommands[] = {
     {"play", "FILE", "run a script of these commands, 'sleep MS' lines and # comments", CmdPlay},
 };
 
+constexpr CtlOption kOptions[] = {
+    {"--class", "NAME", "a NAME", "the window class to talk to (default \"OrvalisViewClass\")",
+     plat::SetNonEmpty<&CtlOptions::className>},
+    {"--help", nullptr, nullptr, "show this help", plat::SetTrue<&CtlOptions::help>, true},
+    {"-h", nullptr, nullptr, nullptr, plat::SetTrue<&CtlOptions::help>, true},
+    {"--version", nullptr, nullptr, "show the program's version",
+     plat::SetTrue<&CtlOptions::version>, true},
+};
+
 }  // namespace
+
+std::span<const CtlOption> CtlOptionTable() {
+  return kOptions;
+}
 
 void PrintCtlHelp(std::FILE* out) {
   std::fprintf(out,
                "usage: orvalis-ctl [--class NAME] COMMAND [ARGS]\n"
                "Talks to a running OrvalisView through its message port.\n\n"
-               "options:\n"
-               "  --class NAME  the window class to talk to (default \"%s\")\n"
-               "  --help        show this help\n"
-               "  --version     show the program's version\n\n"
+               "options:\n%s\n"
                "commands:\n",
-               kDefaultClass);
+               plat::OptionHelp(std::span<const CtlOption>(kOptions), 16).c_str());
   for (const CtlCommand& c : kCommands) {
     std::string line = std::string(c.name) + (c.usage[0] != '\0' ? " " : "") + c.usage;
     std::fprintf(out, "  %s\n      %s\n", line.c_str(), c.help);
@@ -45,7 +55,7 @@ void PrintCtlHelp(std::FILE* out) {
   std::fprintf(out,
                "\nNumbers are decimal or 0x hexadecimal. Options that take a value accept"
                " --name=value\nas well as --name value. Exit status: 0 success, 1 failure,"
-               " 2 wrong usage.\n");
+               " 2 wrong usage,\n130 or 143 stopped by SIGINT or SIGTERM.\n");
 }
 
 const CtlCommand* CtlCommands(std::size_t* count) {

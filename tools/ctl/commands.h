@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "platform/base/command_line.h"
 #include "platform/port/port.h"
 #include "protocol/orvalis_protocol.h"
 
@@ -27,6 +29,15 @@ struct CtlCommand {
 
 inline constexpr const char* kDefaultClass = kWindowClassName;
 inline constexpr const char* kProgram = "orvalis-ctl";
+
+// The options before the command.
+struct CtlOptions {
+  bool help = false;
+  bool version = false;
+  std::string className = kWindowClassName;
+};
+using CtlOption = plat::Option<CtlOptions>;
+std::span<const CtlOption> CtlOptionTable();
 
 // The table, in --help order, and its length.
 const CtlCommand* CtlCommands(std::size_t* count);

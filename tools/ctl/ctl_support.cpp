@@ -3,6 +3,7 @@
 
 #include "platform/base/command_line.h"
 #include "platform/base/error.h"
+#include "platform/base/stop_request.h"
 #include "tools/ctl/commands.h"
 
 namespace ctl {
@@ -36,6 +37,9 @@ plat::PortReply CtlCall(const std::string& className, plat::PortRequest type,
 
 int CtlReport(const char* command, const plat::PortReply& reply) {
   if (reply.status == 0) return kCtlOk;
+  // Stopped by SIGINT or SIGTERM: the shell's code for the signal, no error line.
+  if (reply.status == static_cast<std::int32_t>(plat::kErrorCancelled))
+    return plat::StopExitCode(kCtlFailed);
   if (reply.status == plat::kErrorBusy)
     return CtlFail(command, "OrvalisView is busy: " + reply.text);
   return CtlFail(command, reply.text);

@@ -8,12 +8,10 @@
 #include "tools/touch/checks/check_report.h"
 #include "tools/touch/checks/device_description.h"
 #include "tools/touch/checks/root_contact_sizes.h"
-#include "tools/touch/device_source.h"
 #include "tools/touch/guide/session_touches.h"
 #include "tools/touch/record/recorder.h"
 #include "tools/touch/report/check_page.h"
 #include "tools/touch/report/report_folder.h"
-#include "tools/touch/script_source.h"
 #include "tools/touch/touch_tool.h"
 #include "tools/touch/unsent_sink.h"
 
@@ -24,24 +22,6 @@ namespace {
 int Fail(std::ostream& err, const std::string& text) {
   err << plat::ErrorLine(kProgram, text, {});
   return kExitFailed;
-}
-
-bool ReadRecordingEvents(Recording* recording, const EventObservers& observers,
-                         const std::atomic<bool>& stop, std::string* error) {
-  const ObservedSource observed(observers, recording->device);
-  InputEvent event;
-  for (;;) {
-    switch (recording->events->Next(&event, error)) {
-      case ReadStatus::kEvent:
-        observed.Event(event);
-        break;
-      case ReadStatus::kEnd:
-        return true;
-      case ReadStatus::kError:
-        return false;
-    }
-    if (stop.load(std::memory_order_relaxed)) return true;
-  }
 }
 
 bool WriteJson(const std::string& path, const std::string& json, std::ostream& out,
@@ -83,15 +63,17 @@ bool MakeCheckOptions(const ToolOptions& options, const std::atomic<bool>* stop,
   return true;
 }
 
-int RunCheck(const ToolOptions& options, Recording* recording, const std::vector<ScriptStep>& steps,
-             const EventObservers& also, std::ostream& out, std::ostream& err,
+int RunCheck(TouchSource* source, const EventObservers& also, std::ostream& out, std::ostream& err,
              const std::atomic<bool>& stop) {
+  const ToolOptions& options = source->options();
   CheckOptions checkOptions;
   std::string error;
   if (!MakeCheckOptions(options, &stop, &checkOptions, &error)) return Fail(err, error);
   DriverChecks checks(checkOptions);
-  EventObservers observers = {&checks};
-  observers.insert(observers.end(), also.begin(), also.end());
+  SourceRun run;
+  run.observers = {&checks};
+  run.observers.insert(run.observers.end(), also.begin(), also.end());
+  run.track = false;  // the frames at the times the delays give, without waiting for them
   // --report: the contacts for the page's plots, and the session to replay.
   SessionTouches touches;
   std::unique_ptr<Recorder> session;
@@ -100,34 +82,16 @@ int RunCheck(const ToolOptions& options, Recording* recording, const std::vector
     session = MakeRecorder(ReportPath(options.reportDir, "session.yml"),
                            RecordFormat::kLibinputYaml, &error);
     if (!session) return Fail(err, error);
-    observers.push_back(&touches);
-    observers.push_back(session.get());
+    run.observers.push_back(&touches);
+    run.observers.push_back(session.get());
   }
   UnsentSink discard(nullptr);  // --check prints its own findings only
-  bool ok = true;
-  switch (options.source) {
-    case SourceKind::kDevice: {
-      DeviceOptions device;
-      device.screen = options.screen;
-      device.observers = observers;
-      ok = RunDevice(options.path, device, stop, &discard, &error);
-      break;
-    }
-    case SourceKind::kReplay:
-      ok = ReadRecordingEvents(recording, observers, stop, &error);
-      break;
-    case SourceKind::kScript:
-      // The frames at the times the delays give, without waiting for them.
-      ok = RunScript(steps, options.path, nullptr, options.screen, observers, &discard, &error);
-      break;
-    default:
-      return Fail(err, "--check: no source to check");
-  }
+  const bool ok = source->Run(run, stop, &discard, &error);
   std::string closeError;
   if (session && !session->Close(&closeError)) return Fail(err, closeError);
   if (!ok) return Fail(err, error);
   if (!checks.notTouch().empty()) return Fail(err, "not a touch device: " + checks.notTouch());
-  if (checks.report().events == 0) return Fail(err, options.path + ": no events");
+  if (checks.report().events == 0) return Fail(err, source->path() + ": no events");
   if (session &&
       (!WriteReportFile(options.reportDir, "report.html",
                         CheckPage(checks.report(), touches, DescribeDevice(touches.device())),
@@ -143,13 +107,10 @@ int RunCheck(const ToolOptions& options, Recording* recording, const std::vector
   return checks.ExitCode();
 }
 
-int RunDescribe(const ToolOptions& options, const Recording& recording, std::ostream& out,
-                std::ostream& err) {
-  DeviceInfo device = recording.device;
+int RunDescribe(const TouchSource& source, std::ostream& out, std::ostream& err) {
+  DeviceInfo device;
   std::string error;
-  if (options.source == SourceKind::kDevice && !ReadDeviceInfo(options.path, &device, &error)) {
-    return Fail(err, error);
-  }
+  if (!source.Describe(&device, &error)) return Fail(err, error);
   out << DescribeDevice(device) << std::flush;
   return kExitOk;
 }

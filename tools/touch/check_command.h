@@ -10,9 +10,8 @@
 
 #include "tools/touch/checks/driver_checks.h"
 #include "tools/touch/record/observed_source.h"
-#include "tools/touch/record/recording.h"
 #include "tools/touch/tool_options.h"
-#include "tools/touch/touch_script.h"
+#include "tools/touch/touch_source.h"
 
 namespace touchtool {
 
@@ -22,17 +21,14 @@ namespace touchtool {
 bool MakeCheckOptions(const ToolOptions& options, const std::atomic<bool>* stop,
                       CheckOptions* checks, std::string* error);
 
-// --check over the source the options name: `recording` opened for --replay, `steps`
-// parsed for --script. Returns 0 when every check passed or did not apply,
+// --check over the opened source. Returns 0 when every check passed or did not apply,
 // kExitChecksFailed (3) when one failed, 1 when the source could not be read. `also`
 // see the events too (a recorder).
-int RunCheck(const ToolOptions& options, Recording* recording, const std::vector<ScriptStep>& steps,
-             const EventObservers& also, std::ostream& out, std::ostream& err,
+int RunCheck(TouchSource* source, const EventObservers& also, std::ostream& out, std::ostream& err,
              const std::atomic<bool>& stop);
 
-// --describe: the device of --device, or `recording`'s for --replay.
-int RunDescribe(const ToolOptions& options, const Recording& recording, std::ostream& out,
-                std::ostream& err);
+// --describe: the device of the opened source.
+int RunDescribe(const TouchSource& source, std::ostream& out, std::ostream& err);
 
 // A run that fed OrvalisView: one warning line on `err` per failed check.
 void WarnFailedChecks(const DriverChecks& checks, std::ostream& err);

@@ -2,6 +2,7 @@
 // that an OrvalisView started afterwards runs in companion mode, and waits until that
 // OrvalisView has answered.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -17,12 +18,13 @@ class Companion {
   Companion(const Companion&) = delete;
   Companion& operator=(const Companion&) = delete;
 
-  // Creates (or opens) the event. Warnings go to `err`. False with a reason.
-  bool Hold(std::ostream* err, std::string* error);
+  // Creates the event. False with a reason, also when another companion holds it.
+  bool Hold(std::string* error);
   // Waits up to `waitS` seconds for a window of `className`, posts 0x8000 to it and waits
-  // up to `waitS` seconds more for the event to be set; says so on `out`.
-  bool Announce(const std::string& className, std::uint32_t waitS, std::ostream* out,
-                std::string* error);
+  // up to `waitS` seconds more for the event to be set; says so on `out`. `stop` (a
+  // signal) ends either wait at once: false with an empty *error.
+  bool Announce(const std::string& className, std::uint32_t waitS, const std::atomic<bool>& stop,
+                std::ostream* out, std::string* error);
 
  private:
   plat::Handle event_ = plat::kNoHandle;

@@ -9,7 +9,7 @@ namespace touchtool {
 
 bool ForwardTouchFrame(plat::PortConnection* connection, const std::string& className,
                        const TouchPoint* points, std::uint32_t count, std::uint32_t touchSequence,
-                       std::string* error) {
+                       std::string* error, std::string* ended) {
   plat::FrameContact contacts[kMaxTouchPoints];
   if (count > kMaxTouchPoints) count = kMaxTouchPoints;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -23,6 +23,10 @@ bool ForwardTouchFrame(plat::PortConnection* connection, const std::string& clas
     const std::vector<std::uint8_t> payload =
         plat::EncodeTouchFrame(contacts, count, touchSequence);
     reply = connection->Call(plat::PortRequest::kTouchFrame, payload.data(), payload.size());
+  }
+  if (reply.status == static_cast<std::int32_t>(plat::kErrorOperationAborted)) {
+    if (ended != nullptr) *ended = "gesture frame to " + className + ": " + reply.text;
+    return true;
   }
   if (reply.status != 0) {
     *error = "gesture frame to " + className + ": " +

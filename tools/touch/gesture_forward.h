@@ -13,9 +13,10 @@ namespace touchtool {
 // needed; x and y are the TouchPoints' quarter pixels divided by 4. `touchSequence` is
 // the number of the "TouchInput" message that carried the same frame (0: none), so that
 // OrvalisView draws that message's contacts with the gestures made of it. False with a
-// reason.
+// reason. A frame refused because the view ended the engine's session (no frame for a
+// while) is no failure: the frames that follow start afresh; *ended then says so.
 bool ForwardTouchFrame(plat::PortConnection* connection, const std::string& className,
                        const TouchPoint* points, std::uint32_t count, std::uint32_t touchSequence,
-                       std::string* error);
+                       std::string* error, std::string* ended = nullptr);
 
 }  // namespace touchtool

@@ -1,11 +1,12 @@
 #include "tools/touch/guide_command.h"
 
-#include <fstream>
 #include <memory>
 
 #include "platform/base/command_line.h"
 #include "platform/base/number_text.h"
+#include "platform/base/output_file.h"
 #include "platform/base/regular_file.h"
+#include "platform/port/port.h"
 #include "tools/touch/checks/check_report.h"
 #include "tools/touch/checks/device_description.h"
 #include "tools/touch/device_source.h"
@@ -13,6 +14,7 @@
 #include "tools/touch/guide/guide_run.h"
 #include "tools/touch/guide/live_guide.h"
 #include "tools/touch/guide/session_touches.h"
+#include "tools/touch/guide/view_prompter.h"
 #include "tools/touch/record/recorder.h"
 #include "tools/touch/record/recording.h"
 #include "tools/touch/record/replay.h"
@@ -59,14 +61,9 @@ bool ReadText(const std::string& path, std::string* text, std::string* error) {
 
 bool WriteFile(const std::string& path, const std::string& text, const std::string& what,
                std::string* error) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    *error = what + " " + path + ": cannot write the file";
-    return false;
-  }
-  return true;
+  if (plat::WriteOutputFile(path, text, error)) return true;
+  *error = what + " " + *error;
+  return false;
 }
 
 // The source's events into `observers` as fast as they come.
@@ -326,6 +323,12 @@ int RunGuideCommand(const std::vector<std::string>& args, std::ostream& out, std
   if (guide.help) {
     out << GuideUsage();
     return kExitOk;
+  }
+  // A live source with OrvalisView running shows its prompts there; a recording, or a
+  // run without a view, is validated without them.
+  if (source.source != SourceKind::kReplay && plat::PortClassRunning(source.className)) {
+    ViewPrompter view(source.className, &err);
+    return RunGuide(guide, source, &view, out, err, stop);
   }
   OfflinePrompter offline;
   return RunGuide(guide, source, &offline, out, err, stop);

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "platform/base/stop_request.h"
+#include "platform/base/warning_tally.h"
 #include "tools/touch/touch_tool.h"
 
 namespace {
@@ -13,12 +14,14 @@ volatile std::sig_atomic_t stopSignal = 0;
 void OnStopSignal(int signal) {
   stopSignal = signal;
   stopRequested.store(true, std::memory_order_relaxed);
-  plat::RequestStop();  // file reads give up too
+  plat::RequestStop(signal);  // file reads and waits give up too
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::SetWarningProgram(touchtool::kProgram);  // the platform's warnings as ours
+  plat::StopOnSignals();  // the stop's descriptor, for waits on other threads; handler below
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);

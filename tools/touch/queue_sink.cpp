@@ -79,7 +79,12 @@ bool QueueSink::SendFrame(const TouchPoint* points, std::uint32_t count, std::st
   // The gestures made of this frame name its message: OrvalisView draws the message's
   // contacts before it handles them.
   const std::uint32_t sequence = plat::MsgQueueWriteCount(queue_);
-  return ForwardTouchFrame(&gestureConnection_, gestureClass_, points, count, sequence, error);
+  std::string ended;
+  if (!ForwardTouchFrame(&gestureConnection_, gestureClass_, points, count, sequence, error,
+                         &ended))
+    return false;
+  if (!ended.empty()) Warn(ended);
+  return true;
 }
 
 bool QueueSink::SendBytes(std::uint32_t size, std::string* error) {

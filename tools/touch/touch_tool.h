@@ -1,6 +1,6 @@
 // orvalis-touch as a function, so that tests run it in process: parses the command line,
-// runs the source into "TouchInput" and returns the exit code (0 success, 1 failure,
-// also when no one read the messages, 2 wrong usage, 130 when `stop` ended the source).
+// runs its subcommand (feed: the source into "TouchInput") and returns the exit code (0 success, 1
+// failure, also when no one read the messages, 2 wrong usage, 130 when `stop` ended the source).
 // Failures are one line on `err` that names the file and line at fault.
 #pragma once
 #include <atomic>

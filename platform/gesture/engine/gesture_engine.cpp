@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/base/debug.h"
+#include "platform/base/error.h"
 #include "platform/base/fault.h"
 #include "platform/base/metrics.h"
 #include "platform/gesture/engine/gesture_recognizer.h"
@@ -27,10 +28,22 @@ class LiveSink : public GestureSink {
   bool WantsDirectManipulation(Hwnd target) override {
     return IsGestureEnabled(target, kGidDirectManipulation);
   }
+  // Each session of the engine (BEGIN to END) is held on the port like a client's, so
+  // that no injected gesture lands inside it. When the port abandoned it (its feeder
+  // fell silent), the rest of it, up to its END, never reaches the window.
   void Deliver(Hwnd target, const GestureRecord& record) override {
+    if (dropping) {
+      if (record.id == kGidEnd) dropping = false;
+      return;
+    }
+    if (record.id == kGidBegin) holder = PortBeginEngineSession();
     GestureRecord stamped = record;
     stamped.touchSequence = touchSequence;
     DeliverGesture(target, stamped);
+    if (record.id == kGidEnd) {
+      PortEndSession(holder);
+      holder = kNoPortSession;
+    }
   }
   void Transition(RecognizerState from, RecognizerEvent event, RecognizerState to) override {
     if (TraceEnabled())
@@ -44,6 +57,8 @@ class LiveSink : public GestureSink {
     }
   }
   bool traceToDebug = false;
+  PortSessionHolder holder = kNoPortSession;
+  bool dropping = false;
   // The message number of the last frame from "TouchInput" the gestures are made from.
   std::uint32_t touchSequence = 0;
 };
@@ -84,6 +99,12 @@ void OnFrameEnd(void*) {
   FlushPending();
 }
 
+void OnSessionAbandoned(PortSessionHolder holder) {
+  if (!g_engine || holder == kNoPortSession || holder != g_engine->sink.holder) return;
+  g_engine->sink.holder = kNoPortSession;
+  g_engine->sink.dropping = g_engine->recognizer.state() != RecognizerState::kIdle;
+}
+
 // Live input uses the tick count at reception for every contact, so that the timers and
 // the speed estimate share one clock whatever the sender's timestamps are.
 PortReply OnTouchFrame(Hwnd, const std::uint8_t* payload, std::size_t size) {
@@ -98,6 +119,12 @@ PortReply OnTouchFrame(Hwnd, const std::uint8_t* payload, std::size_t size) {
   }
   if (!FrameInRange(contacts, count, &reply.text)) {
     reply.status = 87;
+    return reply;
+  }
+  // Told once: the frames that follow go on into a new session.
+  if (PortServingSessionEnded(true)) {
+    reply.status = static_cast<std::int32_t>(kErrorOperationAborted);
+    reply.text = kPortSessionEndedText;
     return reply;
   }
   FlushPending();
@@ -133,6 +160,7 @@ bool StartGestureEngine(const std::string& metricsFile, std::string* error) {
   SetFrameSink(OnFrameEnd, nullptr);
   AddLoopHook(OnLoop, nullptr);
   SetPortHandler(PortRequest::kTouchFrame, OnTouchFrame);
+  SetPortSessionAbandonHook(OnSessionAbandoned);
   return true;
 }
 
@@ -141,6 +169,8 @@ void StopGestureEngine() {
   SetContactSink(nullptr, nullptr);
   SetFrameSink(nullptr, nullptr);
   SetPortHandler(PortRequest::kTouchFrame, nullptr);
+  SetPortSessionAbandonHook(nullptr);
+  if (g_engine->sink.holder != kNoPortSession) PortEndSession(g_engine->sink.holder);
   RemoveLoopHook(OnLoop, nullptr);
   delete g_engine;
   g_engine = nullptr;

@@ -13,6 +13,12 @@
 // ORV_EVDEV_KEEP_OPEN=1 keeps the device after its last event, as a device no one
 // touches: reads find nothing (EAGAIN) and poll waits its time out. ORV_EVDEV_DONE_FILE
 // names a file made once the last event has been read.
+//
+// More nodes: ORV_EVDEV_MORE="NODE=RECORDING;NODE=RECORDING" (recordings with their own
+// description), each a device of its own. ORV_EVDEV_INPUT_DIR names a directory that
+// opendir("/dev/input") lists in its place, so that a scan of /dev/input finds the nodes
+// (the test makes an empty file per node there).
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/input.h>
@@ -46,6 +52,9 @@ F Real(const char* name) {
 constexpr int kMtFirst = ABS_MT_TOUCH_MAJOR;
 
 struct Device {
+  std::string node;
+  std::string recording;
+  std::string desc;  // empty: the recording holds its description
   bool loaded = false;
   bool failed = false;
   DeviceInfo info;
@@ -63,93 +72,139 @@ struct Device {
   unsigned char keys[KEY_CNT / 8] = {};
 };
 
-Device g_device;
 std::mutex g_mutex;
 
-void Fail(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "evdev_preload: %s: %s\n", what, detail.c_str());
-  g_device.failed = true;
+// The nodes of the environment, read once.
+std::vector<Device>& Devices() {
+  static std::vector<Device>* devices = [] {
+    auto* list = new std::vector<Device>;  // lives until the exit, past every close
+    if (const char* node = std::getenv("ORV_EVDEV_NODE")) {
+      Device d;
+      d.node = node;
+      const char* recording = std::getenv("ORV_EVDEV_RECORDING");
+      const char* desc = std::getenv("ORV_EVDEV_DESC");
+      d.recording = recording ? recording : "";
+      d.desc = desc ? desc : "";
+      list->push_back(d);
+    }
+    if (const char* more = std::getenv("ORV_EVDEV_MORE")) {
+      std::string text = more;
+      std::size_t at = 0;
+      while (at < text.size()) {
+        std::size_t end = text.find(';', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string item = text.substr(at, end - at);
+        const std::size_t eq = item.find('=');
+        if (eq != std::string::npos) {
+          Device d;
+          d.node = item.substr(0, eq);
+          d.recording = item.substr(eq + 1);
+          list->push_back(d);
+        }
+        at = end + 1;
+      }
+    }
+    return list;
+  }();
+  return *devices;
 }
 
-bool ReadRecording() {
-  const char* path = std::getenv("ORV_EVDEV_RECORDING");
-  const char* desc = std::getenv("ORV_EVDEV_DESC");
+void Fail(Device& device, const char* what, const std::string& detail) {
+  std::fprintf(stderr, "evdev_preload: %s: %s\n", what, detail.c_str());
+  device.failed = true;
+}
+
+bool ReadRecording(Device& device) {
+  const char* path = device.recording.empty() ? nullptr : device.recording.c_str();
+  const char* desc = device.desc.empty() ? nullptr : device.desc.c_str();
   if (!path) {
-    Fail("ORV_EVDEV_RECORDING", "not set");
+    Fail(device, "ORV_EVDEV_RECORDING", "not set");
     return false;
   }
   std::string error;
   std::FILE* events = std::fopen(path, "r");
   if (!events) {
-    Fail(path, std::strerror(errno));
+    Fail(device, path, std::strerror(errno));
     return false;
   }
   int line = 0;
   std::FILE* descFile = desc ? std::fopen(desc, "r") : events;
   int descLine = 0;
-  bool ok =
-      descFile && touchtool::ReadEvemuDevice(descFile, desc ? desc : path, desc ? &descLine : &line,
-                                             &g_device.info, &error);
+  bool ok = descFile && touchtool::ReadEvemuDevice(descFile, desc ? desc : path,
+                                                   desc ? &descLine : &line, &device.info, &error);
   if (desc && descFile) std::fclose(descFile);
   if (ok) {
     auto reader = touchtool::MakeEvemuEventReader(events, path, line);
     InputEvent e;
     touchtool::ReadStatus status;
     while ((status = reader->Next(&e, &error)) == touchtool::ReadStatus::kEvent)
-      g_device.events.push_back(e);
+      device.events.push_back(e);
     ok = status == touchtool::ReadStatus::kEnd;
   }
   std::fclose(events);
   if (!ok) {
-    Fail("recording", error.empty() ? "cannot open the description" : error);
+    Fail(device, "recording", error.empty() ? "cannot open the description" : error);
     return false;
   }
-  const DeviceInfo& d = g_device.info;
+  const DeviceInfo& d = device.info;
   if (d.Declares(ABS_MT_SLOT)) {
     std::array<std::int32_t, ABS_CNT> empty{};
     empty[ABS_MT_TRACKING_ID] = -1;
-    g_device.slots.assign(static_cast<std::size_t>(d.axes[ABS_MT_SLOT].maximum + 1), empty);
+    device.slots.assign(static_cast<std::size_t>(d.axes[ABS_MT_SLOT].maximum + 1), empty);
   }
   if (const char* at = std::getenv("ORV_EVDEV_DROP_AT")) {
-    g_device.dropAt = std::strtoul(at, nullptr, 10);
+    device.dropAt = std::strtoul(at, nullptr, 10);
     const char* count = std::getenv("ORV_EVDEV_DROP_COUNT");
-    g_device.dropCount = count ? std::strtoul(count, nullptr, 10) : 0;
+    device.dropCount = count ? std::strtoul(count, nullptr, 10) : 0;
   }
   const char* keep = std::getenv("ORV_EVDEV_KEEP_OPEN");
-  g_device.keepOpen = keep && std::strcmp(keep, "1") == 0;
-  if (const char* done = std::getenv("ORV_EVDEV_DONE_FILE")) g_device.doneFile = done;
-  g_device.loaded = true;
+  device.keepOpen = keep && std::strcmp(keep, "1") == 0;
+  if (const char* done = std::getenv("ORV_EVDEV_DONE_FILE")) device.doneFile = done;
+  device.loaded = true;
   return true;
 }
 
-bool IsNode(const char* path) {
-  const char* node = std::getenv("ORV_EVDEV_NODE");
-  return path && node && std::strcmp(path, node) == 0;
+Device* NodeAt(const char* path) {
+  if (!path) return nullptr;
+  for (Device& d : Devices())
+    if (d.node == path) return &d;
+  return nullptr;
 }
 
-int OpenNode(int flags) {
+bool IsNode(const char* path) {
+  return NodeAt(path) != nullptr;
+}
+
+int OpenNode(const char* path, int flags) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  if (!g_device.loaded && !g_device.failed) ReadRecording();
-  if (g_device.failed) {
+  Device& device = *NodeAt(path);
+  if (!device.loaded && !device.failed) ReadRecording(device);
+  if (device.failed) {
     errno = ENODEV;
     return -1;
   }
-  if (g_device.fd >= 0) {
+  if (device.fd >= 0) {
     errno = EBUSY;
     return -1;
   }
   static auto realOpen = Real<int (*)(const char*, int, ...)>("open");
   const int fd = realOpen("/dev/null", O_RDONLY | (flags & O_CLOEXEC));
-  g_device.fd = fd;
+  device.fd = fd;
   return fd;
 }
 
-bool IsDevice(int fd) {
-  return fd >= 0 && fd == g_device.fd;
+Device* DeviceOf(int fd) {
+  if (fd < 0) return nullptr;
+  for (Device& d : Devices())
+    if (d.fd == fd) return &d;
+  return nullptr;
 }
 
-void Apply(const InputEvent& e) {
-  Device& d = g_device;
+bool IsDevice(int fd) {
+  return DeviceOf(fd) != nullptr;
+}
+
+void Apply(Device& d, const InputEvent& e) {
   if (e.type == EV_KEY && e.code < KEY_CNT && e.value != 2) {
     if (e.value)
       d.keys[e.code / 8] |= static_cast<unsigned char>(1u << (e.code % 8));
@@ -176,9 +231,8 @@ void ToKernel(const InputEvent& e, input_event* out) {
   out->value = e.value;
 }
 
-ssize_t ReadEvents(void* buffer, std::size_t size) {
+ssize_t ReadEvents(Device& d, void* buffer, std::size_t size) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  Device& d = g_device;
   const std::size_t room = size / sizeof(input_event);
   if (room == 0) {
     errno = EINVAL;
@@ -188,7 +242,7 @@ ssize_t ReadEvents(void* buffer, std::size_t size) {
   if (!d.dropped && d.next >= d.dropAt && d.next < d.events.size()) {
     d.dropped = true;
     const std::size_t end = std::min(d.events.size(), d.next + d.dropCount);
-    for (; d.next < end; ++d.next) Apply(d.events[d.next]);
+    for (; d.next < end; ++d.next) Apply(d, d.events[d.next]);
     InputEvent drop = d.events[end - 1];
     drop.type = EV_SYN;
     drop.code = SYN_DROPPED;
@@ -203,7 +257,7 @@ ssize_t ReadEvents(void* buffer, std::size_t size) {
   std::size_t n = 0;
   while (n < room && d.next < d.events.size()) {
     const InputEvent& e = d.events[d.next++];
-    Apply(e);
+    Apply(d, e);
     ToKernel(e, &out[n++]);
     if (e.type == EV_SYN && e.code == SYN_REPORT) break;
   }
@@ -233,9 +287,9 @@ int CopyString(void* arg, std::size_t size, const std::string& text) {
   return static_cast<int>(n + 1);
 }
 
-int Ioctl(unsigned long request, void* arg) {
+int Ioctl(Device& device, unsigned long request, void* arg) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  const DeviceInfo& info = g_device.info;
+  const DeviceInfo& info = device.info;
   const unsigned nr = _IOC_NR(request);
   const std::size_t size = _IOC_SIZE(request);
   if (_IOC_TYPE(request) != 'E') {
@@ -278,7 +332,7 @@ int Ioctl(unsigned long request, void* arg) {
   if (nr == _IOC_NR(EVIOCGPROP(0))) return CopyBits(arg, size, info.properties, INPUT_PROP_CNT);
   if (nr == _IOC_NR(EVIOCGKEY(0))) {
     std::memset(arg, 0, size);
-    std::memcpy(arg, g_device.keys, std::min(size, sizeof g_device.keys));
+    std::memcpy(arg, device.keys, std::min(size, sizeof device.keys));
     return static_cast<int>(size);
   }
   if (nr == _IOC_NR(EVIOCGLED(0)) || nr == _IOC_NR(EVIOCGSND(0)) || nr == _IOC_NR(EVIOCGSW(0))) {
@@ -294,7 +348,7 @@ int Ioctl(unsigned long request, void* arg) {
     }
     const std::size_t count = size / sizeof(std::int32_t) - 1;
     for (std::size_t i = 0; i < count; ++i)
-      values[1 + i] = i < g_device.slots.size() ? g_device.slots[i][code] : 0;
+      values[1 + i] = i < device.slots.size() ? device.slots[i][code] : 0;
     return 0;
   }
   if (nr >= _IOC_NR(EVIOCGABS(0)) && nr < _IOC_NR(EVIOCGABS(0)) + ABS_CNT) {
@@ -304,7 +358,7 @@ int Ioctl(unsigned long request, void* arg) {
       return -1;
     }
     const auto& a = info.axes[static_cast<std::size_t>(code)];
-    input_absinfo abs{g_device.abs[code], a.minimum, a.maximum, a.fuzz, a.flat, a.resolution};
+    input_absinfo abs{device.abs[code], a.minimum, a.maximum, a.fuzz, a.flat, a.resolution};
     std::memcpy(arg, &abs, std::min(size, sizeof abs));
     return 0;
   }
@@ -324,7 +378,7 @@ int Ioctl(unsigned long request, void* arg) {
 }
 
 int Open(const char* path, int flags, mode_t mode, const char* realName) {
-  if (IsNode(path)) return OpenNode(flags);
+  if (IsNode(path)) return OpenNode(path, flags);
   auto real = Real<int (*)(const char*, int, ...)>(realName);
   return real(path, flags, mode);
 }
@@ -360,7 +414,7 @@ int openat(int dir, const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = ModeOf(flags, args);
   va_end(args);
-  if (IsNode(path)) return OpenNode(flags);
+  if (IsNode(path)) return OpenNode(path, flags);
   static auto real = Real<int (*)(int, const char*, int, ...)>("openat");
   return real(dir, path, flags, mode);
 }
@@ -370,7 +424,7 @@ int openat64(int dir, const char* path, int flags, ...) {
   va_start(args, flags);
   const mode_t mode = ModeOf(flags, args);
   va_end(args);
-  if (IsNode(path)) return OpenNode(flags);
+  if (IsNode(path)) return OpenNode(path, flags);
   static auto real = Real<int (*)(int, const char*, int, ...)>("openat64");
   return real(dir, path, flags, mode);
 }
@@ -379,13 +433,13 @@ int close(int fd) {
   static auto real = Real<int (*)(int)>("close");
   {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (IsDevice(fd)) g_device.fd = -1;
+    if (Device* d = DeviceOf(fd)) d->fd = -1;
   }
   return real(fd);
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {
-  if (IsDevice(fd)) return ReadEvents(buffer, size);
+  if (Device* d = DeviceOf(fd)) return ReadEvents(*d, buffer, size);
   static auto real = Real<ssize_t (*)(int, void*, size_t)>("read");
   return real(fd, buffer, size);
 }
@@ -395,7 +449,7 @@ int ioctl(int fd, unsigned long request, ...) {
   va_start(args, request);
   void* arg = va_arg(args, void*);
   va_end(args);
-  if (IsDevice(fd)) return Ioctl(request, arg);
+  if (Device* d = DeviceOf(fd)) return Ioctl(*d, request, arg);
   static auto real = Real<int (*)(int, unsigned long, ...)>("ioctl");
   return real(fd, request, arg);
 }
@@ -410,10 +464,10 @@ int poll(struct pollfd* fds, nfds_t count, int timeout) {
   bool idle = false;  // a kept device with nothing more to read
   for (nfds_t i = 0; i < count; ++i) {
     fds[i].revents = 0;
-    if (IsDevice(fds[i].fd)) {
+    if (Device* d = DeviceOf(fds[i].fd)) {
       std::lock_guard<std::mutex> lock(g_mutex);
-      const bool more = g_device.next < g_device.events.size();
-      idle = !more && g_device.keepOpen;
+      const bool more = d->next < d->events.size();
+      idle = !more && d->keepOpen;
       fds[i].revents = static_cast<short>(more ? (fds[i].events & POLLIN) : idle ? 0 : POLLHUP);
     } else {
       pollfd one = fds[i];
@@ -423,6 +477,14 @@ int poll(struct pollfd* fds, nfds_t count, int timeout) {
   }
   if (ready == 0 && idle) return real(nullptr, 0, timeout);  // waits as the kernel would
   return ready;
+}
+
+// /dev/input as the test laid it out.
+DIR* opendir(const char* path) {
+  static auto real = Real<DIR* (*)(const char*)>("opendir");
+  const char* dir = std::getenv("ORV_EVDEV_INPUT_DIR");
+  if (dir && std::strcmp(path, "/dev/input") == 0) return real(dir);
+  return real(path);
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/base/command_line.h"
 #include "platform/base/error.h"
 #include "platform/base/memory.h"
 #include "platform/base/metrics.h"
@@ -64,13 +65,14 @@ TEST(DevicePaths, RootIsCreatedOrTheFailureNamed) {
 }
 
 TEST(Metrics, ScreenSizeParsingAndMetrics) {
-  std::int32_t w = 0, h = 0;
-  EXPECT_TRUE(plat::ParseScreenSize("1920x1080", &w, &h));
-  EXPECT_EQ(w, 1920);
-  EXPECT_EQ(h, 1080);
-  for (const char* bad :
-       {"", "800", "800x", "x480", "0x480", "800x480x", "16385x10", "-1x5", "800X480", " 800x480"})
-    EXPECT_FALSE(plat::ParseScreenSize(bad, &w, &h)) << bad;
+  plat::Size size;
+  EXPECT_TRUE(plat::ParseSize("1920x1080", &size));
+  EXPECT_EQ(size.width, 1920);
+  EXPECT_EQ(size.height, 1080);
+  EXPECT_TRUE(plat::ParseSize("16384x1", &size));
+  for (const char* bad : {"", "800", "800x", "x480", "0x480", "800x480x", "16385x10", "-1x5",
+                          "800X480", " 800x480", "800x0x1E0", "+8x8"})
+    EXPECT_FALSE(plat::ParseSize(bad, &size)) << bad;
   plat::SetScreenSize(640, 360);
   EXPECT_EQ(plat::GetSystemMetric(plat::kMetricScreenWidth), 640);
   EXPECT_EQ(plat::GetSystemMetric(plat::kMetricScreenHeight), 360);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/base/error.h"
+#include "platform/base/stop_request.h"
 #include "platform/kernel/kernel.h"
 #include "support/test_env.h"
 
@@ -115,6 +116,39 @@ TEST_F(KernelWait, WakesWhenAnotherThreadSets) {
   EXPECT_EQ(code, plat::kWaitObject0);
   plat::CloseHandle(thread);
   plat::CloseHandle(ev);
+}
+
+}  // namespace
+
+namespace {
+
+std::uint32_t WaitForeground(void* arg) {
+  return plat::WaitForSingleObjectOrStop(*static_cast<Handle*>(arg), plat::kInfinite);
+}
+
+// A stop request (SIGINT, SIGTERM) ends the foreground waits, also on another thread,
+// and only those; a handle signalled already still wins.
+TEST_F(KernelWait, AStopEndsTheForegroundWaitsOnly) {
+  plat::StopOnSignals();
+  Handle event = manual_[0];
+  Handle waiter = plat::CreateThread(WaitForeground, &event);
+  ASSERT_NE(waiter, plat::kNoHandle);
+  plat::RequestStop();
+  ASSERT_EQ(plat::WaitForSingleObject(waiter, 30000), plat::kWaitObject0);
+  std::uint32_t code = 0;
+  plat::GetExitCodeThread(waiter, &code);
+  EXPECT_EQ(code, plat::kWaitStopped);
+  plat::CloseHandle(waiter);
+
+  EXPECT_EQ(plat::WaitForMultipleObjectsOrStop(3, manual_.data(), plat::kInfinite),
+            plat::kWaitStopped);
+  EXPECT_EQ(plat::WaitForSingleObject(manual_[1], 0), plat::kWaitTimeout) << "not a stop";
+  plat::SetEvent(manual_[2]);
+  EXPECT_EQ(plat::WaitForMultipleObjectsOrStop(3, manual_.data(), plat::kInfinite),
+            plat::kWaitObject0 + 2);
+  plat::ClearStopRequest();
+  plat::ResetEvent(manual_[2]);
+  EXPECT_EQ(plat::WaitForSingleObjectOrStop(manual_[2], 0), plat::kWaitTimeout);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/base/error.h"
+#include "platform/base/metrics.h"
 #include "platform/kernel/kernel.h"
 #include "platform/port/port.h"
 #include "platform/port/port_server_thread.h"
@@ -82,6 +83,30 @@ TEST_F(PortClientTest, OneConnectionCarriesManyRequestsUntilTheProgramGoes) {
   EXPECT_FALSE(connection.IsOpen());
   EXPECT_EQ(connection.Call(plat::PortRequest::kPing, nullptr, 0).status,
             static_cast<std::int32_t>(plat::kErrorInvalidHandle));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PortClientTest, TheScreenSizeOfTheRunningProgram) {
+  port_test::PortServerThread server(port_test::UniqueClassName("PortScreen"));
+  ASSERT_TRUE(server.Start()) << server.error();
+  plat::SetScreenSize(1280, 800);
+  std::int32_t width = 0, height = 0;
+  std::string error;
+  EXPECT_TRUE(plat::PortScreenSize(server.className(), &width, &height, &error)) << error;
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 800);
+  plat::SetScreenSize(800, 480);
+  // A request with a payload is malformed and answered so.
+  port_test::RawPortClient raw;
+  const port_test::RawReply reply =
+      raw.Call(port_test::Frame(static_cast<std::uint16_t>(plat::PortRequest::kScreenSize), {1}));
+  EXPECT_EQ(reply.status, static_cast<std::int32_t>(plat::kErrorInvalidData));
+  server.Stop();
+  EXPECT_FALSE(plat::PortScreenSize(server.className(), &width, &height, &error));
+  EXPECT_THAT(error, HasSubstr("is running"));
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ plat::PortReply DeferringHandler(plat::Hwnd window, const std::uint8_t* payload,
   const std::uint32_t client = Field(payload), index = Field(payload + 4);
   const auto kind = static_cast<Kind>(Field(payload + 8));
   const plat::PortTicket ticket = plat::PortDeferReply();
-  if (kind == kBegin) plat::PortServeOnlyCurrent();
-  if (kind == kEnd) plat::PortServeAll();
+  if (kind == kBegin) plat::PortBeginSession();
+  if (kind == kEnd) plat::PortEndSession(plat::PortServingHolder());
   {
     std::lock_guard<std::mutex> lock(g_log->mutex);
     ++g_log->posted;
@@ -235,7 +235,7 @@ TEST_F(DeferredPortTest, SessionsOfClientsSendingAtOnceNeverInterleave) {
   }
 }
 
-TEST_F(DeferredPortTest, ASessionHoldsOthersUntilItsEndItsOwnerClosesOrFallsSilent) {
+TEST_F(DeferredPortTest, ASessionHoldsOnlyOthersGesturesUntilItsEndItsOwnerClosesOrFallsSilent) {
   enum class Ending { kEnd, kClose, kSilence };
   for (const Ending ending : {Ending::kEnd, Ending::kClose, Ending::kSilence}) {
     SCOPED_TRACE(static_cast<int>(ending));
@@ -243,11 +243,18 @@ TEST_F(DeferredPortTest, ASessionHoldsOthersUntilItsEndItsOwnerClosesOrFallsSile
     RawPortClient other;
     ASSERT_TRUE(owner->connected() && other.connected());
     ASSERT_TRUE(owner->Call(Request(1, 0, kBegin)).received);
-    ASSERT_TRUE(other.Send(Frame(kPost, port_test::PostBody(0x9002))));
-    // The owner's next request goes through the window and back; the other's post,
+    // Another client's gesture waits; its post and ping behind it on a second connection
+    // are answered while the session is open (a close is such a post).
+    ASSERT_TRUE(other.Send(Request(2, 0, kPlain)));
+    RawPortClient closer;
+    ASSERT_TRUE(closer.connected());
+    const RawReply post = closer.Call(Frame(kPost, port_test::PostBody(0x9002)));
+    EXPECT_EQ(post.status, 0);
+    EXPECT_EQ(closer.Call(Frame(kPing, {})).status, 0);
+    // The owner's next gesture goes through the window and back; the other's gesture,
     // sent before it, would have been answered by then had the port read it.
     ASSERT_EQ(owner->Call(Request(1, 1, kPlain)).status, 0);
-    EXPECT_FALSE(other.Receive(0).received) << "read while another's session was open";
+    EXPECT_FALSE(other.Receive(0).received) << "a gesture read inside another's session";
     switch (ending) {
       case Ending::kEnd:
         ASSERT_EQ(owner->Call(Request(1, 2, kEnd)).status, 0);
@@ -260,8 +267,11 @@ TEST_F(DeferredPortTest, ASessionHoldsOthersUntilItsEndItsOwnerClosesOrFallsSile
     }
     const RawReply reply = other.Receive();
     ASSERT_TRUE(reply.received);
-    EXPECT_EQ(reply.type, kPost);
-    EXPECT_EQ(reply.status, 0);
+    EXPECT_EQ(reply.text, "2:0");
+    std::lock_guard<std::mutex> lock(log_.mutex);
+    ASSERT_GE(log_.handled.size(), 3u);
+    EXPECT_EQ(log_.handled.back().client, 2u) << "the held gesture came after the session";
+    log_.handled.clear();
   }
 }
 

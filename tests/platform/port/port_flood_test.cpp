@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -43,6 +44,68 @@ TEST(PortFlood, LiveConnectionsAreCappedTheLongestIdleClosedFirst) {
   EXPECT_FALSE(clients[1]->Call(Ping()).received) << "the longest idle was closed";
   EXPECT_TRUE(clients[0]->Call(Ping()).received);
   EXPECT_TRUE(clients[kCap - 1]->Call(Ping()).received);
+}
+
+// Gestures as injection serves them, without a window: BEGIN takes the session, END
+// lets it go, each answered at once.
+plat::PortReply SessionGesture(plat::Hwnd, const std::uint8_t* payload, std::size_t size) {
+  if (size == 48 && payload[8] == 1) plat::PortBeginSession();
+  if (size == 48 && payload[8] == 2) plat::PortEndSession(plat::PortServingHolder());
+  return plat::PortReply{};
+}
+
+std::vector<std::uint8_t> Gesture(std::uint8_t id) {
+  std::vector<std::uint8_t> record(48, 0);
+  record[0] = 48;
+  record[8] = id;
+  return port_test::Frame(static_cast<std::uint16_t>(plat::PortRequest::kGesture), record);
+}
+
+TEST(PortFlood, NeitherASessionsHolderNorAClientWithARequestInFlightIsClosedForRoom) {
+  testing_support::TestDirs dirs;
+  port_test::PortServerThread server(port_test::UniqueClassName("PortFloodSession"));
+  ASSERT_TRUE(server.Start()) << server.error();
+  plat::SetPortHandler(plat::PortRequest::kGesture, &SessionGesture);
+  port_test::RawPortClient holder, held;
+  ASSERT_TRUE(holder.Call(Gesture(1)).received);
+  ASSERT_TRUE(held.Send(Gesture(4)));  // waits for the session's end
+  // 80 idle connections arrive: the first ones make room for the later ones.
+  std::vector<std::unique_ptr<port_test::RawPortClient>> idle;
+  for (int i = 0; i < 80; ++i) {
+    idle.push_back(std::make_unique<port_test::RawPortClient>());
+    ASSERT_TRUE(idle.back()->connected());
+  }
+  ASSERT_TRUE(idle.back()->Call(Ping()).received) << "the last one is served";
+  EXPECT_FALSE(idle.front()->Call(Ping()).received) << "an idle one made room";
+  const port_test::RawReply end = holder.Call(Gesture(2));
+  ASSERT_TRUE(end.received) << "the holder kept its connection";
+  EXPECT_EQ(end.status, 0);
+  const port_test::RawReply pan = held.Receive();
+  ASSERT_TRUE(pan.received) << "the held client kept its connection";
+  EXPECT_EQ(pan.status, 0);
+  plat::SetPortHandler(plat::PortRequest::kGesture, nullptr);
+}
+
+TEST(PortFlood, WhenEveryConnectionIsBusyANewcomerIsToldSoAndNothingIsClosed) {
+  testing_support::TestDirs dirs;
+  port_test::PortServerThread server(port_test::UniqueClassName("PortFloodBusy"));
+  ASSERT_TRUE(server.Start()) << server.error();
+  plat::SetPortHandler(plat::PortRequest::kGesture, &SessionGesture);
+  port_test::RawPortClient holder;
+  ASSERT_TRUE(holder.Call(Gesture(1)).received);
+  std::vector<std::unique_ptr<port_test::RawPortClient>> held;
+  for (int i = 1; i < 64; ++i) {
+    held.push_back(std::make_unique<port_test::RawPortClient>());
+    ASSERT_TRUE(held.back()->Send(Gesture(4)));
+  }
+  port_test::RawPortClient newcomer;
+  const port_test::RawReply refused = newcomer.Call(Ping());
+  ASSERT_TRUE(refused.received) << "answered, not dropped";
+  EXPECT_EQ(refused.status, static_cast<std::int32_t>(plat::kErrorBusy));
+  EXPECT_THAT(refused.text, ::testing::HasSubstr("64 busy connections"));
+  ASSERT_EQ(holder.Call(Gesture(2)).status, 0);
+  for (auto& client : held) EXPECT_EQ(client->Receive().status, 0);
+  plat::SetPortHandler(plat::PortRequest::kGesture, nullptr);
 }
 
 // A class whose owner runs (it holds the class lock) but whose listener takes no

@@ -29,7 +29,7 @@ TEST(PortFrameTest, HeaderChecks) {
       {"reserved", reserved, FrameStatus::kReserved},
       {"huge length", hugeLength, FrameStatus::kTruncated},
       {"type 0", Frame(0, {}), FrameStatus::kUnknownType},
-      {"type 7", Frame(7, {}), FrameStatus::kUnknownType},
+      {"type past the last", Frame(plat::kLastPortRequest + 1, {}), FrameStatus::kUnknownType},
   };
   for (const Case& c : cases) {
     plat::port::Frame frame;

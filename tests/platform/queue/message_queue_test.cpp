@@ -1,5 +1,6 @@
 #include <poll.h>
 
+#include "platform/base/stop_request.h"
 #include "platform/queue/queue_fixture.h"
 
 namespace {
@@ -157,6 +158,17 @@ TEST_F(QueueTest, FullQueueMakesTheWriterWaitThenFailWithoutLoss) {
   }
   ASSERT_TRUE(Read(&m));
   EXPECT_EQ(m, Message(77, 12));
+}
+
+// Asked to stop (SIGINT, SIGTERM), a writer waiting for room gives up, losing nothing.
+TEST_F(QueueTest, AStopEndsAWriterWaitingForRoom) {
+  for (std::uint32_t i = 0; i < kCapacity; ++i) ASSERT_TRUE(Write(Message(i, 44)));
+  plat::RequestStop();
+  const auto m = Message(50, 44);
+  EXPECT_FALSE(plat::WriteMsgQueue(writer_, m.data(), 44, plat::kInfinite, 0));
+  EXPECT_EQ(plat::GetLastError(), plat::kErrorCancelled);
+  plat::ClearStopRequest();
+  EXPECT_EQ(plat::MsgQueueCount(reader_), kCapacity);
 }
 
 std::uint32_t WriteOne(void* arg) {

@@ -162,9 +162,9 @@ TEST_F(Registry, DamagedFileWarnsOncePerLineAndKeepsIt) {
   ASSERT_EQ(SetDword(key, u"D", 3), 0);
   plat::RegCloseKey(key);
   std::string warnings = plat::DebugCaptureEnd();
-  EXPECT_EQ(warnings,
-            dirs_.RegistryFile() + ":3: warning: cannot read this line; it is kept as it is\n" +
-                dirs_.RegistryFile() + ":4: warning: cannot read this line; it is kept as it is\n");
+  EXPECT_EQ(warnings, dirs_.RegistryFile() + ":3: cannot read this line; it is kept as it is\n" +
+                          dirs_.RegistryFile() +
+                          ":4: cannot read this line; it is kept as it is\n");
   EXPECT_EQ(ReadFile(dirs_.RegistryFile()),
             std::string(kHeader) +
                 "\"A\"=dword:00000001\n\"C\"=dword:00000002\n\"D\"=dword:00000003\n"

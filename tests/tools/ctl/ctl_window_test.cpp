@@ -150,63 +150,93 @@ TEST_F(CtlWindowTest, CommandsReachTheRunningWindow) {
 }
 
 constexpr std::uint32_t kGestureMessage = 0x9100;  // a gesture as this window gets it
-constexpr std::uint32_t kHold = 9;
+constexpr std::uint8_t kEnd = 2, kScroll = 8, kHold = 9;
 std::atomic<int> g_handledGestures{0};
+std::atomic<int> g_lastHandledKind{0};
 
 // Gesture requests as the program serves them: answered once the window has handled
-// them; HOLD refused at once.
-plat::PortReply DeferOrRefuseHold(plat::Hwnd window, const std::uint8_t* payload,
-                                  std::size_t size) {
+// them; HOLD refused at once, SCROLL refused as a gesture of a session the program ended.
+plat::PortReply DeferOrRefuse(plat::Hwnd window, const std::uint8_t* payload, std::size_t size) {
   if (size != 48)
     return plat::PortReply{static_cast<std::int32_t>(plat::kErrorInvalidData), "size"};
   if (payload[8] == kHold)
     return plat::PortReply{static_cast<std::int32_t>(plat::kErrorAccessDenied), "HOLD refused"};
+  if (payload[8] == kScroll)
+    return plat::PortReply{static_cast<std::int32_t>(plat::kErrorOperationAborted),
+                           plat::kPortSessionEndedText};
   const plat::PortTicket ticket = plat::PortDeferReply();
-  plat::PostMessage(window, kGestureMessage, static_cast<plat::WParam>(ticket), 0);
+  plat::PostMessage(window, kGestureMessage, static_cast<plat::WParam>(ticket), payload[8]);
   return plat::PortReply{};
 }
 
 void HandleGesture(plat::Hwnd, const Received& message) {
   if (message.message != kGestureMessage) return;
   ++g_handledGestures;
+  g_lastHandledKind = static_cast<int>(message.lParam);
   plat::PortCompleteReply(static_cast<plat::PortTicket>(message.wParam), 0, {});
 }
 
 TEST_F(CtlWindowTest, PlayReportsWhatTheWindowHandledAndStopsAtARefusedGesture) {
   port_test::PortServerThread server(port_test::UniqueClassName("CtlPlay"), &HandleGesture);
   ASSERT_TRUE(server.Start()) << server.error();
-  plat::SetPortHandler(plat::PortRequest::kGesture, &DeferOrRefuseHold);
+  plat::SetPortHandler(plat::PortRequest::kGesture, &DeferOrRefuse);
   constexpr int kLines = 1000;
   constexpr int kDepth = 128;  // play's gestures in flight
+  constexpr int kFailLine = 100;
   struct Case {
-    int holdLine;  // 0: none
+    bool session;         // line 1 is a BEGIN
+    const char* refused;  // the line kFailLine, or null for none
     int exitCode;
-    const char* out;
     const char* err;
+    bool endSent;  // play ended the session it began
   };
   const Case cases[] = {
-      {0, 0, "play: 1000 gestures handled in [0-9]+\\.[0-9] ms \\([0-9]+ handled/s\\)\n", ""},
-      {100, 1, "", "line 100: gesture failed, script stopped"},
+      {false, nullptr, 0, "", false},
+      {false, "gesture HOLD 1 1", 1, "flood.play:100: gesture: HOLD refused; script stopped, ",
+       false},
+      {true, "gesture HOLD 1 1", 1, "flood.play:100: gesture: HOLD refused; script stopped, ",
+       true},
+      {true, "gesture SCROLL 1 1", 1,
+       "flood.play:100: gesture: the session was ended by the program", false},
   };
+  const std::string file = dirs_.root() + "/flood.play";
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.holdLine);
+    SCOPED_TRACE(std::string(c.refused ? c.refused : "none") + (c.session ? " in a session" : ""));
     std::string script;
-    for (int line = 1; line <= kLines; ++line)
-      script += line == c.holdLine ? "gesture HOLD 1 1\n" : "gesture PAN 1 1\n";
-    const std::string file = dirs_.root() + "/flood.play";
+    for (int line = 1; line <= kLines; ++line) {
+      if (line == 1 && c.session)
+        script += "gesture BEGIN 1 1\n";
+      else
+        script +=
+            line == kFailLine && c.refused ? std::string(c.refused) + "\n" : "gesture PAN 1 1\n";
+    }
     testing_support::WriteFile(file, script);
     g_handledGestures = 0;
+    g_lastHandledKind = 0;
     const CtlRun run = RunCtl({"--class", server.className(), "play", file});
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-    EXPECT_THAT(run.out, ::testing::MatchesRegex(c.out));
     EXPECT_THAT(run.err, HasSubstr(c.err));
-    if (c.holdLine == 0) {
+    if (c.refused == nullptr) {
+      EXPECT_THAT(run.out,
+                  ::testing::MatchesRegex(
+                      "play: 1000 gestures handled in [0-9]+\\.[0-9] ms \\([0-9]+ handled/s\\)\n"));
       EXPECT_EQ(g_handledGestures, kLines);
-    } else {
-      // What was in flight when the refusal came back, and nothing after it.
-      EXPECT_GE(g_handledGestures, c.holdLine - 1);
-      EXPECT_LE(g_handledGestures, c.holdLine - 1 + kDepth);
+      continue;
     }
+    EXPECT_EQ(run.out, "");
+    // What was in flight when the refusal came back, counted as such, and after it
+    // nothing but the END of the session the script began.
+    const int end = c.endSent ? 1 : 0;
+    const int later = g_handledGestures - end - (kFailLine - 1);
+    EXPECT_GE(later, 0);
+    EXPECT_LE(later, kDepth);
+    if (std::string(c.refused).find("HOLD") != std::string::npos) {
+      EXPECT_THAT(run.err, HasSubstr(std::to_string(later) + " later gesture"));
+    }
+    EXPECT_EQ(g_lastHandledKind == kEnd, c.endSent);
+    EXPECT_EQ(run.err.find("flood.play:1: the session begun here was ended") != std::string::npos,
+              c.endSent)
+        << run.err;
   }
   plat::SetPortHandler(plat::PortRequest::kGesture, nullptr);
 }

@@ -101,6 +101,10 @@ TEST(GuideCommand, WrongUsageAndBadFilesAreOneLineNamingTheFault) {
       {{"--replay", recording, "--size-mm", "300x200", "--plan", plan}, 1, "bad.plan:2: "},
       {{"--replay", recording, "--size-mm", "300x200", "--plan", dirs.root() + "/none"}, 1, "none"},
       {{"--replay", dirs.root() + "/missing.yml", "--size-mm", "300x200"}, 1, "missing.yml"},
+      {{"--replay", recording, "--size-mm", "300x200", "--json", dirs.root() + "/none/x.json"},
+       1,
+       "--json "},
+      {{"--replay", recording, "--size-mm", "300x200", "--report", plan}, 1, "--report "},
   };
   for (const auto& c : cases) {
     const Ran r = Guide(c.args);

@@ -161,7 +161,7 @@ TEST_F(RenderedReports, ACheckPageDrawsIntervalsPathsAndSizesWithTheFailuresMark
 TEST(ReportPage, ACheckReportNeedsCheck) {
   std::string out;
   EXPECT_EQ(Tool({"--replay", "x.yml", "--report", "dir"}, &out), 2);
-  EXPECT_NE(out.find("--report goes with --check"), std::string::npos) << out;
+  EXPECT_NE(out.find("--report does not go with feed"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/touch/commands/subcommand.h"
 #include "tools/touch/tool_options.h"
 #include "tools/touch/touch_point_parse.h"
 #include "tools/touch/touch_script.h"
@@ -247,7 +248,7 @@ TEST(TouchToolOptions, WrongUsageSaysWhat) {
       {{"--bogus"}, "\"--bogus\""},
       {{"--device-index", "1", "--script", "s"}, "--device-index goes with --replay"},
       {{"--device-index", "x", "--replay", "r"}, "bad device number \"x\""},
-      {{"--record", "o", "send", "x=1"}, "--record goes with --device, --replay or --script"},
+      {{"--record", "o", "send", "x=1"}, "record takes --device, --replay or --script"},
       {{"--record", "r", "--replay", "r"}, "the file being replayed"},
       {{"--record-format", "yaml", "--replay", "r"}, "--record-format goes with --record"},
       {{"--record-format", "json", "--record", "o", "--replay", "r"}, "not evemu or yaml"},
@@ -260,6 +261,122 @@ TEST(TouchToolOptions, WrongUsageSaysWhat) {
     EXPECT_FALSE(ParseToolOptions(c.args, &o, &error));
     EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
   }
+}
+
+// The subcommand first, or the older form with an option in its place: the same run.
+TEST(TouchToolOptions, SubcommandsAndTheirOlderFormsReadAlike) {
+  struct Case {
+    std::vector<std::string> subcommand;
+    std::vector<std::string> older;
+    const char* command;
+  } cases[] = {
+      {{"feed", "--replay", "r"}, {"--replay", "r"}, "feed"},
+      {{"check", "--json", "-", "--replay", "r"},
+       {"--check", "--json", "-", "--replay", "r"},
+       "check"},
+      {{"check", "r"}, {"--check", "--replay", "r"}, "check"},
+      {{"describe", "r"}, {"--describe", "--evemu", "r"}, "describe"},
+      {{"record", "--script", "s", "o"}, {"--record", "o", "--script", "s"}, "record"},
+      {{"record", "--record=o", "--feed", "--gestures", "--script", "s"},
+       {"--feed", "--gestures", "--record", "o", "--script", "s"},
+       "record"},
+      {{"send", "x=1", "--screen"}, {"send", "x=1", "--screen"}, "send"},
+      {{"feed", "--companion", "send", "--bytes", "3"},
+       {"--companion", "send", "--bytes", "3"},
+       "send"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subcommand[0] + " " + c.subcommand[1]);
+    ToolOptions a, b;
+    std::string error;
+    ASSERT_TRUE(ParseToolOptions(c.subcommand, &a, &error)) << error;
+    ASSERT_TRUE(ParseToolOptions(c.older, &b, &error)) << error;
+    ASSERT_NE(a.command, nullptr);
+    EXPECT_STREQ(a.command->name, c.command);
+    EXPECT_EQ(a.command, b.command);
+    EXPECT_EQ(a.source, b.source);
+    EXPECT_EQ(a.path, b.path);
+    EXPECT_EQ(a.recordPath, b.recordPath);
+    EXPECT_EQ(a.jsonPath, b.jsonPath);
+    EXPECT_EQ(a.points, b.points);
+    EXPECT_EQ(a.bytes, b.bytes);
+    EXPECT_EQ(FeedsViewer(a), FeedsViewer(b));
+    EXPECT_EQ(a.gestures, b.gestures);
+    EXPECT_EQ(a.companion, b.companion);
+  }
+}
+
+// COMMAND --help is the subcommand's own help, send's too (it takes the rest as points).
+TEST(TouchToolOptions, HelpAfterASubcommandIsItsOwn) {
+  for (const char* name : {"check", "send", "record"}) {
+    ToolOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseToolOptions({name, "--help"}, &o, &error)) << error;
+    EXPECT_TRUE(o.help);
+    ASSERT_NE(o.command, nullptr);
+    EXPECT_STREQ(o.command->name, name);
+  }
+}
+
+// A file named alone is a recording, a character device a live device.
+TEST(TouchToolOptions, AFileAloneIsARecordingOrADevice) {
+  ToolOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseToolOptions({"describe", "/dev/null"}, &o, &error)) << error;
+  EXPECT_EQ(o.source, SourceKind::kDevice);
+  ASSERT_TRUE(ParseToolOptions({"check", "/no/such.evemu"}, &o, &error)) << error;
+  EXPECT_EQ(o.source, SourceKind::kReplay);
+  EXPECT_EQ(o.path, "/no/such.evemu");
+}
+
+TEST(TouchToolOptions, EachSubcommandTakesOnlyItsOwnOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"check", "--companion", "r"}, "--companion does not go with check"},
+      {{"--check", "--gestures", "--replay", "r"}, "--gestures does not go with check"},
+      {{"describe", "--json", "-", "r"}, "--json does not go with describe"},
+      {{"--describe", "--record", "o", "--replay", "r"}, "--record does not go with describe"},
+      {{"--json", "-", "--replay", "r"}, "--json does not go with feed"},
+      {{"check", "--feed", "--record", "o", "r"}, "--feed does not go with check"},
+      {{"describe", "a", "b"}, "give one source only"},
+      {{"describe", "--script", "s"}, "describe takes --device or --replay"},
+      {{"feed", "r"}, "unknown argument \"r\""},
+      {{"record", "--replay", "r"}, "record needs the FILE to write"},
+      {{"record", "--replay", "r", "a", "b"}, "one file"},
+      {{"check", "--bogus", "r"}, "unknown argument \"--bogus\""},
+      {{"send"}, "1 to 16"},
+      {{"--screen", "16385x10", "send", "x=1"}, "1 to 16384"},
+  };
+  for (const Case& c : cases) {
+    ToolOptions o;
+    std::string error;
+    EXPECT_FALSE(ParseToolOptions(c.args, &o, &error)) << c.args[0];
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+}
+
+// The help lists every subcommand and every option of their tables; a synonym stays out.
+TEST(TouchToolOptions, HelpComesFromTheTables) {
+  const std::string help = ToolUsage();
+  for (const Subcommand& command : Subcommands()) {
+    const std::string line = std::string("\n  ") + command.name;
+    const std::size_t at = help.find(line);
+    ASSERT_NE(at, std::string::npos) << command.name;
+    EXPECT_TRUE(help[at + line.size()] == ' ' || help[at + line.size()] == '\n') << command.name;
+    const std::string own = SubcommandUsage(command);
+    for (OptionTable table : command.tables()) {
+      for (const ToolOption& row : table) {
+        if (!row.help) continue;
+        EXPECT_NE(help.find(std::string("  ") + row.name), std::string::npos) << row.name;
+        if (table.data() == SourceOptions().data() && command.sources == kTakesSend) continue;
+        EXPECT_NE(own.find(std::string("  ") + row.name), std::string::npos)
+            << command.name << " " << row.name;
+      }
+    }
+  }
+  EXPECT_EQ(help.find("--evemu"), std::string::npos);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "tools/touch/checks/root_contact_sizes.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
+#include "platform/base/error.h"
 #include "platform/base/paths.h"
 #include "platform/registry/registry.h"
 #include "protocol/orvalis_protocol.h"
@@ -38,7 +42,21 @@ bool ReadRootContactSizes(const std::string& root, ScreenSize screen, ContactSiz
     return false;
   }
   const std::string file = root + "/" + kHiveFile;
-  if (!fs::is_regular_file(file, ec)) {
+  const fs::file_status status = fs::status(file, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    // There, but out of reach (an unreadable folder): say why, not that it is missing.
+    *error = file + ": cannot read the settings: " + ec.message();
+    return false;
+  }
+  if (fs::is_regular_file(status)) {
+    errno = 0;
+    std::ifstream probe(file);
+    if (!probe) {
+      *error = file + ": cannot read the settings: " + std::strerror(errno != 0 ? errno : EIO);
+      return false;
+    }
+  }
+  if (!fs::is_regular_file(status)) {
     *error = file + ": no settings there (run orvalisview --root " + root + " once)";
     return false;
   }
@@ -47,12 +65,14 @@ bool ReadRootContactSizes(const std::string& root, ScreenSize screen, ContactSiz
   if (!plat::InitDeviceRoot(root, error)) return false;
   plat::Hkey key = plat::kNoHandle;
   std::uint32_t disposition = 0;
-  bool ok = plat::RegCreateKey(plat::HKEY_LOCAL_MACHINE, kSettingsKeyNameW.text,
-                               plat::kRegOptionNonVolatile, &key, &disposition) == 0;
-  if (!ok || disposition != plat::kRegOpenedExistingKey) {
+  const std::int32_t opened = plat::RegCreateKey(plat::HKEY_LOCAL_MACHINE, kSettingsKeyNameW.text,
+                                                 plat::kRegOptionNonVolatile, &key, &disposition);
+  bool ok = opened == 0 && disposition == plat::kRegOpenedExistingKey;
+  if (opened != 0)
+    *error =
+        file + ": cannot read the settings: " + plat::ErrorText(static_cast<std::uint32_t>(opened));
+  else if (!ok)
     *error = file + ": no settings key " + kSettingsKeyName;
-    ok = false;
-  }
   std::uint32_t minimum = 0, maximum = 0;
   ok = ok && ReadDword(key, u"ContactsMin", "ContactsMin", file, &minimum, error) &&
        ReadDword(key, u"ContactsMax", "ContactsMax", file, &maximum, error);

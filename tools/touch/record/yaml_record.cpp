@@ -12,10 +12,9 @@
 #include <deque>
 #include <map>
 
+#include "platform/base/echo_text.h"
 #include "platform/base/regular_file.h"
 #include "platform/base/stop_request.h"
-
-#include "platform/base/echo_text.h"
 
 namespace touchtool {
 

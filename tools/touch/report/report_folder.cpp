@@ -1,7 +1,8 @@
 #include "tools/touch/report/report_folder.h"
 
 #include <filesystem>
-#include <fstream>
+
+#include "platform/base/output_file.h"
 
 namespace touchtool {
 
@@ -25,15 +26,9 @@ std::string ReportPath(const std::string& dir, const std::string& name) {
 
 bool WriteReportFile(const std::string& dir, const std::string& name, const std::string& text,
                      std::string* error) {
-  const std::string path = ReportPath(dir, name);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    *error = "--report " + path + ": cannot write the file";
-    return false;
-  }
-  return true;
+  if (plat::WriteOutputFile(ReportPath(dir, name), text, error)) return true;
+  *error = "--report " + *error;
+  return false;
 }
 
 }  // namespace touchtool

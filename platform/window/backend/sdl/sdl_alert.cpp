@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/base/library_chatter.h"
 #include "platform/base/sound.h"
 #include "platform/draw/sdl_calls.h"
 
@@ -75,6 +76,7 @@ bool OpenDevice() {
   const std::string drivers = AudioDrivers();
   if (drivers.empty()) return false;
   SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
+  LibraryChatter chatter("audio library");  // the sound servers' notes, not the program's
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec want{};
   want.freq = kRate;

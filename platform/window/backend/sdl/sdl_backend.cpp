@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/base/debug.h"
 #include "platform/draw/sdl_calls.h"
 #include "platform/kernel/kernel.h"
 #include "platform/window/backend/sdl/sdl_alert.h"
@@ -62,8 +63,14 @@ bool SdlAvailable() {
                           KmsdrmDeviceExists());
 }
 
+// SDL's own log lines are the library's, not the program's: to the debug output.
+void LogToDebug(void*, int, SDL_LogPriority, const char* message) {
+  DebugOutputUtf8(std::string("SDL: ") + (message ? message : ""));
+}
+
 bool OpenSdl(std::int32_t* width, std::int32_t* height, std::string* error) {
   if (!LoadSdl(error)) return false;
+  SDL_LogSetOutputFunction(&LogToDebug, nullptr);
   const VideoDriverList drivers =
       ChooseVideoDrivers(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
                          std::getenv("WAYLAND_DISPLAY"), KmsdrmDeviceExists());
@@ -82,11 +89,12 @@ bool OpenSdl(std::int32_t* width, std::int32_t* height, std::string* error) {
       driver = drivers.names[i];
       break;
     }
-    failures +=
-        std::string(failures.empty() ? "" : "; ") + drivers.names[i] + ": " + SDL_GetError();
+    failures += std::string(failures.empty() ? "" : "; ") +
+                DriverFailure(drivers.names[i], std::getenv("DISPLAY"),
+                              std::getenv("WAYLAND_DISPLAY"), SDL_GetError());
   }
   if (!driver) {
-    *error = "SDL could not start a video driver (" + failures + ")";
+    *error = failures + "; --display headless runs without one";
     return false;
   }
   if (*width <= 0 || *height <= 0) {
@@ -99,13 +107,18 @@ bool OpenSdl(std::int32_t* width, std::int32_t* height, std::string* error) {
       *height = kDefaultHeight;
     }
   }
-  const bool fullScreen = std::strcmp(driver, "kmsdrm") == 0;
+  // Full screen where the window is the whole screen anyway (KMSDRM) and on Wayland,
+  // where only the compositor's full-screen state keeps its panel off the window.
+  const bool fullScreen = std::strcmp(driver, "kmsdrm") == 0 || std::strcmp(driver, "wayland") == 0;
   sdl.window = SDL_CreateWindow("OrvalisView", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 *width, *height, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   if (!sdl.window) return Fail(error, "cannot open the SDL window");
   sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl.renderer) return Fail(error, "cannot start the SDL software renderer");
   SDL_RenderSetLogicalSize(sdl.renderer, *width, *height);
+  // A full-screen window larger than the screen shows it whole-pixel, centred: what is
+  // visible is the snapshot's pixels.
+  SDL_RenderSetIntegerScale(sdl.renderer, SDL_TRUE);
   sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                   *width, *height);
   if (!sdl.texture) return Fail(error, "cannot make the SDL screen texture");

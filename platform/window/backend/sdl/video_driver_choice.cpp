@@ -37,4 +37,20 @@ bool KmsdrmDeviceExists() {
   return false;
 }
 
+std::string DriverFailure(const char* driver, const char* x11Display, const char* waylandDisplay,
+                          const char* sdlError) {
+  const std::string name = driver ? driver : "";
+  const std::string sdl = sdlError && *sdlError ? std::string(" (") + sdlError + ")" : "";
+  if (name == "x11")
+    return "no X server at DISPLAY=" + std::string(Set(x11Display) ? x11Display : "") + sdl;
+  if (name == "wayland")
+    return "no Wayland compositor at WAYLAND_DISPLAY=" +
+           std::string(Set(waylandDisplay) ? waylandDisplay : "") + sdl;
+  if (name == "kmsdrm")
+    return std::string(KmsdrmDeviceExists() ? "no usable DRM device in /dev/dri"
+                                            : "no DRM device in /dev/dri") +
+           sdl;
+  return "SDL video driver " + name + sdl;
+}
+
 }  // namespace plat

@@ -1,0 +1,121 @@
+// The guide's prompts on the view: what each step and verdict sends through the port, as
+// the view decodes it, and a view that refuses them costing one warning only.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/error.h"
+#include "platform/port/port.h"
+#include "platform/port/port_guide_prompt.h"
+#include "platform/port/port_server_thread.h"
+#include "support/test_env.h"
+#include "tools/touch/guide/view_prompter.h"
+
+namespace {
+
+using touchtool::GuidePrompt;
+using touchtool::StepKind;
+using touchtool::Verdict;
+
+struct Seen {
+  plat::GuidePrompt prompt;
+  std::u16string text;
+};
+std::vector<Seen> g_seen;
+bool g_refuse = false;
+
+// Serves prompts as the view does: decoded and checked, or refused.
+plat::PortReply Record(plat::Hwnd, const std::uint8_t* payload, std::size_t size) {
+  if (g_refuse) return plat::PortReply{static_cast<std::int32_t>(plat::kErrorGeneric), "no view"};
+  plat::GuidePrompt prompt;
+  std::string error;
+  if (!plat::DecodeGuidePrompt(payload, size, &prompt, &error))
+    return plat::PortReply{static_cast<std::int32_t>(plat::kErrorInvalidData), error};
+  g_seen.push_back({prompt, std::u16string(prompt.text, prompt.textLength)});
+  return plat::PortReply{};
+}
+
+class ViewPrompterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_seen.clear();
+    g_refuse = false;
+    ASSERT_TRUE(server_.Start()) << server_.error();
+    plat::SetPortHandler(plat::PortRequest::kGuidePrompt, &Record);
+  }
+  void TearDown() override { plat::SetPortHandler(plat::PortRequest::kGuidePrompt, nullptr); }
+
+  testing_support::TestDirs dirs_;
+  port_test::PortServerThread server_{port_test::UniqueClassName("Prompter")};
+};
+
+GuidePrompt Step(std::size_t index, StepKind kind) {
+  GuidePrompt p;
+  p.index = index;
+  p.count = 5;
+  p.kind = kind;
+  p.instruction = "Do it";
+  if (kind == StepKind::kTap) p.targets = {{0.3, 1.2}};  // off the screen: brought onto it
+  if (kind == StepKind::kLine) {
+    p.hasLine = true;
+    p.from = {0.05, 0.5};
+    p.to = {0.95, 0.5};
+  }
+  return p;
+}
+
+TEST_F(ViewPrompterTest, EachStepAndItsVerdictReachTheViewAndTheLastPromptIsTakenAway) {
+  std::ostringstream err;
+  {
+    touchtool::ViewPrompter prompter(server_.className(), &err);
+    prompter.ShowStep(Step(2, StepKind::kTap));
+    prompter.ShowVerdict(2, Verdict::kFail, "offset 3.1 mm\nat the edge");
+    prompter.ShowVerdict(4, Verdict::kPass, "not the step shown");
+    prompter.ShowStep(Step(3, StepKind::kLine));
+    prompter.ShowStep(Step(4, StepKind::kFingers));
+    std::string longText;
+    for (int i = 0; i < 150; ++i) longText += "\xC3\xA9";  // é, 2 bytes each
+    prompter.ShowVerdict(4, Verdict::kPass, longText);
+  }
+  EXPECT_EQ(err.str(), "");
+  ASSERT_EQ(g_seen.size(), 6u);
+  const plat::GuidePrompt& tap = g_seen[0].prompt;
+  EXPECT_EQ(tap.kind, plat::GuideStepKind::kTap);
+  EXPECT_EQ(tap.step, 2);
+  EXPECT_EQ(tap.count, 5);
+  ASSERT_EQ(tap.pointCount, 1);
+  EXPECT_DOUBLE_EQ(tap.points[0].x, 0.3);
+  EXPECT_DOUBLE_EQ(tap.points[0].y, 1.0);
+  EXPECT_EQ(tap.verdict, plat::GuideVerdict::kPending);
+  EXPECT_EQ(g_seen[0].text, u"Do it");
+  EXPECT_EQ(g_seen[1].prompt.verdict, plat::GuideVerdict::kFail);
+  EXPECT_EQ(g_seen[1].text, u"offset 3.1 mm at the edge");
+  EXPECT_EQ(g_seen[2].prompt.kind, plat::GuideStepKind::kLine);
+  ASSERT_EQ(g_seen[2].prompt.pointCount, 2);
+  EXPECT_DOUBLE_EQ(g_seen[2].prompt.points[1].x, 0.95);
+  EXPECT_EQ(g_seen[3].prompt.kind, plat::GuideStepKind::kFingers);
+  EXPECT_EQ(g_seen[3].prompt.pointCount, 0);
+  EXPECT_EQ(g_seen[4].text, std::u16string(100, u'é')) << "cut to 200 bytes, whole characters";
+  EXPECT_EQ(g_seen[5].prompt.kind, plat::GuideStepKind::kNone) << "taken away at the end";
+}
+
+TEST_F(ViewPrompterTest, AViewThatRefusesThePromptsCostsOneWarning) {
+  g_refuse = true;
+  std::ostringstream err;
+  {
+    touchtool::ViewPrompter prompter(server_.className(), &err);
+    prompter.ShowStep(Step(1, StepKind::kTap));
+    g_refuse = false;  // nothing more is tried
+    prompter.ShowVerdict(1, Verdict::kPass, "ok");
+    prompter.ShowStep(Step(2, StepKind::kTap));
+  }
+  EXPECT_TRUE(g_seen.empty());
+  EXPECT_EQ(err.str(),
+            "orvalis-touch: warning: the prompts cannot be shown on OrvalisView (no view); the "
+            "guide goes on without them\n");
+}
+
+}  // namespace
