@@ -61,3 +61,17 @@ int RunProgramModule(const char* program, const char* module, const char* entry,
 }
 
 }  // namespace plat
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORV_MODULE_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ORV_MODULE_ASAN)
+// The leak checker reads its suppressions from the executable only, before any module is
+// loaded: those of the drawing module's libraries (see platform/draw/font.cpp) go here.
+// Weak, so that a program that links the drawing code as well keeps that one.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libpangoft2-1.0.so\n";
+}
+#endif
