@@ -185,7 +185,9 @@ int PrintSettingsAndExit(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The viewer proper, run by the orvalisview executable (app/launcher/main.cpp) from the
+// module this file is built into.
+extern "C" __attribute__((visibility("default"))) int OrvalisViewMain(int argc, char** argv) {
   plat::SetWarningProgram(kProgram);
   // From the first moment a signal stops the program by its own way out, not by dying:
   // the start gives up its waits, and the window closes as soon as it is there.
@@ -239,6 +241,7 @@ int main(int argc, char** argv) {
   // Before anything is shown: a second OrvalisView leaves the first one alone.
   if (!ClaimWindowClass()) return plat::kExitFailure;
 
+  plat::StartTextWarmUp();  // meanwhile the display, the windows and their surfaces
   plat::DisplayOptions display;
   display.backend = options.display;
   display.width = options.screen.width;
@@ -247,7 +250,6 @@ int main(int argc, char** argv) {
     plat::PrintError(kProgram, "cannot open the display", error);
     return plat::kExitFailure;
   }
-  plat::WarmUpText();
   plat::InstallCloseOnSignals();
 
   if (!options.snapshot.empty()) plat::SetExitSnapshot(options.snapshot);
@@ -258,6 +260,7 @@ int main(int argc, char** argv) {
   entryOptions.live.latencyLog = latencyLog;
   entryOptions.live.calibration = calibration;
   int exitCode = ProgramEntry(0, entryOptions);
+  plat::FinishTextWarmUp();
 
   if (!options.snapshot.empty() && !plat::FlushExitSnapshot(&error)) {
     plat::PrintError(kProgram, "--snapshot", error);

@@ -42,6 +42,9 @@ add_custom_target(man ALL DEPENDS ${orv_man_outputs})
 # --- Install rules ---------------------------------------------------------------------------
 install(TARGETS orvalisview orvalis-ctl orvalis-touch
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The viewer's module, where the orvalisview executable looks for it: ../lib/orvalisview/
+# beside its own directory.
+install(TARGETS orvalisview-viewer LIBRARY DESTINATION lib/orvalisview)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(EXISTS ${CMAKE_SOURCE_DIR}/data/recordings)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/recordings/

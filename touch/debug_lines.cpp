@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <string_view>
+#include <cstring>
 
 #include "platform/base/debug.h"
 
@@ -24,6 +24,14 @@ void DebugLines::Add(const char* format, ...) {
     }
     Flush();  // then once more into the empty buffer
   }
+}
+
+void DebugLines::Add(std::string_view text) {
+  if (used_ + text.size() >= kDebugLinesBytes) Flush();
+  const std::size_t room = kDebugLinesBytes - 1 - used_;
+  const std::size_t n = text.size() < room ? text.size() : room;  // longer than the buffer: cut
+  std::memcpy(text_ + used_, text.data(), n);
+  used_ += n;
 }
 
 void DebugLines::Flush() {

@@ -3,6 +3,7 @@
 // each. Nothing allocates.
 #pragma once
 #include <cstddef>
+#include <string_view>
 
 constexpr std::size_t kDebugLinesBytes = 64 * 1024;
 
@@ -12,6 +13,8 @@ class DebugLines {
   // does not fit behind what is gathered writes that first; a line longer than the whole
   // buffer is cut.
   void Add(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Appends text already made, on the same terms.
+  void Add(std::string_view text);
   // Writes what is gathered to the debug output and starts again.
   void Flush();
 

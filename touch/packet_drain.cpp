@@ -2,6 +2,7 @@
 
 #include "core/app_messages.h"
 #include "platform/window/window.h"
+#include "touch/dump_line.h"
 
 namespace {
 
@@ -15,17 +16,11 @@ bool HasDuplicate(const TouchPacket& packet, std::uint32_t n) {
 }
 
 void DumpRecords(DebugLines& debug, const TouchPacket& packet, std::uint32_t n) {
+  char line[kDumpLineChars];
   for (std::uint32_t k = 0; k < n; ++k) {
-    const TouchPoint& p = packet.records[k];
-    debug.Add(
-        "TP[%d of %d]: (%d,%d) hSource:%08X dwID:%08X dwFlags:%08X dwMask:%08X dwTime:%08X "
-        "cxContact:%08X cyContact:%08X dwPropertyOffset:%08X cbProperty:%08X\n",
-        static_cast<int>(k + 1), static_cast<int>(n), static_cast<int>(p.x), static_cast<int>(p.y),
-        static_cast<unsigned>(p.hSource), static_cast<unsigned>(p.dwID),
-        static_cast<unsigned>(p.dwFlags), static_cast<unsigned>(p.dwMask),
-        static_cast<unsigned>(p.dwTime), static_cast<unsigned>(p.cxContact),
-        static_cast<unsigned>(p.cyContact), static_cast<unsigned>(p.dwPropertyOffset),
-        static_cast<unsigned>(p.cbProperty));
+    const std::size_t length =
+        FormatDumpLine(line, static_cast<int>(k + 1), static_cast<int>(n), packet.records[k]);
+    debug.Add(std::string_view(line, length));
   }
 }
 

@@ -122,6 +122,10 @@ bool StretchBlt(Hdc dst, std::int32_t x, std::int32_t y, std::int32_t width, std
 
 // Warms up fontconfig and Pango at start (the first text costs tens of milliseconds).
 void WarmUpText();
+// The same on a thread of its own, so that the start goes on meanwhile (the first text
+// waits for it); FinishTextWarmUp waits for that thread, as the program's end does.
+void StartTextWarmUp();
+void FinishTextWarmUp();
 
 // Device-independent bitmap files (.bmp), decoded by SDL2's loader behind a header check:
 // a file that lies about its size, or whose pixels would pass the allocation limit

@@ -1,6 +1,7 @@
 #include "platform/draw/font.h"
 
 #include <memory>
+#include <thread>
 
 #include "platform/base/text_convert.h"
 
@@ -150,6 +151,33 @@ void WarmUpText() {
       cr, font->shaped.Get(font->layout, "Ag 0123", false, PANGO_ALIGN_LEFT).layout);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
+}
+
+namespace {
+
+// The warm-up's thread; a program that ends before it does waits for it here.
+struct WarmUpThread {
+  std::thread thread;
+  ~WarmUpThread() { Finish(); }
+  void Finish() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+WarmUpThread& WarmUp() {
+  static WarmUpThread warmUp;
+  return warmUp;
+}
+
+}  // namespace
+
+void StartTextWarmUp() {
+  WarmUpThread& warmUp = WarmUp();
+  if (!warmUp.thread.joinable()) warmUp.thread = std::thread(WarmUpText);
+}
+
+void FinishTextWarmUp() {
+  WarmUp().Finish();
 }
 
 }  // namespace plat

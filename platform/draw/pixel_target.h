@@ -26,6 +26,19 @@ inline std::uint32_t PixelOf(ColorRef color) {
   return 0xFF000000u | ((color & 0xFFu) << 16) | (color & 0xFF00u) | ((color >> 16) & 0xFFu);
 }
 
+inline Box Union(const Box& a, const Box& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
+// Large surfaces remember their last fill of every pixel: its colour and the box that
+// anything wrote since. Filling the whole surface with that colour again then fills only
+// that box (a background redrawn per session is otherwise a full-screen store). Writers
+// that bypass PixelTarget report what they wrote here; `box` is in surface pixels.
+void NoteSurfaceWritten(cairo_surface_t* surface, const Box& box);
+
 // A surface opened for direct writes: flushed on open, marked dirty where written on
 // close. `clip` is the context's clip within the surface bounds; (originX, originY) maps
 // logical coordinates to surface pixels.
@@ -58,11 +71,17 @@ class PixelTarget {
   cairo_surface_t* surface() const { return surface_; }
 
  private:
+  // A fill of every pixel: only the box written since the last one when the colour is the
+  // same (see NoteSurfaceWritten).
+  void FillWhole(std::uint32_t pixel);
+  void FillBox(const Box& b, std::uint32_t pixel);
+
   cairo_surface_t* surface_;
   unsigned char* data_ = nullptr;
   std::int64_t stride_ = 0;
   std::int64_t originX_, originY_;
   Box clip_;
+  Box bounds_;
   Box dirty_;
   bool alpha_ = false;
 };

@@ -134,6 +134,10 @@ int DrawText(Hdc dc, const char16_t* text, int length, Rect* rect, std::uint32_t
   cairo_move_to(cr, static_cast<double>(left), static_cast<double>(top));
   pango_cairo_show_layout(cr, shaped.layout);
   cairo_surface_flush(context->Target());
+  // Antialiasing may reach a pixel past the ink box.
+  draw::NoteSurfaceWritten(
+      context->Target(),
+      draw::Intersect(clip, {reach.left - 2, reach.top - 2, reach.right + 2, reach.bottom + 2}));
   return height;
 }
 

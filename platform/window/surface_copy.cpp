@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/draw/pixel_target.h"
+
 namespace plat {
 namespace {
 
@@ -37,6 +39,7 @@ void CopySurfaceArea(cairo_surface_t* dst, const Area& clip, cairo_surface_t* sr
     unsigned char* to = dstData + row * dstStride + a.left * 4;
     std::memcpy(to, from, rowBytes);
   }
+  draw::NoteSurfaceWritten(dst, {a.left, a.top, a.right, a.bottom});
   cairo_surface_mark_dirty_rectangle(dst, static_cast<int>(a.left), static_cast<int>(a.top),
                                      static_cast<int>(a.right - a.left),
                                      static_cast<int>(a.bottom - a.top));
@@ -58,6 +61,7 @@ void FillSurface(cairo_surface_t* surface, std::uint32_t pixel) {
       for (int i = 0; i < width; ++i) p[i] = pixel;
     }
   }
+  draw::NoteSurfaceWritten(surface, {0, 0, width, height});
   cairo_surface_mark_dirty(surface);
 }
 

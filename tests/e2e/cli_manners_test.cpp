@@ -122,6 +122,35 @@ TEST(CliMannersE2E, SdlIsLoadedOnlyForTheSdlDisplay) {
   EXPECT_THAT(sdl.err, HasSubstr("libSDL2-2.0.so.0")) << sdl.err;
 }
 
+// The viewer proper is a module beside the orvalisview executable, or in ../lib/orvalisview/
+// as installed: without it the version still prints and any other use fails with one
+// line naming the module.
+TEST(CliMannersE2E, TheViewerFindsItsModuleInstalledOrBesideIt) {
+  TestDirs dirs;
+  const std::string bin = dirs.root() + "/bin", lib = dirs.root() + "/lib";
+  const std::string modules = lib + "/orvalisview";
+  ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+  std::filesystem::copy_file(e2e::Binary("orvalisview"), bin + "/orvalisview");
+  const std::string moved = bin + "/orvalisview";
+  const std::vector<std::string> settings = {"--print-settings", "--root", dirs.root()};
+
+  EXPECT_EQ(e2e::Run(moved, {"--version"}).exitCode, 0);
+  const ToolResult alone = e2e::Run(moved, settings);
+  EXPECT_EQ(alone.exitCode, 1);
+  ExpectErrorForm("orvalisview", alone.err);
+  EXPECT_EQ(e2e::Count(alone.err, "\n"), 1u) << alone.err;
+  EXPECT_THAT(alone.err, HasSubstr(bin + "/orvalisview-viewer.so")) << alone.err;
+
+  ASSERT_EQ(mkdir(lib.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(modules.c_str(), 0700), 0);
+  ASSERT_EQ(symlink(e2e::Binary("orvalisview-viewer.so").c_str(),
+                    (modules + "/orvalisview-viewer.so").c_str()),
+            0);
+  const ToolResult installed = e2e::Run(moved, settings);
+  EXPECT_EQ(installed.exitCode, 0) << installed.err;
+  EXPECT_THAT(installed.out, HasSubstr("BkColor")) << installed.out;
+}
+
 TEST(CliMannersE2E, ASecondViewerRefusesBeforeItHasAScreenAndLeavesTheFirstAlone) {
   TestDirs dirs;
   Background first("orvalisview",

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 
 #include "platform/base/echo_text.h"
@@ -114,9 +115,52 @@ bool IsEventLine(std::string_view line) {
   return i == line.size() || line[i] == '#';
 }
 
+bool ParseInteger(std::string_view t, long long minimum, long long maximum, long long* value);
+
+// The bounds of sec, usec, type, code and value.
+constexpr long long kEventMin[5] = {0, 0, 0, 0, INT32_MIN};
+constexpr long long kEventMax[5] = {INT32_MAX, 999999, 0xFFFF, 0xFFFF, INT32_MAX};
+
+// An event line read beside libyaml: its five numbers, its line and how far it is indented.
+struct QueuedEvent {
+  long long v[5];
+  int line;
+  int indent;
+};
+// At most this many wait for the replay to take them; further lines go to libyaml.
+constexpr std::size_t kMaxQueuedEvents = 4096;
+
+// An event line (see IsEventLine) whose five numbers are plain integers within their
+// bounds, exactly what libyaml would make of it: a sequence entry holding a flow sequence
+// of five scalars, with nothing after it but spaces or a comment.
+bool ParseEventLine(std::string_view line, QueuedEvent* event) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  if (i < 4 || line.substr(i, 3) != "- [") return false;
+  event->indent = static_cast<int>(i);
+  i += 3;
+  for (int k = 0; k < 5; ++k) {
+    const std::size_t stop = line.find(k < 4 ? ',' : ']', i);
+    if (stop == std::string_view::npos) return false;
+    std::string_view token = line.substr(i, stop - i);
+    while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
+    while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
+    for (const char c : token)
+      if (c != '-' && (c < '0' || c > '9')) return false;
+    if (!ParseInteger(token, kEventMin[k], kEventMax[k], &event->v[k])) return false;
+    i = stop + 1;
+  }
+  const std::string_view rest = line.substr(i);
+  const std::size_t text = rest.find_first_not_of(' ');
+  return text == std::string_view::npos || (text > 0 && rest[text] == '#');
+}
+
 // The survey's input: the text or the file with every event line left empty, so that
 // libyaml reads the structure (and every line number) without the bulk of the events,
-// which the survey passes over anyway; they are parsed when they are replayed.
+// which the survey passes over anyway; they are parsed when they are replayed. The
+// replay's input: the same with the event lines it reads itself left empty, those queued
+// with their line numbers (libyaml reads the rest, and the numbers put both in order).
 struct SurveyReading {
   const std::string* text = nullptr;
   std::size_t textAt = 0;
@@ -125,6 +169,8 @@ struct SurveyReading {
   std::string partial;  // an unfinished line
   std::string ready;    // filtered bytes not handed out yet, from readyAt
   std::size_t readyAt = 0;
+  std::deque<QueuedEvent>* queue = nullptr;  // the replay's, or null for the survey
+  int lines = 0;                             // lines filtered so far
 };
 
 int ReadSurveyChunk(void* data, unsigned char* buffer, size_t size, size_t* got) {
@@ -156,7 +202,14 @@ int ReadSurveyChunk(void* data, unsigned char* buffer, size_t size, size_t* got)
       const std::size_t end = r->partial.find('\n', from);
       if (end == std::string::npos) break;
       const std::string_view line(r->partial.data() + from, end - from);
-      if (IsEventLine(line)) {
+      ++r->lines;
+      QueuedEvent queued;
+      if (r->queue ? r->queue->size() < kMaxQueuedEvents && ParseEventLine(line, &queued)
+                   : IsEventLine(line)) {
+        if (r->queue) {
+          queued.line = r->lines;
+          r->queue->push_back(queued);
+        }
         r->ready += '\n';
       } else {
         r->ready.append(line);
@@ -188,16 +241,10 @@ class EventParser {
     if (!ready_) return;
     file_.fd = input.fd();
     file_.name = input.name();
-    if (survey) {
-      survey_.text = input.text();
-      survey_.file = &file_;
-      yaml_parser_set_input(&parser_, &ReadSurveyChunk, &survey_);
-    } else if (const std::string* text = input.text()) {
-      yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text->data()),
-                                   text->size());
-    } else {
-      yaml_parser_set_input(&parser_, &ReadFileChunk, &file_);
-    }
+    survey_.text = input.text();
+    survey_.file = &file_;
+    if (!survey) survey_.queue = &queued_;
+    yaml_parser_set_input(&parser_, &ReadSurveyChunk, &survey_);
   }
   ~EventParser() {
     if (held_) yaml_event_delete(&event_);
@@ -208,6 +255,11 @@ class EventParser {
 
   // The next event in *event (valid until the next call); false with the error.
   bool Next(const yaml_event_t** event, std::string* error) {
+    if (unread_) {
+      unread_ = false;
+      *event = &event_;
+      return true;
+    }
     if (held_) {
       yaml_event_delete(&event_);
       held_ = false;
@@ -231,6 +283,11 @@ class EventParser {
     return true;
   }
 
+  // The event just taken comes again from the next Next.
+  void Unread() { unread_ = held_; }
+  // The event lines read beside libyaml (the replay's parser only), oldest first.
+  std::deque<QueuedEvent>& queued() { return queued_; }
+
   // Passes over the rest of the node whose start event was just taken.
   bool SkipRest(const yaml_event_t* start, std::string* error) {
     if (start->type != YAML_SEQUENCE_START_EVENT && start->type != YAML_MAPPING_START_EVENT)
@@ -248,10 +305,12 @@ class EventParser {
   std::string name_;
   FileReading file_;
   SurveyReading survey_;
+  std::deque<QueuedEvent> queued_;
   yaml_parser_t parser_;
   yaml_event_t event_;
   bool ready_ = false;
   bool held_ = false;
+  bool unread_ = false;
 };
 
 int LineOf(const yaml_event_t* e) {
@@ -560,6 +619,15 @@ class YamlEventReader : public EventReader {
       const yaml_event_t* e = nullptr;
       if (state_ == State::kInFrame) {
         if (!parser_.Next(&e, error)) return Fail(error);
+        if (QueuedBefore(e)) {
+          parser_.Unread();
+          return TakeQueued(event, error) ? ReadStatus::kEvent : Fail(error);
+        }
+        if (!listed_) {  // every line of the frame was queued: it ends before this event
+          parser_.Unread();
+          state_ = State::kInEntry;
+          continue;
+        }
         if (e->type == YAML_SEQUENCE_END_EVENT) {
           state_ = State::kInEntry;
           continue;
@@ -652,19 +720,64 @@ class YamlEventReader : public EventReader {
       if (!parser_.Next(&k, error)) return false;
       if (k->type == YAML_MAPPING_END_EVENT) return true;  // no evdev: passed over
       const bool evdev = k->type == YAML_SCALAR_EVENT && ScalarOf(k) == "evdev";
+      const int keyLine = LineOf(k);  // the key's event is gone once the value is taken
+      const int keyColumn = static_cast<int>(k->start_mark.column);
       const yaml_event_t* v = nullptr;
       if (!parser_.SkipRest(k, error) || !parser_.Next(&v, error)) return false;
       if (!evdev) {
         if (!parser_.SkipRest(v, error)) return false;
         continue;
       }
-      if (v->type != YAML_SEQUENCE_START_EVENT) {
-        *error = name_ + ":" + std::to_string(LineOf(v)) + ": evdev: not a list of events";
-        return false;
+      // Queued lines before the frame belong to what the walk passed over.
+      std::deque<QueuedEvent>& queued = parser_.queued();
+      while (!queued.empty() && queued.front().line < keyLine) queued.pop_front();
+      keyColumn_ = keyColumn;
+      frameIndent_ = -1;
+      listed_ = v->type == YAML_SEQUENCE_START_EVENT;
+      if (listed_) {
+        frameIndent_ = static_cast<int>(v->start_mark.column);
+      } else {
+        // Every event line of the frame queued: libyaml saw an empty value.
+        const bool empty = v->type == YAML_SCALAR_EVENT && v->data.scalar.length == 0 &&
+                           v->data.scalar.plain_implicit;
+        const int valueLine = LineOf(v);
+        const yaml_event_t* after = nullptr;
+        if (empty && !parser_.Next(&after, error)) return false;
+        if (!empty || !QueuedBefore(after)) {
+          *error = name_ + ":" + std::to_string(valueLine) + ": evdev: not a list of events";
+          return false;
+        }
+        parser_.Unread();
       }
       state_ = State::kInFrame;
       return true;
     }
+  }
+
+  // Whether the oldest queued event line comes before the parser's event `e`.
+  bool QueuedBefore(const yaml_event_t* e) {
+    const std::deque<QueuedEvent>& queued = parser_.queued();
+    return !queued.empty() && queued.front().line < LineOf(e);
+  }
+
+  // The oldest queued event line, as an event of the frame: indented as its list is.
+  bool TakeQueued(InputEvent* event, std::string* error) {
+    std::deque<QueuedEvent>& queued = parser_.queued();
+    const QueuedEvent q = queued.front();
+    queued.pop_front();
+    if (frameIndent_ < 0 && q.indent >= keyColumn_) frameIndent_ = q.indent;
+    if (q.indent != frameIndent_) {
+      *error = name_ + ":" + std::to_string(q.line) +
+               ": not valid YAML (an event not in line with its list)";
+      return false;
+    }
+    event->sec = q.v[0];
+    event->usec = q.v[1];
+    event->type = static_cast<std::uint16_t>(q.v[2]);
+    event->code = static_cast<std::uint16_t>(q.v[3]);
+    event->value = static_cast<std::int32_t>(q.v[4]);
+    event->line = q.line;
+    return true;
   }
 
   // One [sec, usec, type, code, value] from its first event.
@@ -672,8 +785,6 @@ class YamlEventReader : public EventReader {
     const int line = LineOf(e);
     bool ok = e->type == YAML_SEQUENCE_START_EVENT;
     long long v[5] = {};
-    static constexpr long long kMin[5] = {0, 0, 0, 0, INT32_MIN};
-    static constexpr long long kMax[5] = {INT32_MAX, 999999, 0xFFFF, 0xFFFF, INT32_MAX};
     if (ok) {
       int count = 0;
       for (;;) {
@@ -681,7 +792,7 @@ class YamlEventReader : public EventReader {
         if (!parser_.Next(&item, error)) return false;
         if (item->type == YAML_SEQUENCE_END_EVENT) break;
         if (item->type == YAML_SCALAR_EVENT && count < 5 &&
-            ParseInteger(ScalarOf(item), kMin[count], kMax[count], &v[count])) {
+            ParseInteger(ScalarOf(item), kEventMin[count], kEventMax[count], &v[count])) {
           ++count;
           continue;
         }
@@ -709,6 +820,11 @@ class YamlEventReader : public EventReader {
   int device_;
   State state_ = State::kStart;
   std::string failure_;
+  // The frame being read: whether libyaml saw a list (else every line was queued), the
+  // column of its evdev key and that of its events (-1 until the first).
+  bool listed_ = false;
+  int keyColumn_ = 0;
+  int frameIndent_ = -1;
 };
 
 }  // namespace
