@@ -42,8 +42,14 @@ constexpr std::uint32_t kLockSpinRounds = 100;
 
 std::atomic<QueueWriteHook> g_writeHook{nullptr};
 
+std::atomic<QueueReadHook> g_readHook{nullptr};
+
 void WriteStep(QueueWriteStep step) {
   if (QueueWriteHook hook = g_writeHook.load(std::memory_order_relaxed)) hook(step);
+}
+
+void ReadStep(QueueReadStep step) {
+  if (QueueReadHook hook = g_readHook.load(std::memory_order_relaxed)) hook(step);
 }
 
 void DrainBell(int fd) {
@@ -82,6 +88,10 @@ void SpinWhileUnchanged(const std::atomic<std::uint32_t>* word, std::uint32_t se
 
 void SetQueueWriteHook(QueueWriteHook hook) {
   g_writeHook.store(hook);
+}
+
+void SetQueueReadHook(QueueReadHook hook) {
+  g_readHook.store(hook);
 }
 
 QueueObject::~QueueObject() {
@@ -178,9 +188,9 @@ bool QueueObject::SetUpRing() {
   }
   header_->head.store(0);
   header_->tail.store(0);
-  header_->freed.store(0);
   header_->waiters.store(0);
   header_->bellRung.store(0);
+  header_->cut.store(0);
   __atomic_store_n(&header_->magic, kRingMagic, __ATOMIC_RELEASE);
   return true;
 }
@@ -250,13 +260,25 @@ bool QueueObject::Intact() {
 }
 
 bool QueueObject::Usable() {
-  if (!broken_.load(std::memory_order_relaxed)) return true;
+  if (!broken_.load(std::memory_order_relaxed)) {
+    if (header_->cut.load(std::memory_order_relaxed) == 0) return true;
+    SayBroken();
+  }
   SetLastError(kErrorInvalidData);
   return false;
 }
 
 bool QueueObject::Cut() {
   SayBroken();
+  // Tells every other handle, here and in other processes, while the header is there.
+  if (header_) {
+    RingGuard guard;
+    if (sigsetjmp(guard.jump, 0) == 0) {
+      ArmRingGuard(&guard, map_, mapSize_);
+      header_->cut.store(1, std::memory_order_relaxed);
+      DisarmRingGuard(&guard);
+    }
+  }
   SetLastError(kErrorInvalidData);
   return false;
 }
@@ -267,9 +289,9 @@ void QueueObject::SayBroken() {
 }
 
 bool QueueObject::Lock(std::uint32_t timeoutMs) {
-  Deadline deadline = timeoutMs == kInfinite
-                          ? Deadline::Never()
-                          : Deadline::AfterMs(timeoutMs > kLockGraceMs ? timeoutMs : kLockGraceMs);
+  // The deadline is read from the clock only once the lock was found busy: an uncontended
+  // lock asks nothing of the kernel, not even the time.
+  Deadline deadline = Deadline::Never();
   for (bool first = true;; first = false) {
     // After a wait the file may have changed under us.
     if (!first && !Intact()) return false;
@@ -283,18 +305,20 @@ bool QueueObject::Lock(std::uint32_t timeoutMs) {
       rc = pthread_mutex_trylock(&header_->mutex);
     }
     if (rc == EBUSY) {
+      if (first && timeoutMs != kInfinite)
+        deadline = Deadline::AfterMs(timeoutMs > kLockGraceMs ? timeoutMs : kLockGraceMs);
       timespec at = deadline.CappedMs(kLockSliceMs).Realtime();
       rc = pthread_mutex_timedlock(&header_->mutex, &at);
     }
     if (rc == 0) {
       if (header_->tail.load(std::memory_order_relaxed) -
-              header_->head.load(std::memory_order_relaxed) >
+              header_->head.load(std::memory_order_acquire) >
           geometry_.capacity)
         Recover();  // counters damaged by another process
       return true;
     }
     if (rc == EOWNERDEAD) {
-      // The holder died inside a read or write. Without consistent() the mutex is lost.
+      // The holder died inside a write or a repair. Without consistent() the mutex is lost.
       Recover();
       pthread_mutex_consistent(&header_->mutex);
       return true;
@@ -317,8 +341,8 @@ void QueueObject::Unlock() {
 void QueueObject::Recover() {
   RepairRing(map_, geometry_);
   MatchBell();
-  header_->freed.fetch_add(1, std::memory_order_relaxed);
-  FutexWakeAll(&header_->freed);
+  // Writers asleep on a full ring look again at what the repair left.
+  FutexWakeAll(&header_->head);
 }
 
 void QueueObject::MatchBell() {
@@ -428,36 +452,51 @@ bool QueueObject::Read(void* buffer, std::uint32_t size, std::uint32_t* bytesRea
 
 bool QueueObject::ReadGuarded(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,
                               std::uint32_t timeoutMs) {
-  Deadline deadline = Deadline::AfterMs(timeoutMs);
-  for (;;) {
+  // Read from the clock only before the first sleep: a read that finds a message asks
+  // nothing of the kernel.
+  Deadline deadline = Deadline::Never();
+  for (bool first = true;;) {
     if (!Usable()) return false;
-    if (Waiting() > 0) {
+    // Readers take no lock: a writer publishes a message whole (tail moves last, with
+    // release) and reuses a slot only after head has left it, so the message between
+    // head and tail is stable until this reader moves head.
+    std::uint32_t head = header_->head.load(std::memory_order_acquire);
+    const std::uint32_t tail = header_->tail.load(std::memory_order_acquire);
+    const std::uint32_t count = tail - head;
+    if (count > geometry_.capacity) {
+      // Counters damaged from outside (or a repair raced a read): the lock repairs them.
       if (!Lock(timeoutMs)) return false;
-      std::uint32_t head = header_->head.load(std::memory_order_relaxed);
-      std::uint32_t tail = header_->tail.load(std::memory_order_relaxed);
-      if (head != tail) {
-        std::uint32_t length = 0;
-        SlotStatus status = ReadSlot(map_, geometry_, head, buffer, size, &length);
-        // The bell stays rung when the ring runs empty: writers ring it only when it is
-        // silent, so while the reader keeps up neither side makes a system call. The
-        // reader's next wait silences it (IsSignalled) before it sleeps.
-        header_->head.store(head + 1, std::memory_order_release);
-        header_->freed.fetch_add(1, std::memory_order_release);
-        // One wake per sleep: the woken writers register again if they must sleep again,
-        // so the reads that follow make no system call.
-        bool wake = header_->waiters.load(std::memory_order_relaxed) > 0;
-        if (wake) header_->waiters.store(0, std::memory_order_relaxed);
-        Unlock();
-        if (wake) FutexWakeAll(&header_->freed);
-        *bytesRead = length;
-        if (status == SlotStatus::kOk) return true;
-        SetLastError(status == SlotStatus::kTooSmall ? kErrorInsufficientBuffer
-                                                     : kErrorInvalidData);
+      Unlock();
+      continue;
+    }
+    if (count > 0) {
+      std::uint32_t length = 0;
+      const SlotStatus status = ReadSlot(map_, geometry_, head, buffer, size, &length);
+      ReadStep(QueueReadStep::kCopied);
+      // Several readers may share a queue: the one that moves head owns the message, the
+      // others look again (their copy may have been overwritten meanwhile). Sequentially
+      // consistent, so that a writer going to sleep on a full ring either sees the new
+      // head or is counted in `waiters` below.
+      if (!header_->head.compare_exchange_strong(head, head + 1)) continue;
+      // The bell stays rung when the ring runs empty: writers ring it only when it is
+      // silent, so while the reader keeps up neither side makes a system call. The
+      // reader's next wait silences it (IsSignalled) before it sleeps. One wake per
+      // sleep: woken writers register again if they must sleep again.
+      if (header_->waiters.load() > 0 && header_->waiters.exchange(0) > 0)
+        FutexWakeAll(&header_->head);
+      *bytesRead = length;
+      if (status == SlotStatus::kOk) return true;
+      SetLastError(status == SlotStatus::kTooSmall ? kErrorInsufficientBuffer : kErrorInvalidData);
+      return false;
+    }
+    if (first) {
+      if (timeoutMs == 0) {
+        SetLastError(kErrorTimeout);
         return false;
       }
-      Unlock();
-    }
-    if (timeoutMs == 0 || deadline.Expired()) {
+      deadline = Deadline::AfterMs(timeoutMs);
+      first = false;
+    } else if (deadline.Expired()) {
       SetLastError(kErrorTimeout);
       return false;
     }
@@ -479,28 +518,32 @@ bool QueueObject::Write(const void* data, std::uint32_t size, std::uint32_t time
 }
 
 bool QueueObject::WriteGuarded(const void* data, std::uint32_t size, std::uint32_t timeoutMs) {
-  Deadline deadline = Deadline::AfterMs(timeoutMs);
+  Deadline deadline = Deadline::Never();  // read from the clock once the ring is full
   if (!Usable() || !Lock(timeoutMs)) return false;
   std::uint32_t head, tail;
-  for (bool spun = false;; spun = !spun) {
-    head = header_->head.load(std::memory_order_relaxed);
+  for (bool spun = false, first = true;; spun = !spun) {
+    // Acquire: the reader has finished copying the slot it freed.
+    head = header_->head.load(std::memory_order_acquire);
     tail = header_->tail.load(std::memory_order_relaxed);
     if (tail - head < geometry_.capacity) break;
+    if (first) {
+      first = false;
+      if (timeoutMs != 0) deadline = Deadline::AfterMs(timeoutMs);
+    }
     if (timeoutMs == 0 || deadline.Expired()) {
       Unlock();
       SetLastError(kErrorTimeout);
       return false;
     }
-    std::uint32_t seen = header_->freed.load(std::memory_order_relaxed);
     if (!spun) {
       // Full: a reader at work frees a slot soon, so spin a moment before sleeping.
       Unlock();
-      SpinWhileUnchanged(&header_->freed, seen);
+      SpinWhileUnchanged(&header_->head, head);
     } else {
-      header_->waiters.fetch_add(1, std::memory_order_relaxed);
+      header_->waiters.fetch_add(1);
       Unlock();
       // In slices, so that a stop request (SIGINT, SIGTERM) ends the wait at once.
-      FutexWaitUntil(&header_->freed, seen, deadline.CappedMs(kStopCheckMs));
+      FutexWaitUntil(&header_->head, head, deadline.CappedMs(kStopCheckMs));
       if (StopRequested()) {
         SetLastError(kErrorCancelled);
         return false;

@@ -51,9 +51,11 @@ class QueueObject : public Waitable {
   // system call: asked on the paths that wait anyway; the paths that do not rely on the
   // ring guard, which turns an access to a page the file lost into Cut().
   bool Intact();
-  // False with kErrorInvalidData when the handle was refused; no system call.
+  // False with kErrorInvalidData when the handle was refused or some handle found the file
+  // cut short; no system call, but it reads the header: call it under the ring guard.
   bool Usable();
-  // The ring was cut short under an access: the handle is refused from now on.
+  // The ring was cut short under an access: the handle, and every handle that reads the
+  // header's mark, is refused from now on.
   bool Cut();
   void SayBroken();
   bool ReadGuarded(void* buffer, std::uint32_t size, std::uint32_t* bytesRead,

@@ -12,7 +12,7 @@
 namespace plat {
 
 constexpr std::uint32_t kRingMagic = 0x5156524F;  // "ORVQ"
-constexpr std::uint32_t kRingVersion = 1;
+constexpr std::uint32_t kRingVersion = 2;
 constexpr std::size_t kRingHeaderSize = 128;
 constexpr std::uint64_t kMaxRingBytes = 64ull << 20;  // refuse queues larger than this
 
@@ -24,12 +24,17 @@ struct RingHeader {
   std::uint32_t slotSize;
   std::uint32_t reserved;
   std::uint64_t totalSize;
-  pthread_mutex_t mutex;  // robust, process-shared; guards everything below and the slots
-  std::atomic<std::uint32_t> head;
-  std::atomic<std::uint32_t> tail;
-  std::atomic<std::uint32_t> freed;     // futex word: bumped whenever a slot is freed
-  std::atomic<std::uint32_t> waiters;   // writers asleep on `freed` and not yet woken
+  // Robust, process-shared; serialises the writers (tail, the free slots, the bell) and
+  // repairs. Readers do not take it to read: they own head.
+  pthread_mutex_t mutex;
+  std::atomic<std::uint32_t> head;      // moved by readers only; futex word of full waits
+  std::atomic<std::uint32_t> tail;      // moved by the lock's holder only
+  std::atomic<std::uint32_t> waiters;   // writers asleep on `head` and not yet woken
   std::atomic<std::uint32_t> bellRung;  // 1 while the doorbell holds its byte
+  // 1 once a holder found the file cut short under an access: every handle refuses then,
+  // not only the one that touched a lost page (a reader takes no lock, so it would not
+  // otherwise come near the writers' fault).
+  std::atomic<std::uint32_t> cut;
 };
 static_assert(sizeof(RingHeader) <= kRingHeaderSize);
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);

@@ -66,7 +66,7 @@ TEST_F(QueueRingCheck, HeaderChecks) {
   const Case cases[] = {
       {"intact", [](plat::RingHeader*) {}, 0, true},
       {"magic", [](plat::RingHeader* h) { h->magic ^= 1; }, 0, false},
-      {"version", [](plat::RingHeader* h) { h->version = 2; }, 0, false},
+      {"version", [](plat::RingHeader* h) { h->version = plat::kRingVersion + 1; }, 0, false},
       {"capacity", [](plat::RingHeader* h) { h->capacity = 5; }, 0, false},
       {"no capacity", [](plat::RingHeader* h) { h->capacity = 0; }, 0, false},
       {"slot size", [](plat::RingHeader* h) { h->slotSize = 8; }, 0, false},
