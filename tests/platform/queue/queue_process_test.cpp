@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 #include "platform/kernel/child_process.h"
 
 #include "platform/queue/queue_fixture.h"
@@ -133,6 +134,63 @@ INSTANTIATE_TEST_SUITE_P(Steps, QueueWriterKilled,
                                            KillCase{plat::QueueWriteStep::kCopied, 2, 2},
                                            KillCase{plat::QueueWriteStep::kBellRung, 2, 2},
                                            KillCase{plat::QueueWriteStep::kPublished, 2, 3}));
+
+// Readers take no lock: one stopped between copying a message and taking it (moving
+// head) has taken nothing. Killed there, the message waits for the next reader; overtaken
+// there by another reader, it reads the next message instead, so each is read once.
+plat::Handle g_overtaker = plat::kNoHandle;
+std::vector<unsigned char> g_overtaken;
+
+void KillReaderAtCopy(plat::QueueReadStep) {
+  raise(SIGKILL);
+}
+
+void OvertakeAtCopy(plat::QueueReadStep) {
+  plat::SetQueueReadHook(nullptr);  // the overtaking read runs through
+  g_overtaken.assign(kMaxMessage, 0);
+  std::uint32_t got = 0;
+  if (!plat::ReadMsgQueue(g_overtaker, g_overtaken.data(), kMaxMessage, &got, 0, nullptr)) got = 0;
+  g_overtaken.resize(got);
+}
+
+TEST_F(QueueProcess, AReaderStoppedBeforeTakingAMessageTakesNothing) {
+  for (std::uint32_t i = 0; i < 2; ++i) ASSERT_TRUE(Write(Message(i, 44 + 660 * i)));
+
+  ChildProcess child([](const std::function<void(char)>& report) {
+    plat::QueueOptions o = Options(1);
+    Handle r = plat::CreateMsgQueue(u"TouchInput", &o);
+    report(r != plat::kNoHandle ? 'o' : 'x');
+    plat::SetQueueReadHook(KillReaderAtCopy);
+    unsigned char m[kMaxMessage];
+    std::uint32_t got = 0;
+    plat::ReadMsgQueue(r, m, sizeof m, &got, 0, nullptr);
+    report('!');  // not reached: the hook ends the process
+  });
+  ASSERT_EQ(child.Next(), 'o');
+  EXPECT_EQ(child.Next(), -1) << "the child died inside its read";
+  ASSERT_TRUE(WIFSIGNALED(child.Reap()));
+  EXPECT_EQ(plat::MsgQueueCount(reader_), 2u);
+  EXPECT_TRUE(BellReadable());
+
+  // Overtaken: a second reader handle reads while the first is between copy and take.
+  g_overtaker = Open(1);
+  ASSERT_NE(g_overtaker, plat::kNoHandle);
+  plat::SetQueueReadHook(OvertakeAtCopy);
+  std::vector<unsigned char> m;
+  const bool read = Read(&m);
+  plat::SetQueueReadHook(nullptr);
+  plat::CloseHandle(g_overtaker);
+  EXPECT_EQ(g_overtaken, Message(0, 44));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(m, Message(1, 704)) << "the overtaken read copies again, the next message";
+  EXPECT_FALSE(Read(&m));
+  EXPECT_FALSE(Signalled());
+  EXPECT_FALSE(BellReadable());
+  // Writers see the slots as free.
+  for (std::uint32_t i = 0; i < kCapacity; ++i) ASSERT_TRUE(Write(Message(i, 44)));
+  EXPECT_FALSE(Write(Message(0, 44)));
+  EXPECT_EQ(plat::GetLastError(), plat::kErrorTimeout);
+}
 
 // The ring file as another process of the user could leave it.
 class QueueDamaged : public QueueTest {
