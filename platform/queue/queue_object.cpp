@@ -288,7 +288,7 @@ void QueueObject::SayBroken() {
     DebugWarning("queue file " + ringPath_ + " was truncated or resized; the queue is unusable\n");
 }
 
-bool QueueObject::Lock(std::uint32_t timeoutMs) {
+bool QueueObject::Lock(std::uint32_t timeoutMs, bool checkCounters) {
   // The deadline is read from the clock only once the lock was found busy: an uncontended
   // lock asks nothing of the kernel, not even the time.
   Deadline deadline = Deadline::Never();
@@ -311,9 +311,9 @@ bool QueueObject::Lock(std::uint32_t timeoutMs) {
       rc = pthread_mutex_timedlock(&header_->mutex, &at);
     }
     if (rc == 0) {
-      if (header_->tail.load(std::memory_order_relaxed) -
-              header_->head.load(std::memory_order_acquire) >
-          geometry_.capacity)
+      if (checkCounters && header_->tail.load(std::memory_order_relaxed) -
+                                   header_->head.load(std::memory_order_acquire) >
+                               geometry_.capacity)
         Recover();  // counters damaged by another process
       return true;
     }
@@ -332,6 +332,24 @@ bool QueueObject::Lock(std::uint32_t timeoutMs) {
       return false;
     }
   }
+}
+
+void QueueObject::FreeSlots(std::uint32_t* head, std::uint32_t* tail) {
+  *tail = header_->tail.load(std::memory_order_relaxed);
+  // Head is the readers' line: looked at only when the last look shows no free slot or
+  // another writer (or a repair) came since this handle's last write.
+  if (seen_ && *tail == leftTail_ && *tail - seenHead_ < geometry_.capacity) {
+    *head = seenHead_;
+    return;
+  }
+  // Acquire: the readers have finished copying the slots they freed.
+  seenHead_ = header_->head.load(std::memory_order_acquire);
+  if (*tail - seenHead_ > geometry_.capacity) {
+    Recover();  // counters damaged by another process
+    *tail = header_->tail.load(std::memory_order_relaxed);
+    seenHead_ = header_->head.load(std::memory_order_acquire);
+  }
+  *head = seenHead_;
 }
 
 void QueueObject::Unlock() {
@@ -519,12 +537,10 @@ bool QueueObject::Write(const void* data, std::uint32_t size, std::uint32_t time
 
 bool QueueObject::WriteGuarded(const void* data, std::uint32_t size, std::uint32_t timeoutMs) {
   Deadline deadline = Deadline::Never();  // read from the clock once the ring is full
-  if (!Usable() || !Lock(timeoutMs)) return false;
+  if (!Usable() || !Lock(timeoutMs, false)) return false;
   std::uint32_t head, tail;
   for (bool spun = false, first = true;; spun = !spun) {
-    // Acquire: the reader has finished copying the slot it freed.
-    head = header_->head.load(std::memory_order_acquire);
-    tail = header_->tail.load(std::memory_order_relaxed);
+    FreeSlots(&head, &tail);
     if (tail - head < geometry_.capacity) break;
     if (first) {
       first = false;
@@ -550,7 +566,7 @@ bool QueueObject::WriteGuarded(const void* data, std::uint32_t size, std::uint32
       }
     }
     // After a sleep the file's size is asked again; after a spin only the guard stands.
-    if (!(spun ? Intact() : Usable()) || !Lock(timeoutMs)) return false;
+    if (!(spun ? Intact() : Usable()) || !Lock(timeoutMs, false)) return false;
   }
   WriteSlot(map_, geometry_, tail, data, size);
   WriteStep(QueueWriteStep::kCopied);
@@ -564,6 +580,8 @@ bool QueueObject::WriteGuarded(const void* data, std::uint32_t size, std::uint32
   }
   WriteStep(QueueWriteStep::kBellRung);
   header_->tail.store(tail + 1, std::memory_order_release);
+  leftTail_ = tail + 1;
+  seen_ = true;
   WriteStep(QueueWriteStep::kPublished);
   Unlock();
   return true;

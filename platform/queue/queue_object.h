@@ -63,7 +63,12 @@ class QueueObject : public Waitable {
   bool WriteGuarded(const void* data, std::uint32_t size, std::uint32_t timeoutMs);
   bool IsSignalledGuarded();
   std::uint32_t Waiting() const;
-  bool Lock(std::uint32_t timeoutMs);
+  // Takes the writers' lock, repairing after a holder's death; with `checkCounters`, also
+  // after counters damaged from outside (a writer checks them itself, see FreeSlots).
+  bool Lock(std::uint32_t timeoutMs, bool checkCounters = true);
+  // With the lock held: the tail and the head this writer may count on, repairing
+  // damaged counters first.
+  void FreeSlots(std::uint32_t* head, std::uint32_t* tail);
   void Unlock();
   void Recover();
   void MatchBell();
@@ -79,6 +84,12 @@ class QueueObject : public Waitable {
   RingGeometry geometry_;
   int bellFd_ = -1;
   bool reader_ = false;
+  // A writer's last look at head, and the tail it left: guarded by the ring's lock. While
+  // tail is still where this handle left it no other writer came, head can only have
+  // moved on, and the slots this head shows free are free.
+  std::uint32_t seenHead_ = 0;
+  std::uint32_t leftTail_ = 0;
+  bool seen_ = false;
 };
 
 }  // namespace plat
