@@ -62,13 +62,14 @@ bool InRange(std::int32_t v) {
   return v >= kFrameCoordinateMin && v <= kFrameCoordinateMax;
 }
 
-// One payload as the port hands it over: decoded whole or refused, re-encoded to the
-// same bytes, and the range check agreeing with the coordinates.
+// One payload as the port hands it over: decoded whole or refused, re-encoded (with its
+// message number) to the same bytes, and the range check agreeing with the coordinates.
 bool DecodeChecked(const std::uint8_t* data, std::size_t size, FrameContact* contacts,
                    std::uint32_t* count) {
-  if (!DecodeTouchFrame(data, size, contacts, count)) return false;
+  std::uint32_t sequence = 0;
+  if (!DecodeTouchFrame(data, size, contacts, count, &sequence)) return false;
   Check(*count <= kMaxFrameContacts);
-  const std::vector<std::uint8_t> again = EncodeTouchFrame(contacts, *count);
+  const std::vector<std::uint8_t> again = EncodeTouchFrame(contacts, *count, sequence);
   Check(again.size() == size && std::memcmp(again.data(), data, size) == 0);
   bool expected = true;
   for (std::uint32_t i = 0; i < *count; ++i)

@@ -36,7 +36,11 @@ bool DecodeTouchFrame(const std::uint8_t* data, std::size_t size, FrameContact* 
   if (n > kMaxFrameContacts) return false;
   const std::size_t contactsEnd = 4 + n * kContactBytes;
   if (size != contactsEnd && size != contactsEnd + 4) return false;
-  if (touchSequence) *touchSequence = size == contactsEnd ? 0 : LoadU32(data + contactsEnd);
+  const std::uint32_t sequence = size == contactsEnd ? 0 : LoadU32(data + contactsEnd);
+  // 0 is "no number", which the encoder writes by leaving the field out: a written 0
+  // would give the same frame two encodings.
+  if (size != contactsEnd && sequence == 0) return false;
+  if (touchSequence) *touchSequence = sequence;
   for (std::uint32_t i = 0; i < n; ++i) {
     const std::uint8_t* p = data + 4 + i * kContactBytes;
     contacts[i].id = static_cast<std::int32_t>(LoadU32(p));

@@ -34,7 +34,7 @@ struct FrameContact {
 std::vector<std::uint8_t> EncodeTouchFrame(const FrameContact* contacts, std::uint32_t count,
                                            std::uint32_t touchSequence = 0);
 // False for a payload whose size does not match its count (with or without the message
-// number), or more than 32 contacts. *touchSequence (when given) is 0 without a number.
+// number), a message number written as 0, or more than 32 contacts. *touchSequence (when given) is 0 without a number.
 bool DecodeTouchFrame(const std::uint8_t* data, std::size_t size, FrameContact* contacts,
                       std::uint32_t* count, std::uint32_t* touchSequence = nullptr);
 // False, with one line naming the contact and the value in *error, when a coordinate is

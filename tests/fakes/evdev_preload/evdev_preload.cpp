@@ -18,6 +18,13 @@
 // description), each a device of its own. ORV_EVDEV_INPUT_DIR names a directory that
 // opendir("/dev/input") lists in its place, so that a scan of /dev/input finds the nodes
 // (the test makes an empty file per node there).
+//
+// ORV_EVDEV_PAUSE_AT="I,J,..." (event indices, ascending; the number of events for after
+// the last) with ORV_EVDEV_PACER, the path of a UNIX stream socket the test listens on,
+// make the device of ORV_EVDEV_NODE wait at each index as a device no one touches: once a
+// read or poll finds it there, every event before it has been taken, and the device
+// writes the pause's number (from 0) and a newline to the socket; one byte back lets it
+// go on. When the socket closes the device stops pausing.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -25,6 +32,8 @@
 #include <poll.h>
 #include <stdarg.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
@@ -64,6 +73,10 @@ struct Device {
   bool dropped = false;
   bool keepOpen = false;
   std::string doneFile;
+  std::vector<std::size_t> pauses;
+  std::size_t pause = 0;  // the next pause in `pauses`
+  bool pauseTold = false;
+  int pacer = -1;
   int fd = -1;
   // The state the delivered events left behind.
   std::int32_t abs[ABS_CNT] = {};
@@ -160,8 +173,58 @@ bool ReadRecording(Device& device) {
   const char* keep = std::getenv("ORV_EVDEV_KEEP_OPEN");
   device.keepOpen = keep && std::strcmp(keep, "1") == 0;
   if (const char* done = std::getenv("ORV_EVDEV_DONE_FILE")) device.doneFile = done;
+  const char* node = std::getenv("ORV_EVDEV_NODE");
+  const char* at = std::getenv("ORV_EVDEV_PAUSE_AT");
+  if (at && node && device.node == node) {
+    for (char* end = nullptr; *at != '\0'; at = *end == ',' ? end + 1 : end) {
+      device.pauses.push_back(std::strtoul(at, &end, 10));
+      if (end == at) break;
+    }
+    const char* pacer = std::getenv("ORV_EVDEV_PACER");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (!pacer || std::strlen(pacer) >= sizeof address.sun_path) {
+      Fail(device, "ORV_EVDEV_PACER", pacer ? "too long" : "not set");
+      return false;
+    }
+    std::strcpy(address.sun_path, pacer);
+    device.pacer = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (device.pacer < 0 ||
+        connect(device.pacer, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      Fail(device, pacer, std::strerror(errno));
+      return false;
+    }
+  }
   device.loaded = true;
   return true;
+}
+
+bool AtPause(const Device& d) {
+  return d.pacer >= 0 && d.pause < d.pauses.size() && d.next >= d.pauses[d.pause];
+}
+
+// Whether the device waits at a pause (the mutex held): tells the pacer once, and goes
+// on past the pause when a byte has come back.
+bool Paused(Device& d) {
+  while (AtPause(d)) {
+    if (!d.pauseTold) {
+      const std::string line = std::to_string(d.pause) + "\n";
+      d.pauseTold = send(d.pacer, line.data(), line.size(), MSG_NOSIGNAL) ==
+                    static_cast<ssize_t>(line.size());
+    }
+    char go = 0;
+    const ssize_t n = recv(d.pacer, &go, 1, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) {  // the pacer went away
+      static auto realClose = Real<int (*)(int)>("close");
+      realClose(d.pacer);
+      d.pacer = -1;
+      return false;
+    }
+    ++d.pause;
+    d.pauseTold = false;
+  }
+  return false;
 }
 
 Device* NodeAt(const char* path) {
@@ -239,6 +302,10 @@ ssize_t ReadEvents(Device& d, void* buffer, std::size_t size) {
     return -1;
   }
   auto* out = static_cast<input_event*>(buffer);
+  if (Paused(d)) {
+    errno = EAGAIN;
+    return -1;
+  }
   if (!d.dropped && d.next >= d.dropAt && d.next < d.events.size()) {
     d.dropped = true;
     const std::size_t end = std::min(d.events.size(), d.next + d.dropCount);
@@ -255,7 +322,7 @@ ssize_t ReadEvents(Device& d, void* buffer, std::size_t size) {
     return -1;
   }
   std::size_t n = 0;
-  while (n < room && d.next < d.events.size()) {
+  while (n < room && d.next < d.events.size() && !AtPause(d)) {
     const InputEvent& e = d.events[d.next++];
     Apply(d, e);
     ToKernel(e, &out[n++]);
@@ -462,10 +529,15 @@ int poll(struct pollfd* fds, nfds_t count, int timeout) {
   if (!emulated) return real(fds, count, timeout);
   int ready = 0;
   bool idle = false;  // a kept device with nothing more to read
+  int pacer = -1;     // a paused device's pacer
   for (nfds_t i = 0; i < count; ++i) {
     fds[i].revents = 0;
     if (Device* d = DeviceOf(fds[i].fd)) {
       std::lock_guard<std::mutex> lock(g_mutex);
+      if (Paused(*d)) {
+        pacer = d->pacer;
+        continue;
+      }
       const bool more = d->next < d->events.size();
       idle = !more && d->keepOpen;
       fds[i].revents = static_cast<short>(more ? (fds[i].events & POLLIN) : idle ? 0 : POLLHUP);
@@ -474,6 +546,12 @@ int poll(struct pollfd* fds, nfds_t count, int timeout) {
       if (real(&one, 1, 0) > 0) fds[i].revents = one.revents;
     }
     ready += fds[i].revents != 0 ? 1 : 0;
+  }
+  if (ready == 0 && pacer >= 0) {
+    // Waits for the pacer's word, then answers again.
+    pollfd word{pacer, POLLIN, 0};
+    if (real(&word, 1, timeout) <= 0) return 0;
+    return poll(fds, count, 0);
   }
   if (ready == 0 && idle) return real(nullptr, 0, timeout);  // waits as the kernel would
   return ready;

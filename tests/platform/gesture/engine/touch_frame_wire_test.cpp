@@ -70,6 +70,13 @@ TEST(TouchFrameWire, TheMessageNumberIsOptionalBehindTheContacts) {
       EXPECT_FALSE(plat::DecodeTouchFrame(other.data(), other.size(), decoded, &count)) << bytes;
     }
   }
+  // 0 means "no number" and is never written: a frame carrying a written 0 is refused, so
+  // that every frame has one encoding.
+  std::vector<std::uint8_t> zero = plat::EncodeTouchFrame(contacts, 2);
+  zero.resize(zero.size() + 4, 0);
+  plat::FrameContact decoded[plat::kMaxFrameContacts];
+  std::uint32_t count = 0;
+  EXPECT_FALSE(plat::DecodeTouchFrame(zero.data(), zero.size(), decoded, &count));
 }
 
 }  // namespace
