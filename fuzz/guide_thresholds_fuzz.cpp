@@ -3,7 +3,6 @@
 // to 1000.
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "tools/touch/guide/thresholds.h"
@@ -13,17 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   touchtool::GuideThresholds thresholds;
   const touchtool::GuideThresholds before = thresholds;
   std::string error;
-  std::size_t count = 0;
-  const touchtool::GuideThresholdName* names = touchtool::GuideThresholdNames(&count);
   if (!touchtool::ParseGuideThresholds(text, "fuzz", &thresholds, &error)) {
     if (error.rfind("fuzz:", 0) != 0 || error.find('\n') != std::string::npos) std::abort();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (thresholds.*(names[i].field) != before.*(names[i].field)) std::abort();
+    for (const auto& f : touchtool::GuideThresholdFields()) {
+      if (thresholds.*(f.field) != before.*(f.field)) std::abort();
     }
     return 0;
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    const double v = thresholds.*(names[i].field);
+  for (const auto& f : touchtool::GuideThresholdFields()) {
+    const double v = thresholds.*(f.field);
     if (!(v > 0 && v <= 1000)) std::abort();
   }
   return 0;

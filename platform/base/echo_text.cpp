@@ -1,5 +1,7 @@
 #include "platform/base/echo_text.h"
 
+#include "platform/base/utf8_sequence.h"
+
 namespace plat {
 
 namespace {
@@ -9,28 +11,6 @@ void AppendHex(std::string* out, unsigned char byte) {
   *out += "\\x";
   *out += kHex[byte >> 4];
   *out += kHex[byte & 0xF];
-}
-
-// The length of the well-formed UTF-8 sequence at the start of `s` (shortest form, no
-// surrogates, at most U+10FFFF), or 0.
-std::size_t Utf8Length(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const auto tail = [&](std::size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-  const unsigned char lead = b(0);
-  if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    if (!tail(1) || !tail(2)) return 0;
-    if (lead == 0xE0 && b(1) < 0xA0) return 0;   // overlong
-    if (lead == 0xED && b(1) >= 0xA0) return 0;  // a surrogate
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    if (!tail(1) || !tail(2) || !tail(3)) return 0;
-    if (lead == 0xF0 && b(1) < 0x90) return 0;   // overlong
-    if (lead == 0xF4 && b(1) >= 0x90) return 0;  // beyond U+10FFFF
-    return 4;
-  }
-  return 0;
 }
 
 void AppendEchoed(std::string* out, std::string_view text, bool quoting) {
@@ -46,7 +26,7 @@ void AppendEchoed(std::string* out, std::string_view text, bool quoting) {
       ++i;
       continue;
     }
-    const std::size_t n = Utf8Length(text.substr(i));
+    const std::size_t n = Utf8SequenceLength(text.substr(i));
     // U+0080..U+009F, the C1 controls (CSI among them), are C2 80..C2 9F.
     const bool c1 = n == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
     if (n == 0 || c1) {

@@ -193,10 +193,13 @@ TEST(CheckCliE2E, ThresholdsOnlyAndSkip) {
     const char* error;
   };
   const Bad bad[] = {
-      {"min-rate=60\nspeed=3\n", ":2: no threshold named 'speed'\n"},
-      {"\n\njump-mm=far\n", ":3: jump-mm: not a number\n"},
-      {"max-gap-share=101\n", ":1: max-gap-share: out of range (0 to 100)\n"},
-      {"min-rate 60\n", ":1: not a name=value line\n"},
+      {"min-rate=60\nspeed=3\n",
+       ":2: unknown threshold \"speed\" (min-rate, gap-factor, max-gap-share, min-intervals, "
+       "bounce-ms, bounce-mm, bounce-span-share, max-single-frame, stuck-periods, "
+       "pause-periods, jump-mm, jump-span-share)\n"},
+      {"\n\njump-mm=far\n", ":3: jump-mm: \"far\" is not a number\n"},
+      {"max-gap-share=101\n", ":1: max-gap-share: \"101\" is not a number from 0 to 100\n"},
+      {"min-rate 60\n", ":1: not a NAME=VALUE line\n"},
   };
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.text);

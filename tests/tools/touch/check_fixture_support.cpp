@@ -38,16 +38,6 @@ int MinorCode(const DeviceInfo& d) {
   return d.Declares(ABS_MT_TOUCH_MAJOR) ? ABS_MT_TOUCH_MINOR : ABS_MT_WIDTH_MINOR;
 }
 
-InputEvent At(std::int64_t us, int type, int code, int value) {
-  InputEvent e;
-  e.sec = us / 1000000;
-  e.usec = us % 1000000;
-  e.type = static_cast<std::uint16_t>(type);
-  e.code = static_cast<std::uint16_t>(code);
-  e.value = value;
-  return e;
-}
-
 void SetTime(InputEvent* e, std::int64_t us) {
   e->sec = us / 1000000;
   e->usec = us % 1000000;
@@ -325,6 +315,16 @@ AssertionResult TouchKeyTwo(Stream* s, Injection* where) {
 }
 
 }  // namespace
+
+InputEvent At(std::int64_t us, int type, int code, int value) {
+  InputEvent e;
+  e.sec = us / 1000000;
+  e.usec = us % 1000000;
+  e.type = static_cast<std::uint16_t>(type);
+  e.code = static_cast<std::uint16_t>(code);
+  e.value = value;
+  return e;
+}
 
 bool Injection::Holds(std::int64_t us) const {
   return std::any_of(windows.begin(), windows.end(),

@@ -29,6 +29,9 @@ std::vector<std::string> RecordingFiles(bool yaml = false);
 // A recording read through the tool's own reader; `file` is a name in RecordingsDir().
 ::testing::AssertionResult Load(const std::string& file, Stream* stream);
 
+// An event of `type`, `code` and `value` at `us` microseconds.
+InputEvent At(std::int64_t us, int type, int code, int value);
+
 // Runs the checks over the stream and returns the finished engine's report.
 touchtool::CheckReport RunChecks(const Stream& stream, touchtool::CheckOptions options = {});
 

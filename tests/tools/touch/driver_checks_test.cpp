@@ -206,13 +206,7 @@ class Events {
 
  private:
   Events& Add(int type, int code, int value) {
-    InputEvent e;
-    e.sec = us_ / 1000000;
-    e.usec = us_ % 1000000;
-    e.type = static_cast<std::uint16_t>(type);
-    e.code = static_cast<std::uint16_t>(code);
-    e.value = value;
-    events_.push_back(e);
+    events_.push_back(check_fixtures::At(us_, type, code, value));
     return *this;
   }
   std::int64_t us_ = 5000000;

@@ -72,13 +72,15 @@ TEST(GuideValidation, ACleanSessionPassesEveryStep) {
 }
 
 TEST(GuideValidation, InjectedFaultsComeBackAsTheirFigures) {
-  guided::Distortion offset, scale, jitterLow, jitterHigh, bow, drop;
+  guided::Distortion offset, scale, jitterLow, jitterHigh, bow, drop, dropJitter;
   offset.offsetXMm = 1.5;
   scale.scale = 1.03;
   jitterLow.jitterRmsMm = 0.3;
   jitterHigh.jitterRmsMm = 1.2;
   bow.bowMm = 2.0;
   drop.dropEvery = 5;
+  dropJitter.dropEvery = 5;
+  dropJitter.jitterRmsMm = 0.3;
   // The farthest tap from the centre lies 0.45 of each side away from it.
   const double scaleOffset = 0.03 * 0.45 * std::hypot(guided::kWidthMm, guided::kHeightMm);
   const struct {
@@ -94,6 +96,9 @@ TEST(GuideValidation, InjectedFaultsComeBackAsTheirFigures) {
       {"jitter 1.2", jitterHigh, "jitter", 1.2, false},
       // A bow of h off the chord lies at most 2h/3 from the line fitted through it.
       {"bow", bow, "linearity", 2.0 * 2 / 3, true},
+      // The vertical strokes move 1 mm a report: a single step scatters by a third of it,
+      // which is no gap, while a report missing still is.
+      {"jitter 0.3, spacing", jitterLow, "spacing", 1.0, true},
       {"every fifth missing", drop, "spacing", 2.0, false},
   };
   const Plan plan = DefaultPlan();
@@ -104,6 +109,9 @@ TEST(GuideValidation, InjectedFaultsComeBackAsTheirFigures) {
     EXPECT_TRUE(Near(*v.figure, c.figure)) << c.name;
     EXPECT_EQ(v.verdict, c.passes ? Verdict::kPass : Verdict::kFail) << c.name << ": " << v.detail;
   }
+  // Missing reports still fail on the jittery screen, though its scatter blurs the figure.
+  EXPECT_EQ(Validator(Validate(plan, guided::Perform(plan, dropJitter)), "spacing").verdict,
+            Verdict::kFail);
   // The bowed strokes lie h from the prompted lines, at their middle.
   const GuideRun run = Validate(plan, guided::Perform(plan, bow));
   for (const StepResult& s : run.steps) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/test_env.h"
+#include "tools/touch/check_fixture_support.h"
 #include "tools/touch/checks/check_report.h"
 #include "tools/touch/checks/device_description.h"
 #include "tools/touch/checks/driver_checks.h"
@@ -68,13 +69,7 @@ std::vector<InputEvent> Stream(int type, int code, std::int32_t value) {
   std::vector<InputEvent> events;
   std::int64_t us = 1000000;
   const auto add = [&](int t, int c, std::int32_t v) {
-    InputEvent e;
-    e.sec = us / 1000000;
-    e.usec = us % 1000000;
-    e.type = static_cast<std::uint16_t>(t);
-    e.code = static_cast<std::uint16_t>(c);
-    e.value = v;
-    events.push_back(e);
+    events.push_back(check_fixtures::At(us, t, c, v));
   };
   for (int report = 0; report < 14; ++report) {
     for (int finger = 0; finger < 2; ++finger) {

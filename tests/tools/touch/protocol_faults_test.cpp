@@ -87,12 +87,7 @@ class Stream {
     Op op;
   };
   void Add(int type, int code, std::int32_t value) {
-    InputEvent e;
-    e.sec = us_ / 1000000;
-    e.usec = us_ % 1000000;
-    e.type = static_cast<std::uint16_t>(type);
-    e.code = static_cast<std::uint16_t>(code);
-    e.value = value;
+    InputEvent e = check_fixtures::At(us_, type, code, value);
     e.line = static_cast<std::int64_t>(events_.size()) + 1;
     events_.push_back(e);
   }
@@ -248,18 +243,8 @@ const FaultCase kFaultCases[] = {
        LiftBoth(s);
      },
      "report-gaps", Verdict::kFail, nullptr},
+    // A passing case passes every check: neither stuck-contacts nor btn-touch counts this.
     {"BTN_TOUCH lifted one report before the tracking ids", false,
-     [](Stream* s, bool fault) {
-       TwoFingerDrag(s);
-       if (fault) {
-         s->TouchKey(false);
-         s->Move(0, 5, 0);
-         s->Report();
-       }
-       LiftBoth(s);
-     },
-     "stuck-contacts", Verdict::kPass, nullptr},
-    {"BTN_TOUCH lifted one report before the tracking ids, for btn-touch", false,
      [](Stream* s, bool fault) {
        TwoFingerDrag(s);
        if (fault) {

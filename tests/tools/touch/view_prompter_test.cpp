@@ -159,3 +159,28 @@ TEST_F(ViewPrompterTest, AViewThatRefusesThePromptsCostsOneWarning) {
 }
 
 }  // namespace
+
+// Text from a plan reaches the view as well-formed UTF-8 without controls, cut to whole
+// characters.
+TEST(PromptText, KeepsCharactersBlanksControlsAndDropsWhatIsNotUtf8) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"tap\there", "tap here"},
+      {"caf\xC3\xA9 \xE2\x86\x92", "caf\xC3\xA9 \xE2\x86\x92"},
+      {"\xC2\x9B[2J", " [2J"},  // a C1 control
+      {"a\xC3"
+       "b",
+       "ab"},                            // a lead byte with no continuation
+      {"\xC0\xAFx\xED\xA0\x80y", "xy"},  // an overlong form, a surrogate
+      {"\xF8\x88\x80\x80\x80z", "z"},    // no lead byte at all
+  };
+  for (const auto& c : cases) EXPECT_EQ(touchtool::PromptText(c.in), c.out) << c.in;
+  std::string many;
+  for (std::size_t i = 0; i < plat::kGuideMaxTextBytes; ++i) many += "\xC3\xA9";
+  const std::string cut = touchtool::PromptText(many);
+  EXPECT_LE(cut.size(), plat::kGuideMaxTextBytes);
+  EXPECT_GE(cut.size() + 2, plat::kGuideMaxTextBytes);
+  EXPECT_EQ(cut.size() % 2, 0u);
+}

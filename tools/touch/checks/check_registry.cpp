@@ -1,8 +1,5 @@
 #include "tools/touch/checks/check_registry.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <iterator>
 
 namespace touchtool {
@@ -75,14 +72,6 @@ constexpr ThresholdInfo kThresholds[] = {
      "position-jumps: the same as a share of the span, % (no resolution)"},
 };
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-    s.remove_suffix(1);
-  }
-  return s;
-}
-
 }  // namespace
 
 std::span<const CheckInfo> CheckRegistry() {
@@ -109,44 +98,7 @@ std::span<const ThresholdInfo> ThresholdRegistry() {
 
 bool ParseThresholds(std::string_view text, const std::string& file, Thresholds* thresholds,
                      std::string* error) {
-  int lineNumber = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    ++lineNumber;
-    const auto fail = [&](const std::string& what) {
-      *error = file + ":" + std::to_string(lineNumber) + ": " + what;
-      return false;
-    };
-    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
-      line = line.substr(0, hash);
-    }
-    line = Trim(line);
-    if (line.empty()) continue;
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return fail("not a name=value line");
-    const std::string_view name = Trim(line.substr(0, equals));
-    const std::string_view value = Trim(line.substr(equals + 1));
-    const ThresholdInfo* info = nullptr;
-    for (const ThresholdInfo& t : kThresholds) {
-      if (name == t.name) info = &t;
-    }
-    if (!info) return fail("no threshold named '" + std::string(name.substr(0, 64)) + "'");
-    double number = 0;
-    const auto [rest, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (value.empty() || ec != std::errc() || rest != value.data() + value.size() ||
-        !std::isfinite(number)) {
-      return fail(std::string(info->name) + ": not a number");
-    }
-    if (number < info->minimum || number > info->maximum) {
-      char range[96];
-      std::snprintf(range, sizeof range, "%g to %g", info->minimum, info->maximum);
-      return fail(std::string(info->name) + ": out of range (" + range + ")");
-    }
-    thresholds->*(info->field) = number;
-  }
-  return true;
+  return ReadThresholdFile<Thresholds>(text, file, kThresholds, thresholds, error);
 }
 
 }  // namespace touchtool

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/touch/checks/threshold_file.h"
+
 namespace touchtool {
 
 enum class CheckGroupId { kTiming, kContacts, kAxes, kDevice };
@@ -54,16 +56,10 @@ struct Thresholds {
   double jumpSpanShare = 25;   // position-jumps: % of the span without a resolution
 };
 
-struct ThresholdInfo {
-  const char* name;
-  double Thresholds::*field;
-  double minimum, maximum;
-  const char* description;
-};
+using ThresholdInfo = ThresholdField<Thresholds>;
 std::span<const ThresholdInfo> ThresholdRegistry();
 
-// Reads name=value lines ('#' starts a comment, blank lines are skipped) over
-// *thresholds. False with "FILE:LINE: what is wrong" for the first bad line.
+// Reads a threshold file (threshold_file.h) over *thresholds.
 bool ParseThresholds(std::string_view text, const std::string& file, Thresholds* thresholds,
                      std::string* error);
 

@@ -6,7 +6,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
+#include "platform/base/utf8_sequence.h"
 #include "tools/touch/checks/check_group.h"
 
 namespace touchtool {
@@ -24,31 +26,6 @@ std::string JsonNumber(const std::optional<double>& value) {
 
 double Ms(std::int64_t us) {
   return static_cast<double>(us) / 1000.0;
-}
-
-// The length of the UTF-8 sequence that starts `text` at `i`, 0 when it is not one.
-std::size_t Utf8Length(const std::string& text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  std::uint32_t low = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, low = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, low = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, low = 0x10000;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  std::uint32_t code = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3F);
-  }
-  if (code < low || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
 }
 
 void Pad(std::string* line, const std::string& cell, std::size_t width) {
@@ -142,7 +119,7 @@ std::string JsonString(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
-      const std::size_t length = Utf8Length(text, i);
+      const std::size_t length = plat::Utf8SequenceLength(std::string_view(text).substr(i));
       if (length == 0) {
         out += "\\ufffd";  // not UTF-8: the replacement character
         ++i;

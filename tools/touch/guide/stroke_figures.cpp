@@ -77,12 +77,43 @@ double StretchJitter(const std::vector<Point2>& points, double stretchMm) {
   return worst;
 }
 
+namespace {
+
+// The RMS of a single step's length from the stroke's noise alone, with no change of
+// speed: the reports' scatter across the stroke, read from the second differences
+// across the direction of travel, which neither a steady stroke, a gentle curve nor a
+// missing report moves. Isotropic scatter of s per axis gives those differences an RMS
+// of s*sqrt(6), and a step's length an RMS of s*sqrt(2).
+double StepNoise(const std::vector<Point2>& points) {
+  double sum = 0;
+  std::size_t count = 0;
+  for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+    const Point2 a = points[i - 1], b = points[i], c = points[i + 1];
+    const double length = Distance(a, c);
+    if (length <= 0) continue;
+    const double ux = (c.x - a.x) / length, uy = (c.y - a.y) / length;
+    const double dx = a.x - 2 * b.x + c.x, dy = a.y - 2 * b.y + c.y;
+    const double across = dx * uy - dy * ux;
+    sum += across * across;
+    ++count;
+  }
+  return count == 0 ? 0 : std::sqrt(sum / static_cast<double>(count) / 6) * std::sqrt(2.0);
+}
+
+}  // namespace
+
 Spacing GapSpacing(const std::vector<Point2>& points, double movingMm) {
   constexpr std::size_t kAround = 3;  // gaps on either side that give the stroke's speed
+  // How many RMS of the step noise a step must pass its neighbours' median by to be a gap
+  // and not scatter. A step against the median of neighbours that share its ends scatters
+  // by some 1.2 RMS, so a clean stroke passes this about once in a million steps; a
+  // missing report adds a whole step, which shows once steps are some 6 RMS long.
+  constexpr double kNoiseAllowance = 6;
   Spacing s;
   std::vector<double> gaps, around;
   for (std::size_t i = 1; i < points.size(); ++i)
     gaps.push_back(Distance(points[i - 1], points[i]));
+  const double allowance = kNoiseAllowance * StepNoise(points);
   for (std::size_t i = 0; i < gaps.size(); ++i) {
     s.largestGapMm = std::max(s.largestGapMm, gaps[i]);
     around.clear();
@@ -95,7 +126,10 @@ Spacing GapSpacing(const std::vector<Point2>& points, double movingMm) {
                      around.begin() + static_cast<std::ptrdiff_t>(around.size() / 2), around.end());
     const double speed = around[around.size() / 2];
     if (speed < movingMm) continue;
-    s.ratio = std::max(s.ratio, gaps[i] / speed);
+    // A step within the noise of the median counts as one report's worth.
+    const double ratio =
+        gaps[i] - speed > allowance ? gaps[i] / speed : std::min(gaps[i] / speed, 1.0);
+    s.ratio = std::max(s.ratio, ratio);
   }
   return s;
 }

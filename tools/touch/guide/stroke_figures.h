@@ -27,7 +27,9 @@ Distances DistancesFrom(const FittedLine& line, const std::vector<Point2>& point
 double StretchJitter(const std::vector<Point2>& points, double stretchMm);
 
 // The largest gap between consecutive points against the median of the three gaps on
-// either side (where that median is at least `movingMm`), and the largest gap itself.
+// either side (where that median is at least `movingMm`), and the largest gap itself. A
+// gap that passes that median by no more than the stroke's own scatter can explain
+// counts as 1: on a jittery screen a single step varies by a good part of itself.
 struct Spacing {
   double ratio = 0, largestGapMm = 0;
 };

@@ -1,83 +1,36 @@
 #include "tools/touch/guide/thresholds.h"
 
-#include <cmath>
-#include <cstdlib>
-#include <sstream>
-
 namespace touchtool {
 
 namespace {
 
-constexpr GuideThresholdName kNames[] = {
-    {"accuracy_mm", &GuideThresholds::accuracyMm, "largest offset of a tap from its target"},
-    {"jitter_mm", &GuideThresholds::jitterMm, "RMS distance of a held finger from its mean"},
-    {"drift_mm", &GuideThresholds::driftMm,
-     "move of a held finger from its first to its last second"},
-    {"stroke_jitter_mm", &GuideThresholds::strokeJitterMm,
-     "distance of a stroke from its line over each 10 mm of travel"},
-    {"linearity_mm", &GuideThresholds::linearityMm,
-     "largest distance of a stroke from its fitted line"},
-    {"spacing_ratio", &GuideThresholds::spacingRatio,
-     "gap between two reports against the gaps around it"},
-    {"reversed_mm", &GuideThresholds::reversedMm, "longest step backwards along a stroke"},
-    {"edge_reach_mm", &GuideThresholds::edgeReachMm, "closest the strokes got to each edge"},
-};
+using G = GuideThresholds;
 
-std::string Trim(const std::string& s) {
-  const std::size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  const std::size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
-}
+// Every limit is a length or a ratio: above 0, and no sounder figure beyond 1000.
+constexpr ThresholdField<G> kFields[] = {
+    {"accuracy_mm", &G::accuracyMm, 0, 1000, "largest offset of a tap from its target", true},
+    {"jitter_mm", &G::jitterMm, 0, 1000, "RMS distance of a held finger from its mean", true},
+    {"drift_mm", &G::driftMm, 0, 1000, "move of a held finger from its first to its last second",
+     true},
+    {"stroke_jitter_mm", &G::strokeJitterMm, 0, 1000,
+     "distance of a stroke from its line over each 10 mm of travel", true},
+    {"linearity_mm", &G::linearityMm, 0, 1000, "largest distance of a stroke from its fitted line",
+     true},
+    {"spacing_ratio", &G::spacingRatio, 0, 1000,
+     "gap between two reports against the gaps around it", true},
+    {"reversed_mm", &G::reversedMm, 0, 1000, "longest step backwards along a stroke", true},
+    {"edge_reach_mm", &G::edgeReachMm, 0, 1000, "closest the strokes got to each edge", true},
+};
 
 }  // namespace
 
-const GuideThresholdName* GuideThresholdNames(std::size_t* count) {
-  *count = sizeof(kNames) / sizeof(kNames[0]);
-  return kNames;
+std::span<const ThresholdField<GuideThresholds>> GuideThresholdFields() {
+  return kFields;
 }
 
 bool ParseGuideThresholds(const std::string& text, const std::string& path,
                           GuideThresholds* thresholds, std::string* error) {
-  GuideThresholds parsed = *thresholds;
-  std::istringstream lines(text);
-  std::string line;
-  int number = 0;
-  while (std::getline(lines, line)) {
-    ++number;
-    const std::string where = path + ":" + std::to_string(number) + ": ";
-    const std::size_t hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    line = Trim(line);
-    if (line.empty()) continue;
-    const std::size_t eq = line.find('=');
-    if (eq == std::string::npos) {
-      *error = where + "not a NAME=VALUE line";
-      return false;
-    }
-    const std::string name = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
-    const GuideThresholdName* found = nullptr;
-    for (const GuideThresholdName& n : kNames) {
-      if (name == n.name) found = &n;
-    }
-    if (!found) {
-      std::string names;
-      for (const GuideThresholdName& n : kNames)
-        names += std::string(names.empty() ? "" : ", ") + n.name;
-      *error = where + "unknown threshold \"" + name + "\" (" + names + ")";
-      return false;
-    }
-    char* end = nullptr;
-    const double v = std::strtod(value.c_str(), &end);
-    if (value.empty() || value.find_first_not_of("0123456789.") != std::string::npos ||
-        *end != '\0' || !std::isfinite(v) || v <= 0 || v > 1000) {
-      *error = where + name + ": \"" + value + "\" is not a number above 0 and up to 1000";
-      return false;
-    }
-    parsed.*(found->field) = v;
-  }
-  *thresholds = parsed;
-  return true;
+  return ReadThresholdFile<GuideThresholds>(text, path, kFields, thresholds, error);
 }
 
 }  // namespace touchtool

@@ -1,7 +1,10 @@
-// The limits the guide's validators judge against, and a file of `name=value` lines that
-// overrides them (`#` comments, blank lines allowed).
+// The limits the guide's validators judge against, and the threshold file that overrides
+// them (threshold_file.h).
 #pragma once
+#include <span>
 #include <string>
+
+#include "tools/touch/checks/threshold_file.h"
 
 namespace touchtool {
 
@@ -16,13 +19,9 @@ struct GuideThresholds {
   double edgeReachMm = 3.0;     // how far from an edge the strokes stayed at best
 };
 
-// Each name with its field, for the file and for the documentation.
-struct GuideThresholdName {
-  const char* name;
-  double GuideThresholds::*field;
-  const char* what;
-};
-const GuideThresholdName* GuideThresholdNames(std::size_t* count);
+// Each name with its field and range (above 0, up to 1000), for the file and for the
+// documentation.
+std::span<const ThresholdField<GuideThresholds>> GuideThresholdFields();
 
 // Applies the file's lines over `thresholds`; false with "PATH:LINE: what is wrong".
 bool ParseGuideThresholds(const std::string& text, const std::string& path,

@@ -1,8 +1,10 @@
 #include "tools/touch/guide/view_prompter.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/base/command_line.h"
+#include "platform/base/utf8_sequence.h"
 #include "tools/touch/touch_tool.h"
 
 namespace touchtool {
@@ -75,9 +77,9 @@ std::string PromptText(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
-    // The length of this character in UTF-8 (a stray byte counts alone and is dropped).
-    std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (n == 0 || i + n > text.size()) {
+    // The length of this character in UTF-8; a byte that starts none is dropped.
+    const std::size_t n = plat::Utf8SequenceLength(std::string_view(text).substr(i));
+    if (n == 0) {
       ++i;
       continue;
     }

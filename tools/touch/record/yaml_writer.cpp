@@ -4,7 +4,9 @@
 #include <linux/input.h>
 
 #include <cinttypes>
+#include <string_view>
 
+#include "platform/base/utf8_sequence.h"
 #include "tools/touch/record/recorder.h"
 #include "tools/touch/record/yaml_record.h"
 
@@ -77,31 +79,13 @@ class YamlWriter : public Recorder {
   }
 
  private:
-  // A YAML double-quoted scalar's content.
-  // The length of the well-formed UTF-8 sequence at text[i], 0 when there is none.
-  static std::size_t Utf8At(const std::string& text, std::size_t i) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (length == 0 || i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
-    }
-    const unsigned char next = static_cast<unsigned char>(text[i + 1]);
-    if ((lead == 0xE0 && next < 0xA0) || (lead == 0xED && next > 0x9F) ||
-        (lead == 0xF0 && next < 0x90) || (lead == 0xF4 && next > 0x8F))
-      return 0;
-    return length;
-  }
   // A double-quoted YAML string: control characters and bytes that are not UTF-8 escaped.
   static std::string Quoted(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
       const unsigned char c = static_cast<unsigned char>(text[i]);
       if (c >= 0x80) {
-        if (const std::size_t length = Utf8At(text, i)) {
+        if (const std::size_t length = plat::Utf8SequenceLength(std::string_view(text).substr(i))) {
           out.append(text, i, length);
           i += length;
           continue;

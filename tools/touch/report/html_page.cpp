@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
+
+#include "platform/base/utf8_sequence.h"
 
 namespace touchtool {
 
@@ -16,24 +19,6 @@ std::string N(double v) {
   return text;
 }
 
-std::size_t Utf8Sequence(const std::string& s, std::size_t i) {
-  const unsigned char lead = static_cast<unsigned char>(s[i]);
-  std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                       : lead >= 0xE0 && lead <= 0xEF ? 3
-                       : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                      : 0;
-  if (length == 0 || i + length > s.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-  }
-  // Overlong forms and surrogates.
-  const unsigned char second = static_cast<unsigned char>(s[i + 1]);
-  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-    return 0;
-  return length;
-}
-
 }  // namespace
 
 std::string HtmlEscape(const std::string& text) {
@@ -42,7 +27,7 @@ std::string HtmlEscape(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
-      const std::size_t length = Utf8Sequence(text, i);
+      const std::size_t length = plat::Utf8SequenceLength(std::string_view(text).substr(i));
       if (length == 0) {
         out += "&#xFFFD;";
         ++i;
