@@ -42,9 +42,9 @@ std::string CheckPage(const CheckReport& report, const SessionTouches& touches,
     if (c.verdict == Verdict::kFail && c.first) failures.push_back({failures.size() + 1, &c});
   }
   std::string b = "<h1>Driver checks: " + HtmlEscape(report.device.name) + "</h1>\n";
-  b += "<p>" + HtmlEscape(report.kind) + ", " + HtmlEscape(report.protocol) + "; " + std::to_string(report.frames) + " frames, " +
-       std::to_string(report.contacts) + " contacts, " +
-       HtmlEscape(FormatFigure(static_cast<double>(report.durationUs) / 1e6, 1)) +
+  b += "<p>" + HtmlEscape(report.kind) + ", " + HtmlEscape(report.protocol) + "; " +
+       std::to_string(report.frames) + " frames, " + std::to_string(report.contacts) +
+       " contacts, " + HtmlEscape(FormatFigure(static_cast<double>(report.durationUs) / 1e6, 1)) +
        " s. Result: " + VerdictHtml(ChecksExitCode(report) == 0 ? Verdict::kPass : Verdict::kFail) +
        "</p>\n";
   b += "<table><tr><th>check</th><th>figure</th><th>threshold</th><th>verdict</th><th>detail</th>"
