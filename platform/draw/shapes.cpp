@@ -142,17 +142,30 @@ bool Ellipse(Hdc dc, std::int32_t left, std::int32_t top, std::int32_t right, st
   return true;
 }
 
-int FillRectLater(Hdc dc, const Rect* rect, Hgdiobj brush) {
-  std::shared_ptr<DeviceContext> context = draw::LookupDc(dc);
-  std::shared_ptr<draw::GdiObject> object = draw::Objects().Get(brush);
-  if (!context || !object || object->kind != draw::ObjectKind::kBrush) {
+namespace {
+
+// The context and brush of a fill, or false with the last error set.
+bool FillArguments(Hdc dc, const Rect* rect, Hgdiobj brush, std::shared_ptr<DeviceContext>* context,
+                   std::shared_ptr<draw::GdiObject>* object) {
+  *context = draw::LookupDc(dc);
+  *object = draw::Objects().Get(brush);
+  if (!*context || !*object || (*object)->kind != draw::ObjectKind::kBrush) {
     SetLastError(kErrorInvalidHandle);
-    return 0;
+    return false;
   }
   if (!rect) {
     SetLastError(kErrorInvalidParameter);
-    return 0;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+int FillRectLater(Hdc dc, const Rect* rect, Hgdiobj brush) {
+  std::shared_ptr<DeviceContext> context;
+  std::shared_ptr<draw::GdiObject> object;
+  if (!FillArguments(dc, rect, brush, &context, &object)) return 0;
   if (context->kind == draw::DcKind::kMemory) return FillRect(dc, rect, brush);
   draw::Trace4("FillRect", rect->left, rect->top, rect->right, rect->bottom);
   context->FillLater(*rect, draw::PixelOf(object->color));
@@ -160,16 +173,9 @@ int FillRectLater(Hdc dc, const Rect* rect, Hgdiobj brush) {
 }
 
 int FillRect(Hdc dc, const Rect* rect, Hgdiobj brush) {
-  std::shared_ptr<DeviceContext> context = draw::LookupDc(dc);
-  std::shared_ptr<draw::GdiObject> object = draw::Objects().Get(brush);
-  if (!context || !object || object->kind != draw::ObjectKind::kBrush) {
-    SetLastError(kErrorInvalidHandle);
-    return 0;
-  }
-  if (!rect) {
-    SetLastError(kErrorInvalidParameter);
-    return 0;
-  }
+  std::shared_ptr<DeviceContext> context;
+  std::shared_ptr<draw::GdiObject> object;
+  if (!FillArguments(dc, rect, brush, &context, &object)) return 0;
   draw::Trace4("FillRect", rect->left, rect->top, rect->right, rect->bottom);
   draw::PixelTarget px = context->OpenPixels();
   // An inverted rectangle is empty here: nothing is filled.

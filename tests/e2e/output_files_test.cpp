@@ -125,14 +125,16 @@ TEST(OutputFilesE2E, NoWriterFollowsALinkPlantedAtItsTarget) {
   }
 }
 
+// The two commands that write a report folder, each without the folder at its end.
+std::vector<std::vector<std::string>> ReportRuns(const std::string& events) {
+  return {{"--check", "--replay", events, "--report"},
+          {"guide", "--replay", events, "--size-mm", "300x200", "--report"}};
+}
+
 TEST(OutputFilesE2E, AReportWritesAroundLinksPlantedInItsFolder) {
   const std::string events = RecordingPath("EP0430M09.2-fingers-touch-release.yml");
   ASSERT_TRUE(testing_support::InputExists(events));
-  const std::vector<std::string> runs[] = {
-      {"--check", "--replay", events, "--report"},
-      {"guide", "--replay", events, "--size-mm", "300x200", "--report"},
-  };
-  for (const std::vector<std::string>& run : runs) {
+  for (const std::vector<std::string>& run : ReportRuns(events)) {
     SCOPED_TRACE(run[0]);
     TestDirs dirs;
     const std::string report = dirs.root() + "/report", victim = dirs.root() + "/victim";
@@ -157,11 +159,7 @@ TEST(OutputFilesE2E, AReportWritesAroundLinksPlantedInItsFolder) {
 TEST(OutputFilesE2E, AReportFolderIsNeverALinkAndIsMadeWithTheUmask) {
   const std::string events = RecordingPath("EP0430M09.2-fingers-touch-release.yml");
   ASSERT_TRUE(testing_support::InputExists(events));
-  const std::vector<std::string> runs[] = {
-      {"--check", "--replay", events, "--report"},
-      {"guide", "--replay", events, "--size-mm", "300x200", "--report"},
-  };
-  for (const std::vector<std::string>& run : runs) {
+  for (const std::vector<std::string>& run : ReportRuns(events)) {
     SCOPED_TRACE(run[0]);
     TestDirs dirs;
     const std::string elsewhere = dirs.root() + "/elsewhere", link = dirs.root() + "/report";

@@ -116,52 +116,39 @@ std::string ChecksTable(const CheckReport& report) {
 
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      const std::size_t length = plat::Utf8SequenceLength(std::string_view(text).substr(i));
-      if (length == 0) {
-        out += "\\ufffd";  // not UTF-8: the replacement character
-        ++i;
-      } else {
-        out.append(text, i, length);
-        i += length;
-      }
-      continue;
-    }
-    ++i;
+  plat::AppendUtf8(&out, text, "\\ufffd", [](std::string* out, unsigned char c) {
     switch (c) {
       case '"':
-        out += "\\\"";
+        *out += "\\\"";
         break;
       case '\\':
-        out += "\\\\";
+        *out += "\\\\";
         break;
       case '\n':
-        out += "\\n";
+        *out += "\\n";
         break;
       case '\r':
-        out += "\\r";
+        *out += "\\r";
         break;
       case '\t':
-        out += "\\t";
+        *out += "\\t";
         break;
       case '\b':
-        out += "\\b";
+        *out += "\\b";
         break;
       case '\f':
-        out += "\\f";
+        *out += "\\f";
         break;
       default:
         if (c < 0x20) {
           char escaped[8];
           std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
+          *out += escaped;
         } else {
-          out += static_cast<char>(c);
+          *out += static_cast<char>(c);
         }
     }
-  }
+  });
   return out + "\"";
 }
 

@@ -24,48 +24,35 @@ std::string N(double v) {
 std::string HtmlEscape(const std::string& text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x80) {
-      const std::size_t length = plat::Utf8SequenceLength(std::string_view(text).substr(i));
-      if (length == 0) {
-        out += "&#xFFFD;";
-        ++i;
-      } else {
-        out.append(text, i, length);
-        i += length;
-      }
-      continue;
-    }
-    ++i;
+  plat::AppendUtf8(&out, text, "&#xFFFD;", [](std::string* out, unsigned char c) {
     switch (c) {
       case '&':
-        out += "&amp;";
+        *out += "&amp;";
         break;
       case '<':
-        out += "&lt;";
+        *out += "&lt;";
         break;
       case '>':
-        out += "&gt;";
+        *out += "&gt;";
         break;
       case '"':
-        out += "&quot;";
+        *out += "&quot;";
         break;
       case '\'':
-        out += "&#39;";
+        *out += "&#39;";
         break;
       case '\n':
       case '\t':
-        out += static_cast<char>(c);
+        *out += static_cast<char>(c);
         break;
       default:
         if (c < 0x20 || c == 0x7F) {
-          out += "&#xFFFD;";
+          *out += "&#xFFFD;";
         } else {
-          out += static_cast<char>(c);
+          *out += static_cast<char>(c);
         }
     }
-  }
+  });
   return out;
 }
 
